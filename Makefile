@@ -1,0 +1,32 @@
+# The front door: `make run` builds and starts the program, `make test` builds
+# and runs every test. Both first install the Debian packages that are missing.
+
+JOBS ?= $(shell nproc)
+# Warnings fail the build on CI; elsewhere a newer compiler's new warning should not.
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+
+BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev
+CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
+
+.PHONY: run test deps build-release build-test clean
+
+deps:
+	@tools/install-deps.sh $(BUILD_PACKAGES)
+
+build-release: deps
+	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/release -j $(JOBS)
+
+build-test: deps
+	$(CMAKE_CONFIGURE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DOMBRIX_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+
+run: build-release
+	@echo "Built the headless core libraries in build/release; the window is not there yet."
+	@echo "Nothing to start yet: run 'make test' to exercise the core."
+
+test: build-test
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

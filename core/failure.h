@@ -1,0 +1,50 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ombrix {
+
+// Every failure an operation can signal. Callers that turn failures into a
+// result or a message catch this type and nothing wider.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number outside the range of the result type.
+class Overflow : public Failure {
+public:
+    Overflow() : Failure("Overflow") {}
+};
+
+// A start position below 1, a negative length, a text without the blank a split needs.
+class InvalidArgument : public Failure {
+public:
+    explicit InvalidArgument(const std::string& what) : Failure("Invalid argument: " + what) {}
+};
+
+// A field read after the end of a text file.
+class InputPastEnd : public Failure {
+public:
+    InputPastEnd() : Failure("Input past end of file") {}
+};
+
+// A file that could not be opened, read, written or closed, with the system's reason.
+class FileError : public Failure {
+public:
+    FileError(std::string path, std::string reason)
+        : Failure(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+
+    // The failure for the errno value of a failed system call.
+    static FileError FromErrno(const std::string& path, int errorNumber);
+
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,99 @@
+#include "core/field_panel.h"
+
+#include "core/number_text.h"
+#include "core/text_ops.h"
+
+namespace ombrix {
+namespace {
+
+constexpr std::size_t firstCheck = static_cast<std::size_t>(PanelField::vram);
+
+std::size_t TextIndex(PanelField field) { return static_cast<std::size_t>(field); }
+std::size_t CheckIndex(PanelField field) { return static_cast<std::size_t>(field) - firstCheck; }
+
+}  // namespace
+
+const std::string& FieldPanel::Text(PanelField field) const { return texts_.at(TextIndex(field)); }
+
+bool FieldPanel::Check(PanelField field) const { return checks_.at(CheckIndex(field)); }
+
+void FieldPanel::SetText(PanelField field, std::string text) {
+    texts_.at(TextIndex(field)) = std::move(text);
+    Notify(field);
+}
+
+void FieldPanel::SetCheck(PanelField field, bool checked) {
+    bool& state = checks_.at(CheckIndex(field));
+    if (state == checked) {
+        return;
+    }
+    state = checked;
+    Notify(field);
+    if (field == PanelField::hm) {
+        HmChanged();
+    } else if (field == PanelField::vm) {
+        VmChanged();
+    }
+}
+
+FieldPanel::ListenerId FieldPanel::AddListener(Listener listener) {
+    listeners_.push_back(std::move(listener));
+    return listeners_.size() - 1;
+}
+
+void FieldPanel::RemoveListener(ListenerId id) {
+    if (id < listeners_.size()) {
+        listeners_[id] = nullptr;
+    }
+}
+
+void FieldPanel::Notify(PanelField field) {
+    // By index: a listener may add or remove listeners while it runs.
+    for (std::size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i]) {
+            Listener listener = listeners_[i];
+            listener(field);
+        }
+    }
+}
+
+void FieldPanel::HmChanged() {
+    if (hm()) {
+        SetVm(false);
+    }
+    if (!hm()) {
+        SetVm(true);
+    }
+}
+
+void FieldPanel::VmChanged() {
+    if (vm()) {
+        SetHm(false);
+    }
+    if (!vm()) {
+        SetHm(true);
+    }
+}
+
+void ResetPanel(FieldPanel& panel) {
+    panel.SetVm(false);
+    panel.SetHm(false);
+    panel.SetPrg("");
+    panel.SetChrs("");
+    panel.SetBat(false);
+    panel.SetRomPath("");
+    panel.SetTrain(false);
+    panel.SetMapper("");
+    panel.SetVram(false);
+    panel.SetMapname("");
+}
+
+void ShowChrCount(FieldPanel& panel, std::uint8_t count) {
+    panel.SetChrs(TrimmedText(SignedNumberText(count)));
+}
+
+void ShowPrgCount(FieldPanel& panel, std::uint8_t count) {
+    panel.SetPrg(TrimmedText(SignedNumberText(count)));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+enum class PanelField : std::uint8_t {
+    // Texts.
+    mapper,
+    mapname,
+    prg,
+    chrs,
+    romPath,
+    // Check states.
+    vram,
+    vm,
+    hm,
+    bat,
+    train,
+};
+
+constexpr bool IsCheckField(PanelField field) { return field >= PanelField::vram; }
+
+// The header fields exactly as the window shows them, and the path the last
+// Load chose. The one model of a header: every command reads and assigns it.
+//
+// Listeners run synchronously inside the assignment that notifies them: after
+// every assignment of a text field, and after every real change of a check
+// field (assigning the state a check field holds notifies nobody). The pair
+// rule of `hm` and `vm` runs after the listeners, nested like any other
+// assignment.
+class FieldPanel {
+public:
+    using Listener = std::function<void(PanelField)>;
+    using ListenerId = std::size_t;
+
+    const std::string& Text(PanelField field) const;
+    bool Check(PanelField field) const;
+    void SetText(PanelField field, std::string text);
+    void SetCheck(PanelField field, bool checked);
+
+    const std::string& mapper() const { return Text(PanelField::mapper); }
+    const std::string& mapname() const { return Text(PanelField::mapname); }
+    const std::string& prg() const { return Text(PanelField::prg); }
+    const std::string& chrs() const { return Text(PanelField::chrs); }
+    const std::string& romPath() const { return Text(PanelField::romPath); }
+    bool vram() const { return Check(PanelField::vram); }
+    bool vm() const { return Check(PanelField::vm); }
+    bool hm() const { return Check(PanelField::hm); }
+    bool bat() const { return Check(PanelField::bat); }
+    bool train() const { return Check(PanelField::train); }
+
+    void SetMapper(std::string text) { SetText(PanelField::mapper, std::move(text)); }
+    void SetMapname(std::string text) { SetText(PanelField::mapname, std::move(text)); }
+    void SetPrg(std::string text) { SetText(PanelField::prg, std::move(text)); }
+    void SetChrs(std::string text) { SetText(PanelField::chrs, std::move(text)); }
+    void SetRomPath(std::string text) { SetText(PanelField::romPath, std::move(text)); }
+    void SetVram(bool checked) { SetCheck(PanelField::vram, checked); }
+    void SetVm(bool checked) { SetCheck(PanelField::vm, checked); }
+    void SetHm(bool checked) { SetCheck(PanelField::hm, checked); }
+    void SetBat(bool checked) { SetCheck(PanelField::bat, checked); }
+    void SetTrain(bool checked) { SetCheck(PanelField::train, checked); }
+
+    // Listeners run in the order they were added. One may be removed at any
+    // time, also while notifications are running.
+    ListenerId AddListener(Listener listener);
+    void RemoveListener(ListenerId id);
+
+private:
+    void Notify(PanelField field);
+    void HmChanged();
+    void VmChanged();
+
+    std::array<std::string, 5> texts_{"", "No Mapper", "", "", ""};
+    std::array<bool, 5> checks_{};
+    std::vector<Listener> listeners_;
+};
+
+// Empties every text field and `romPath`, unchecks the flags. The mirroring
+// boxes go through the pair rule, so a linked panel ends with `vm` checked.
+void ResetPanel(FieldPanel& panel);
+
+// The count in decimal digits without a blank: 0 gives "0", 255 gives "255".
+void ShowChrCount(FieldPanel& panel, std::uint8_t count);
+void ShowPrgCount(FieldPanel& panel, std::uint8_t count);
+
+}  // namespace ombrix

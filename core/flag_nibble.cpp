@@ -1,0 +1,70 @@
+#include "core/flag_nibble.h"
+
+#include <array>
+
+#include "core/field_panel.h"
+#include "core/number_text.h"
+#include "core/numeric_value.h"
+#include "core/rounding.h"
+#include "core/text_ops.h"
+
+namespace ombrix {
+namespace {
+
+struct FlagRow {
+    char digit;
+    bool hm, vm, bat, train, vram;
+};
+
+// Every row checks exactly one mirroring box, so applying a row leaves the
+// pair exactly as the row says whatever it held before.
+constexpr std::array<FlagRow, 16> flagRows{{
+    {'0', 1, 0, 0, 0, 0}, {'1', 0, 1, 0, 0, 0}, {'2', 1, 0, 1, 0, 0}, {'3', 0, 1, 1, 0, 0},
+    {'4', 1, 0, 0, 1, 0}, {'5', 0, 1, 0, 1, 0}, {'6', 1, 0, 1, 1, 0}, {'7', 0, 1, 1, 1, 0},
+    {'8', 1, 0, 0, 0, 1}, {'9', 0, 1, 0, 0, 1}, {'A', 1, 0, 1, 0, 1}, {'B', 0, 1, 1, 0, 1},
+    {'C', 1, 0, 0, 1, 1}, {'D', 0, 1, 0, 1, 1}, {'E', 1, 0, 1, 1, 1}, {'F', 0, 1, 1, 1, 1},
+}};
+
+}  // namespace
+
+std::string FlagNibbleFromPanel(const FieldPanel& panel) {
+    if (!panel.hm() && !panel.vm()) {
+        return "0";
+    }
+    int nibble = (panel.vm() ? 1 : 0) + (panel.bat() ? 2 : 0) + (panel.train() ? 4 : 0) +
+                 (panel.vram() ? 8 : 0);
+    return HexText(nibble);
+}
+
+void ApplyFlagNibble(FieldPanel& panel, const std::string& digit) {
+    FlagRow row{' ', 0, 0, 0, 0, 0};
+    for (const FlagRow& candidate : flagRows) {
+        if (ExactEquals(digit, std::string(1, candidate.digit))) {
+            row = candidate;
+            break;
+        }
+    }
+    panel.SetHm(row.hm);
+    panel.SetVm(row.vm);
+    panel.SetBat(row.bat);
+    panel.SetTrain(row.train);
+    panel.SetVram(row.vram);
+}
+
+JoinedMapper JoinMapper(std::uint8_t offset6, std::uint8_t offset7) {
+    int mapper = (offset7 >> 4) * 16 + (offset6 >> 4);
+    return {PlainNumberText(mapper), HexText(offset6 & 0x0F)};
+}
+
+std::string MapperHexText(const std::string& mapperText) {
+    return HexText(NumericValue(mapperText));
+}
+
+MapperBytes SplitMapper(const std::string& mapperDigits, const std::string& flagDigit) {
+    std::string high = SubText(mapperDigits, 1, 1);
+    std::string low = SubText(mapperDigits, 2, 1);
+    return {RoundToByte(NumericValue("&h" + low + flagDigit)),
+            RoundToByte(NumericValue("&h" + high + "0"))};
+}
+
+}  // namespace ombrix

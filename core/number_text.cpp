@@ -1,0 +1,95 @@
+#include "core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/rounding.h"
+
+namespace ombrix {
+namespace {
+
+constexpr int significantDigits = 15;
+constexpr int firstExponentForm = 15;   // 1E15 and above
+constexpr int lastFixedExponent = -4;   // 0.0001 and above
+
+std::string Magnitude(double magnitude) {
+    if (std::isinf(magnitude)) {
+        return "INF";
+    }
+    if (std::isnan(magnitude)) {
+        return "NAN";
+    }
+    if (magnitude == 0) {
+        return "0";
+    }
+    // Scientific form with 15 significant digits: d.dddddddddddddde±x.
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, significantDigits - 1);
+    (void)error;
+    std::string_view scientific(buffer, end - buffer);
+    std::size_t e = scientific.find('e');
+    int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    std::string digits;
+    for (char c : scientific.substr(0, e)) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+
+    if (exponent >= firstExponentForm || exponent < lastFixedExponent) {
+        std::string text = digits.substr(0, 1);
+        if (digits.size() > 1) {
+            text += '.' + digits.substr(1);
+        }
+        std::string exponentText = std::to_string(std::abs(exponent));
+        if (exponentText.size() < 2) {
+            exponentText.insert(0, "0");
+        }
+        return text + "E" + (exponent < 0 ? "-" : "+") + exponentText;
+    }
+    if (exponent < 0) {
+        return "." + std::string(-exponent - 1, '0') + digits;
+    }
+    std::size_t wholeDigits = exponent + 1;
+    if (digits.size() <= wholeDigits) {
+        return digits + std::string(wholeDigits - digits.size(), '0');
+    }
+    return digits.substr(0, wholeDigits) + "." + digits.substr(wholeDigits);
+}
+
+std::string Hex(std::uint32_t value) {
+    char buffer[16];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    (void)error;
+    std::string text(buffer, end);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string SignedNumberText(double number) {
+    bool negative = std::signbit(number) && number != 0 && !std::isnan(number);
+    return (negative ? "-" : " ") + Magnitude(std::fabs(number));
+}
+
+std::string PlainNumberText(double number) {
+    std::string text = SignedNumberText(number);
+    return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::string HexText(std::int32_t value) { return Hex(static_cast<std::uint32_t>(value)); }
+
+std::string HexText(double value) { return HexText(RoundToLong(value)); }
+
+}  // namespace ombrix

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+class FieldPanel;
+class Prompts;
+
+// Writes the signature 4E 45 53 1A at offsets 0 to 3 and zeros at offsets 8
+// to 15, in place; offsets 4 to 7 and the rest of the file stay. A missing
+// file is created. An empty path does nothing. With `interactive` 1 a closing
+// message follows. The panel is not touched.
+void CleanHeader(Prompts& prompts, const std::string& path, int interactive);
+
+// File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
+void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts);
+
+}  // namespace ombrix

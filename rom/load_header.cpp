@@ -1,0 +1,36 @@
+#include "rom/load_header.h"
+
+#include <array>
+#include <cstdint>
+
+#include "core/field_panel.h"
+#include "core/file_handle.h"
+#include "core/flag_nibble.h"
+#include "core/prompts.h"
+#include "core/text_ops.h"
+#include "rom/header_layout.h"
+
+namespace ombrix {
+
+void LoadHeader(FieldPanel& panel, const std::string& path) {
+    std::array<std::uint8_t, 4> bytes{};
+    FileHandle file = FileHandle::OpenForReading(path);
+    file.ReadAt(prgOffset, bytes);
+    file.Close();
+
+    auto [prg, chr, offset6, offset7] = bytes;
+    JoinedMapper joined = JoinMapper(offset6, offset7);
+    panel.SetMapper(joined.mapper);
+    ApplyFlagNibble(panel, joined.flagDigit);
+    ShowChrCount(panel, chr);
+    ShowPrgCount(panel, prg);
+}
+
+void LoadCommand(FieldPanel& panel, Prompts& prompts) {
+    panel.SetRomPath(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"));
+    if (!ExactEquals(panel.romPath(), "") && !ExactEquals(panel.romPath(), "*.nes")) {
+        LoadHeader(panel, panel.romPath());
+    }
+}
+
+}  // namespace ombrix

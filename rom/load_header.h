@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+class FieldPanel;
+class Prompts;
+
+// Reads offsets 4 to 7 of the file and assigns, in this order, `mapper` (the
+// name lookup runs), the five flag boxes, `chrs` and `prg`. Bytes beyond the
+// end of a short file read as 0. Throws FileError before any field changes
+// when the file cannot be opened or read; never creates a file.
+void LoadHeader(FieldPanel& panel, const std::string& path);
+
+// File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
+// cancel's "*.nes") and loads it unless the chooser was cancelled.
+void LoadCommand(FieldPanel& panel, Prompts& prompts);
+
+}  // namespace ombrix

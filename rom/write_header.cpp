@@ -1,0 +1,102 @@
+#include "rom/write_header.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "core/file_handle.h"
+#include "core/flag_nibble.h"
+#include "core/numeric_value.h"
+#include "core/prompts.h"
+#include "core/rounding.h"
+#include "core/text_ops.h"
+#include "rom/header_layout.h"
+
+namespace ombrix {
+namespace {
+
+// A value too large for a double is outside every range the checks accept.
+double CheckedValue(const std::string& text) {
+    try {
+        return NumericValue(text);
+    } catch (const Overflow&) {
+        return INFINITY;
+    }
+}
+
+// The Save command's checks in order; the message of the first that rejects.
+const char* FirstRejection(const FieldPanel& panel) {
+    double c = CheckedValue(panel.chrs());
+    double p = CheckedValue(panel.prg());
+    double m = CheckedValue(panel.mapper());
+    if (c > 64 || c < 0 || p > 64 || p < 1) {
+        return "Invalid CHR or PRG value.  PRG must be a multiple of 16384 and CHR must be a "
+               "multiple of 8192.";
+    }
+    if (m < 0 || m > 255) {
+        return "Invalid mapper number.  Please assign a value between 0 and 255";
+    }
+    if (ExactEquals(panel.mapper(), "")) {
+        return "You need to specify a mapper";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive) {
+    bool clean = false;
+    if (interactive == 1) {
+        clean = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
+                                    MessageIcon::none,
+                                    MessageButtons::yesNo) == MessageAnswer::yes;
+    }
+
+    std::array<std::uint8_t, headerSize> header{};
+    std::copy(signatureBytes.begin(), signatureBytes.end(), header.begin() + signatureOffset);
+    header[prgOffset] = RoundToByte(NumericValue(panel.prg()));
+    header[prgOffset + 1] = RoundToByte(NumericValue(panel.chrs()));
+    std::string hex = MapperHexText(panel.mapper());
+    std::string digits = TextLength(hex) == 1 ? "0" + hex : hex;
+    MapperBytes mapper = SplitMapper(digits, FlagNibbleFromPanel(panel));
+    header[prgOffset + 2] = mapper.offset6;
+    header[prgOffset + 3] = mapper.offset7;
+
+    // Cleaning writes all sixteen bytes in one go; otherwise only offsets 4 to 7.
+    std::span<const std::uint8_t> bytes(header);
+    FileHandle file = FileHandle::OpenForUpdate(path);
+    if (clean) {
+        file.WriteAt(signatureOffset, bytes);
+    } else {
+        file.WriteAt(prgOffset, bytes.subspan(prgOffset, 4));
+    }
+    // The mapper field shows the hex digits until the reset below.
+    panel.SetMapper(hex);
+    if (TextLength(hex) == 1) {
+        panel.SetMapper(digits);
+    }
+    file.Close();
+
+    ResetPanel(panel);
+    if (interactive == 1) {
+        prompts.ShowMessage("NES Header Changed", "Saved!", MessageIcon::information,
+                            MessageButtons::ok);
+    }
+}
+
+void SaveCommand(FieldPanel& panel, Prompts& prompts) {
+    if (ExactEquals(panel.romPath(), "*.nes") || ExactEquals(panel.romPath(), "")) {
+        return;
+    }
+    if (const char* rejection = FirstRejection(panel)) {
+        prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
+        return;
+    }
+    WriteHeader(panel, prompts, std::string(panel.romPath()), 1);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+class FieldPanel;
+class Prompts;
+
+// Writes the panel's PRG, CHR, mapper and flag fields into offsets 4 to 7 of
+// the file, in place; with `interactive` 1 it first asks whether to clean the
+// header too (signature and offsets 8 to 15) and ends with a closing message.
+// Every byte is computed before the file is opened, so a value that cannot be
+// converted (Overflow) fails with nothing written and no file created. A
+// missing file is created. After the write the panel is reset.
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive);
+
+// File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
+// Does nothing while no file is chosen.
+void SaveCommand(FieldPanel& panel, Prompts& prompts);
+
+}  // namespace ombrix

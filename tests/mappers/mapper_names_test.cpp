@@ -1,0 +1,140 @@
+#include "mappers/mapper_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/field_panel.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::MessageCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+// "name0" to "name<count-1>", one a line.
+std::string NameLines(int count, const char* lineEnd = "\r\n") {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "name" + std::to_string(i) + lineEnd;
+    }
+    return text;
+}
+
+const std::vector<testing::PromptCall> notFound{
+    MessageCall("mappers.dat not found", "Error", MessageIcon::critical, MessageButtons::ok)};
+
+TEST(LoadMapperNames, ReadsOneNameAFieldForMappers0To255) {
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    for (const Case& c : {Case{"256 lines", NameLines(256)}, Case{"300 lines", NameLines(300)},
+                          Case{"line feeds", NameLines(256, "\n")},
+                          Case{"last line unended", NameLines(256).substr(0, NameLines(256).size() - 2)}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("mappers.dat");
+        testing::WriteFileBytes(path, c.text);
+        ScriptedPrompts prompts;
+        MapperNames names = LoadMapperNames(path, prompts);
+        EXPECT_TRUE(prompts.calls.empty());
+        EXPECT_EQ(names[0], "");
+        for (int k = 1; k <= 256; ++k) {
+            ASSERT_EQ(names[k], "name" + std::to_string(k - 1));
+        }
+    }
+}
+
+TEST(LoadMapperNames, AQuotedNameKeepsItsCommaAndLosesItsQuotes) {
+    TempDir dir;
+    std::string path = dir.File("mappers.dat");
+    testing::WriteFileBytes(path, "NROM\r\n\"BNROM, NINA-001\"\r\nA,B\r\n" + NameLines(253));
+    ScriptedPrompts prompts;
+    MapperNames names = LoadMapperNames(path, prompts);
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_EQ(names[1], "NROM");
+    EXPECT_EQ(names[2], "BNROM, NINA-001");
+    EXPECT_EQ(names[3], "A");  // an unquoted comma splits the line into two names
+    EXPECT_EQ(names[4], "B");
+    EXPECT_EQ(names[256], "name251");
+}
+
+TEST(LoadMapperNames, AMissingOrShortFileGivesUnknownForEveryMapper) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        std::string path;
+    };
+    testing::WriteFileBytes(dir.File("short.dat"), NameLines(255));
+    testing::WriteFileBytes(dir.File("empty.dat"), "");
+    for (const Case& c : {Case{"missing", dir.File("mappers.dat")}, Case{"directory", dir.path()},
+                          Case{"255 names", dir.File("short.dat")},
+                          Case{"empty", dir.File("empty.dat")}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        MapperNames names = LoadMapperNames(c.path, prompts);
+        EXPECT_EQ(prompts.calls, notFound);
+        EXPECT_EQ(names[0], "");
+        for (int k = 1; k <= 256; ++k) {
+            ASSERT_EQ(names[k], "unknown") << k;
+        }
+    }
+}
+
+TEST(LoadMapperNames, ReadsTheFileBesideTheProgram) {
+    // The build puts the shipped table beside every program, this test's included.
+    ScriptedPrompts prompts;
+    MapperNames names = LoadMapperNames(prompts);
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_EQ(names[1], "NROM");
+    EXPECT_EQ(names[2], "MMC1");
+    EXPECT_EQ(names[5], "MMC3");
+}
+
+TEST(ShowMapperName, LooksUpTheMapperValuePlusOne) {
+    MapperNames names;
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        names[k] = "mapper " + std::to_string(k - 1);
+    }
+    struct Case {
+        std::string mapper;
+        std::string name;
+    };
+    for (const Case& c : {Case{"", "mapper 0"}, Case{"abc", "mapper 0"}, Case{"4", "mapper 4"},
+                          Case{"4x", "mapper 4"}, Case{"255", "mapper 255"}, Case{"256", ""},
+                          Case{"-1", ""}, Case{"-2", ""}, Case{"1.5", "mapper 1"},
+                          Case{"2.5", "mapper 3"}, Case{"&hF1", "mapper 241"},
+                          Case{"1E999", ""}, Case{"3e9", ""}}) {
+        SCOPED_TRACE("mapper '" + c.mapper + "'");
+        FieldPanel panel;
+        ConnectMapperNames(panel, names);
+        panel.SetMapper(c.mapper);
+        EXPECT_EQ(panel.mapname(), c.name);
+    }
+}
+
+TEST(ShowMapperName, FollowsTypingDigitByDigit) {
+    MapperNames names;
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        names[k] = "mapper " + std::to_string(k - 1);
+    }
+    FieldPanel panel;
+    ConnectMapperNames(panel, names);
+    EXPECT_EQ(panel.mapname(), "No Mapper");
+    std::vector<std::string> shown;
+    for (const char* typed : {"1", "12", "125", ""}) {
+        panel.SetMapper(typed);
+        shown.push_back(panel.mapname());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"mapper 1", "mapper 12", "mapper 125", "mapper 0"}));
+    ResetPanel(panel);
+    EXPECT_EQ(panel.mapname(), "");
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,155 @@
+#include "rom/load_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::ChooseFileCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+// Signature, then offsets 4 to 7, then eight tail bytes.
+std::string Header(int prg, int chr, int offset6, int offset7) {
+    std::string bytes = "NES\x1a";
+    for (int value : {prg, chr, offset6, offset7}) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes + std::string(8, '\0');
+}
+
+struct Fields {
+    std::string prg, chrs, mapper;
+    bool hm, vm, bat, train, vram;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(const FieldPanel& panel) {
+    return {panel.prg(), panel.chrs(), panel.mapper(), panel.hm(), panel.vm(),
+            panel.bat(), panel.train(), panel.vram()};
+}
+
+void PrintTo(const Fields& f, std::ostream* out) {
+    *out << "prg " << f.prg << " chrs " << f.chrs << " mapper " << f.mapper << " hm" << f.hm
+         << " vm" << f.vm << " bat" << f.bat << " train" << f.train << " vram" << f.vram;
+}
+
+struct LoadCase {
+    std::string bytes;
+    Fields fields;
+};
+
+TEST(LoadHeader, ReadsOffsetsFourToSeven) {
+    for (const LoadCase& c : {
+             LoadCase{Header(0x02, 0x01, 0x41, 0x00), {"2", "1", "4", 0, 1, 0, 0, 0}},
+             LoadCase{Header(0x10, 0x00, 0x12, 0xF0), {"16", "0", "241", 1, 0, 1, 0, 0}},
+             LoadCase{Header(0x08, 0x00, 0x0F, 0x0F), {"8", "0", "0", 0, 1, 1, 1, 1}},
+             LoadCase{Header(0xFF, 0x80, 0xFF, 0xFF), {"255", "128", "255", 0, 1, 1, 1, 1}},
+             // Any first four bytes: the signature is never read.
+             LoadCase{"JUNK" + Header(0x01, 0x01, 0x00, 0x00).substr(4), {"1", "1", "0", 1, 0, 0, 0, 0}},
+             // Short files: the bytes past the end read as 0.
+             LoadCase{"", {"0", "0", "0", 1, 0, 0, 0, 0}},
+             LoadCase{"NES\x1a\x03", {"3", "0", "0", 1, 0, 0, 0, 0}},
+             LoadCase{std::string("NES\x1a\x03\x02\x51", 7), {"3", "2", "5", 0, 1, 0, 0, 0}},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(c.fields));
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, c.bytes);
+        FieldPanel panel;
+        LoadHeader(panel, path);
+        EXPECT_EQ(FieldsOf(panel), c.fields);
+        EXPECT_EQ(panel.romPath(), "");
+        EXPECT_EQ(testing::ReadFileBytes(path), c.bytes) << "loading changed the file";
+    }
+}
+
+TEST(LoadHeader, LoadingTwiceGivesTheSameFieldsWhateverThePanelHeld) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, Header(0x02, 0x01, 0x41, 0x00));
+    FieldPanel panel;
+    panel.SetHm(true);
+    panel.SetBat(true);
+    panel.SetMapper("99");
+    LoadHeader(panel, path);
+    Fields first = FieldsOf(panel);
+    LoadHeader(panel, path);
+    EXPECT_EQ(FieldsOf(panel), first);
+    EXPECT_EQ(first, (Fields{"2", "1", "4", 0, 1, 0, 0, 0}));
+}
+
+TEST(LoadHeader, AssignsMapperThenFlagsThenChrThenPrg) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, Header(0x02, 0x01, 0x4B, 0x00));
+    FieldPanel panel;
+    std::vector<PanelField> order;
+    panel.AddListener([&](PanelField field) { order.push_back(field); });
+    LoadHeader(panel, path);
+    using F = PanelField;
+    EXPECT_EQ(order, (std::vector<F>{F::mapper, F::vm, F::bat, F::vram, F::chrs, F::prg}));
+}
+
+TEST(LoadHeader, FailsBeforeAnyFieldChanges) {
+    TempDir dir;
+    for (const std::string& path : {dir.File("missing.nes"), dir.path(), std::string(""),
+                                    dir.File("missing/dir/a.nes")}) {
+        SCOPED_TRACE(path);
+        FieldPanel panel;
+        int notices = 0;
+        panel.AddListener([&](PanelField) { ++notices; });
+        EXPECT_THROW(LoadHeader(panel, path), FileError);
+        EXPECT_EQ(notices, 0);
+    }
+    EXPECT_FALSE(testing::FileExists(dir.File("missing.nes"))) << "a load created a file";
+}
+
+TEST(LoadCommand, ProposesNesFilesAndLoadsTheChosenOne) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, Header(0x02, 0x01, 0x41, 0x00));
+    FieldPanel panel;
+    ScriptedPrompts prompts;
+    prompts.fileAnswers = {path};
+    LoadCommand(panel, prompts);
+    EXPECT_EQ(prompts.calls, (std::vector{ChooseFileCall(ChooserMode::open, "iNES Format Files",
+                                                         "*.nes")}));
+    EXPECT_EQ(panel.romPath(), path);
+    EXPECT_EQ(FieldsOf(panel), (Fields{"2", "1", "4", 0, 1, 0, 0, 0}));
+}
+
+TEST(LoadCommand, ACancelKeepsTheFieldsAndLeavesThePattern) {
+    for (const std::string& answer : {std::string("*.nes"), std::string("")}) {
+        FieldPanel panel;
+        panel.SetPrg("7");
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {answer};
+        LoadCommand(panel, prompts);
+        EXPECT_EQ(panel.romPath(), answer);
+        EXPECT_EQ(panel.prg(), "7");
+        EXPECT_EQ(panel.mapname(), "No Mapper");
+    }
+}
+
+TEST(LoadCommand, AFileThatCannotBeOpenedKeepsTheFieldsAndTheChosenPath) {
+    TempDir dir;
+    FieldPanel panel;
+    panel.SetPrg("7");
+    ScriptedPrompts prompts;
+    prompts.fileAnswers = {dir.File("gone.nes")};
+    EXPECT_THROW(LoadCommand(panel, prompts), FileError);
+    EXPECT_EQ(panel.romPath(), dir.File("gone.nes"));
+    EXPECT_EQ(panel.prg(), "7");
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,275 @@
+#include "rom/write_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::MessageCall;
+using testing::PromptCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+// A damaged header (wrong signature, junk in 7 and 8 to 15) and ROM data
+// that must survive every write.
+const std::string junkHeader =
+    Bytes({'N', 'E', 'Z', 0x00, 0x09, 0x09, 0x99, 0x9F}) + "DiskDude";
+const std::string romData = "PRG-and-CHR-data";
+
+struct PanelValues {
+    std::string prg, chrs, mapper;
+    std::string flagDigit;  // as the boxes give it: "0" to "F", or "-" for no mirroring box
+};
+
+void Fill(FieldPanel& panel, const PanelValues& values) {
+    panel.SetPrg(values.prg);
+    panel.SetChrs(values.chrs);
+    panel.SetMapper(values.mapper);
+    if (values.flagDigit != "-") {
+        int nibble = std::stoi(values.flagDigit, nullptr, 16);
+        panel.SetHm((nibble & 1) == 0);
+        panel.SetVm((nibble & 1) != 0);
+        panel.SetBat(nibble & 2);
+        panel.SetTrain(nibble & 4);
+        panel.SetVram(nibble & 8);
+    }
+}
+
+struct WriteCase {
+    std::string name;
+    PanelValues values;
+    bool clean;
+    std::string offsets4to7;
+};
+
+class WriteHeaderTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, junkHeader + romData);
+    FieldPanel panel;
+    Fill(panel, c.values);
+    ScriptedPrompts prompts;
+    prompts.messageAnswers = {c.clean ? MessageAnswer::yes : MessageAnswer::no};
+
+    WriteHeader(panel, prompts, path, 1);
+
+    std::string expected = c.clean ? Bytes({0x4E, 0x45, 0x53, 0x1A}) + c.offsets4to7 +
+                                         std::string(8, '\0')
+                                   : junkHeader.substr(0, 4) + c.offsets4to7 + junkHeader.substr(8);
+    EXPECT_EQ(testing::ReadFileBytes(path), expected + romData);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, WriteHeaderTest,
+    ::testing::Values(
+        WriteCase{"Mapper10Vertical", {"2", "1", "10", "1"}, false, Bytes({2, 1, 0xA1, 0x00})},
+        WriteCase{"Mapper255Horizontal", {"16", "0", "255", "0"}, false, Bytes({16, 0, 0xF0, 0xF0})},
+        WriteCase{"Mapper241Battery", {"16", "0", "241", "2"}, false, Bytes({16, 0, 0x12, 0xF0})},
+        WriteCase{"AllFlags", {"64", "64", "4", "F"}, false, Bytes({64, 64, 0x4F, 0x00})},
+        WriteCase{"NoMirroringBoxGivesZeroFlags", {"1", "0", "1", "-"}, false, Bytes({1, 0, 0x10, 0})},
+        WriteCase{"CleanToo", {"2", "1", "4", "1"}, true, Bytes({2, 1, 0x41, 0x00})},
+        WriteCase{"HalvesToEven", {"2.5", "3.5", "2.5", "0"}, false, Bytes({2, 4, 0x20, 0})},
+        WriteCase{"LettersAreZero", {"1", "abc", "abc", "0"}, false, Bytes({1, 0, 0x00, 0})},
+        WriteCase{"MapperAbove255UsesFirstTwoHexDigits", {"1", "1", "300", "0"}, false, Bytes({1, 1, 0x20, 0x10})},
+        WriteCase{"NegativeMapper", {"1", "1", "-1", "0"}, false, Bytes({1, 1, 0xF0, 0xF0})},
+        WriteCase{"CountsAbove64FromScripts", {"255", "200", "0", "0"}, false, Bytes({255, 200, 0, 0})}),
+    [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+TEST(WriteHeader, AsksFirstThenResetsThenSaysSaved) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, junkHeader + romData);
+    FieldPanel panel;
+    Fill(panel, {"2", "1", "4", "0"});
+    panel.SetRomPath(path);
+    ScriptedPrompts prompts;
+    std::vector<std::string> fileAtPrompt;
+    std::vector<std::string> romPathAtPrompt;
+    prompts.onCall = [&](const PromptCall&) {
+        fileAtPrompt.push_back(testing::ReadFileBytes(path).substr(4, 4));
+        romPathAtPrompt.push_back(panel.romPath());
+    };
+
+    WriteHeader(panel, prompts, path, 1);
+
+    EXPECT_EQ(prompts.calls,
+              (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
+                                       MessageIcon::none, MessageButtons::yesNo),
+                           MessageCall("NES Header Changed", "Saved!", MessageIcon::information,
+                                       MessageButtons::ok)}));
+    EXPECT_EQ(fileAtPrompt, (std::vector<std::string>{junkHeader.substr(4, 4), Bytes({2, 1, 0x40, 0})}));
+    EXPECT_EQ(romPathAtPrompt, (std::vector<std::string>{path, ""}));
+}
+
+TEST(WriteHeader, ShowsTheHexDigitsInTheMapperFieldThenResets) {
+    TempDir dir;
+    FieldPanel panel;
+    Fill(panel, {"1", "1", "10", "0"});
+    std::vector<std::string> mapperTexts;
+    panel.AddListener([&](PanelField field) {
+        if (field == PanelField::mapper) {
+            mapperTexts.push_back(panel.mapper());
+        }
+    });
+    ScriptedPrompts prompts;
+    WriteHeader(panel, prompts, dir.File("game.nes"), 0);
+    EXPECT_EQ(mapperTexts, (std::vector<std::string>{"A", "0A", ""}));
+    EXPECT_EQ(panel.mapper(), "");
+    EXPECT_EQ(panel.prg(), "");
+    EXPECT_EQ(panel.romPath(), "");
+    EXPECT_EQ(panel.vm(), true) << "a linked pair ends with vm checked";
+}
+
+TEST(WriteHeader, FromAScriptAsksNothingAndNeverCleans) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, junkHeader + romData);
+    FieldPanel panel;
+    Fill(panel, {"2", "1", "4", "1"});
+    panel.SetRomPath("/elsewhere.nes");
+    ScriptedPrompts prompts;
+    prompts.messageAnswers = {MessageAnswer::yes};
+    WriteHeader(panel, prompts, path, 0);
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_EQ(testing::ReadFileBytes(path),
+              junkHeader.substr(0, 4) + Bytes({2, 1, 0x41, 0}) + junkHeader.substr(8) + romData);
+    EXPECT_EQ(panel.romPath(), "");
+}
+
+TEST(WriteHeader, CreatesAMissingFile) {
+    for (bool clean : {false, true}) {
+        TempDir dir;
+        std::string path = dir.File("new.nes");
+        FieldPanel panel;
+        Fill(panel, {"2", "1", "4", "1"});
+        ScriptedPrompts prompts;
+        prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no};
+        WriteHeader(panel, prompts, path, 1);
+        EXPECT_EQ(testing::ReadFileBytes(path),
+                  clean ? Bytes({0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x41, 0}) + std::string(8, '\0')
+                        : Bytes({0, 0, 0, 0, 2, 1, 0x41, 0}));
+    }
+}
+
+TEST(WriteHeader, AValueThatCannotBeConvertedWritesNothing) {
+    for (PanelValues values : {PanelValues{"256", "1", "4", "0"}, PanelValues{"1", "-0.6", "4", "0"},
+                               PanelValues{"1E999", "1", "4", "0"},
+                               PanelValues{"1", "1", "1e10", "0"}}) {
+        SCOPED_TRACE(values.prg + " " + values.chrs + " " + values.mapper);
+        TempDir dir;
+        std::string existing = dir.File("game.nes");
+        testing::WriteFileBytes(existing, junkHeader + romData);
+        std::string missing = dir.File("new.nes");
+        for (const std::string& path : {existing, missing}) {
+            FieldPanel panel;
+            Fill(panel, values);
+            panel.SetRomPath(path);
+            ScriptedPrompts prompts;
+            prompts.messageAnswers = {MessageAnswer::yes};
+            EXPECT_THROW(WriteHeader(panel, prompts, path, 1), Overflow);
+            EXPECT_EQ(panel.mapper(), values.mapper) << "the panel was changed";
+            EXPECT_EQ(panel.romPath(), path) << "the panel was reset";
+            EXPECT_EQ(prompts.calls.size(), 1u) << "only the question was shown";
+        }
+        EXPECT_EQ(testing::ReadFileBytes(existing), junkHeader + romData);
+        EXPECT_FALSE(testing::FileExists(missing));
+    }
+}
+
+TEST(WriteHeader, AFileThatCannotBeOpenedLeavesThePanel) {
+    TempDir dir;
+    for (const std::string& path : {dir.path(), dir.File("no/dir/game.nes"), std::string("")}) {
+        SCOPED_TRACE(path);
+        FieldPanel panel;
+        Fill(panel, {"2", "1", "4", "0"});
+        ScriptedPrompts prompts;
+        EXPECT_THROW(WriteHeader(panel, prompts, path, 0), FileError);
+        EXPECT_EQ(panel.mapper(), "4");
+        EXPECT_EQ(panel.prg(), "2");
+    }
+}
+
+struct CheckCase {
+    std::string prg, chrs, mapper;
+    std::string message;  // "" when the checks pass
+};
+
+TEST(SaveCommand, ChecksChrAndPrgThenTheMapperNumberThenAnEmptyMapper) {
+    const std::string sizes =
+        "Invalid CHR or PRG value.  PRG must be a multiple of 16384 and CHR must be a multiple of "
+        "8192.";
+    const std::string number = "Invalid mapper number.  Please assign a value between 0 and 255";
+    const std::string empty = "You need to specify a mapper";
+    for (const CheckCase& c : {
+             CheckCase{"64", "64", "4", ""},       CheckCase{"1", "", "0", ""},
+             CheckCase{"1.5", "0", "255", ""},     CheckCase{"1", "0", "abc", ""},
+             CheckCase{"1", "0", "   ", ""},       CheckCase{"65", "1", "4", sizes},
+             CheckCase{"1", "65", "4", sizes},     CheckCase{"1", "-1", "4", sizes},
+             CheckCase{"0", "1", "4", sizes},      CheckCase{"", "1", "4", sizes},
+             CheckCase{"0.9", "1", "4", sizes},    CheckCase{"1", "64.5", "4", sizes},
+             CheckCase{"1E999", "1", "4", sizes},  CheckCase{"1", "1", "256", number},
+             CheckCase{"1", "1", "-1", number},    CheckCase{"1", "1", "1E999", number},
+             CheckCase{"1", "1", "", empty},       CheckCase{"0", "1", "", sizes},
+             CheckCase{"0", "1", "256", sizes},
+         }) {
+        SCOPED_TRACE("prg '" + c.prg + "' chrs '" + c.chrs + "' mapper '" + c.mapper + "'");
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, junkHeader + romData);
+        FieldPanel panel;
+        Fill(panel, {c.prg, c.chrs, c.mapper, "0"});
+        panel.SetRomPath(path);
+        ScriptedPrompts prompts;
+
+        SaveCommand(panel, prompts);
+
+        if (c.message.empty()) {
+            ASSERT_EQ(prompts.calls.size(), 2u);
+            EXPECT_EQ(prompts.calls[0].title, "Clean?");
+            EXPECT_EQ(panel.romPath(), "");
+        } else {
+            EXPECT_EQ(prompts.calls, (std::vector{MessageCall(c.message, "Invalid Value",
+                                                              MessageIcon::critical,
+                                                              MessageButtons::ok)}));
+            EXPECT_EQ(testing::ReadFileBytes(path), junkHeader + romData);
+            EXPECT_EQ(panel.romPath(), path);
+            EXPECT_EQ(panel.mapper(), c.mapper);
+        }
+    }
+}
+
+TEST(SaveCommand, DoesNothingWithoutAChosenFile) {
+    TempDir dir;
+    for (const std::string& romPath : {std::string(""), std::string("*.nes")}) {
+        FieldPanel panel;
+        Fill(panel, {"0", "99", "", "0"});
+        panel.SetRomPath(romPath);
+        ScriptedPrompts prompts;
+        SaveCommand(panel, prompts);
+        EXPECT_TRUE(prompts.calls.empty());
+        EXPECT_EQ(panel.chrs(), "99");
+    }
+    EXPECT_FALSE(testing::FileExists("*.nes"));
+}
+
+}  // namespace
+}  // namespace ombrix
