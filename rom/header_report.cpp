@@ -1,0 +1,155 @@
+#include "rom/header_report.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "core/failure.h"
+#include "core/file_handle.h"
+#include "rom/header_layout.h"
+
+namespace ombrix {
+namespace {
+
+constexpr std::uint64_t trainerSize = 512;
+constexpr std::uint64_t prgUnit = 16 * 1024;
+constexpr std::uint64_t chrUnit = 8 * 1024;
+constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+    return b != 0 && a > saturated / b ? saturated : a * b;
+}
+
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+    return a > saturated - b ? saturated : a + b;
+}
+
+// A NES 2.0 ROM size: a 12-bit count of units, or, when the high nibble is
+// 0xF, 2 to the power E times (2 M + 1) bytes, from the low byte EEEEEEMM.
+std::uint64_t Nes20RomSize(std::uint8_t low, std::uint8_t highNibble, std::uint64_t unit) {
+    if (highNibble != 0x0F) {
+        return SaturatingProduct((std::uint64_t{highNibble} << 8) | low, unit);
+    }
+    unsigned exponent = low >> 2;
+    std::uint64_t multiplier = (low & 0x03u) * 2 + 1;
+    if (exponent >= 62) {
+        return saturated;
+    }
+    return SaturatingProduct(std::uint64_t{1} << exponent, multiplier);
+}
+
+HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
+    switch (header[7] & 0x0C) {
+        case 0x08:
+            return HeaderFormat::nes20;
+        case 0x04:
+            return HeaderFormat::archaicInes;
+        case 0x00:
+            if (std::all_of(header.begin() + 12, header.end(), [](auto b) { return b == 0; })) {
+                return HeaderFormat::ines;
+            }
+            return HeaderFormat::inesWithJunk;
+        default:
+            return HeaderFormat::inesWithJunk;
+    }
+}
+
+std::uint64_t ExpectedSize(std::span<const std::uint8_t, 16> header, HeaderFormat format) {
+    std::uint64_t prg = header[4] * prgUnit;
+    std::uint64_t chr = header[5] * chrUnit;
+    if (format == HeaderFormat::nes20) {
+        prg = Nes20RomSize(header[4], header[9] & 0x0F, prgUnit);
+        chr = Nes20RomSize(header[5], header[9] >> 4, chrUnit);
+    }
+    std::uint64_t trainer = (header[6] & 0x04) != 0 ? trainerSize : 0;
+    return SaturatingSum(SaturatingSum(headerSize + trainer, prg), chr);
+}
+
+std::string HexBytes(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+    }
+    return text;
+}
+
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+std::string FormatSentence(const HeaderReport& report) {
+    switch (report.format) {
+        case HeaderFormat::ines:
+            return "iNES header.";
+        case HeaderFormat::nes20:
+            return "NES 2.0 header: a save keeps only the iNES fields and clears byte 7's low "
+                   "bits.";
+        case HeaderFormat::archaicInes:
+            return "Archaic iNES header: bytes 7-15 may be junk, the mapper too; Clean Header "
+                   "clears bytes 8-15.";
+        case HeaderFormat::inesWithJunk:
+            return report.junkInByte7
+                       ? "iNES header with junk in bytes 7-15: a save with cleaning removes it."
+                       : "iNES header with junk in bytes 7-15: Clean Header removes it.";
+    }
+    return "";
+}
+
+std::string SizeSentence(const HeaderReport& report) {
+    if (report.fileSize == report.expectedSize) {
+        return "Size matches: " + Bytes(report.fileSize) + ".";
+    }
+    if (report.fileSize > report.expectedSize) {
+        return "The file is " + Bytes(report.fileSize - report.expectedSize) +
+               " longer than its header says.";
+    }
+    return "The file is " + Bytes(report.expectedSize - report.fileSize) +
+           " shorter than its header says.";
+}
+
+}  // namespace
+
+HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint64_t fileSize) {
+    HeaderReport report;
+    report.fileSize = fileSize;
+    report.complete = fileSize >= headerSize;
+    std::copy_n(header.begin() + signatureOffset, report.signature.size(),
+                report.signature.begin());
+    report.signatureIntact = report.signature == signatureBytes;
+    report.format = FormatOf(header);
+    report.expectedSize = ExpectedSize(header, report.format);
+    report.junkInByte7 = (header[7] & 0x0C) == 0x0C;
+    return report;
+}
+
+HeaderReport ReadHeaderReport(const std::string& path) {
+    std::array<std::uint8_t, headerSize> header{};
+    FileHandle file = FileHandle::OpenForReading(path);
+    file.ReadAt(signatureOffset, header);
+    file.Close();
+    std::error_code error;
+    std::uint64_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        throw FileError(path, error.message());
+    }
+    return DescribeHeader(header, size);
+}
+
+std::string HeaderReportText(const HeaderReport& report) {
+    if (!report.complete) {
+        return "Only " + Bytes(report.fileSize) + ": too short for an iNES header.";
+    }
+    std::string text;
+    if (!report.signatureIntact) {
+        text += "Damaged signature " + HexBytes(report.signature) + ": Clean Header repairs it. ";
+    }
+    return text + FormatSentence(report) + " " + SizeSentence(report);
+}
+
+}  // namespace ombrix
