@@ -8,31 +8,31 @@ namespace ombrix {
 // Every failure an operation can signal. Callers that turn failures into a
 // result or a message catch this type and nothing wider.
 class Failure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A number outside the range of the result type.
 class Overflow : public Failure {
-public:
+  public:
     Overflow() : Failure("Overflow") {}
 };
 
 // A start position below 1, a negative length, a text without the blank a split needs.
 class InvalidArgument : public Failure {
-public:
+  public:
     explicit InvalidArgument(const std::string& what) : Failure("Invalid argument: " + what) {}
 };
 
 // A field read after the end of a text file.
 class InputPastEnd : public Failure {
-public:
+  public:
     InputPastEnd() : Failure("Input past end of file") {}
 };
 
 // A file that could not be opened, read, written or closed, with the system's reason.
 class FileError : public Failure {
-public:
+  public:
     FileError(std::string path, std::string reason)
         : Failure(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
 
@@ -42,7 +42,7 @@ public:
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string path_;
     std::string reason_;
 };

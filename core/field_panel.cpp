@@ -8,14 +8,22 @@ namespace {
 
 constexpr std::size_t firstCheck = static_cast<std::size_t>(PanelField::vram);
 
-std::size_t TextIndex(PanelField field) { return static_cast<std::size_t>(field); }
-std::size_t CheckIndex(PanelField field) { return static_cast<std::size_t>(field) - firstCheck; }
+std::size_t TextIndex(PanelField field) {
+    return static_cast<std::size_t>(field);
+}
+std::size_t CheckIndex(PanelField field) {
+    return static_cast<std::size_t>(field) - firstCheck;
+}
 
 }  // namespace
 
-const std::string& FieldPanel::Text(PanelField field) const { return texts_.at(TextIndex(field)); }
+const std::string& FieldPanel::Text(PanelField field) const {
+    return texts_.at(TextIndex(field));
+}
 
-bool FieldPanel::Check(PanelField field) const { return checks_.at(CheckIndex(field)); }
+bool FieldPanel::Check(PanelField field) const {
+    return checks_.at(CheckIndex(field));
+}
 
 void FieldPanel::SetText(PanelField field, std::string text) {
     texts_.at(TextIndex(field)) = std::move(text);

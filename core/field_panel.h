@@ -24,7 +24,9 @@ enum class PanelField : std::uint8_t {
     train,
 };
 
-constexpr bool IsCheckField(PanelField field) { return field >= PanelField::vram; }
+constexpr bool IsCheckField(PanelField field) {
+    return field >= PanelField::vram;
+}
 
 // The header fields exactly as the window shows them, and the path the last
 // Load chose. The one model of a header: every command reads and assigns it.
@@ -35,7 +37,7 @@ constexpr bool IsCheckField(PanelField field) { return field >= PanelField::vram
 // rule of `hm` and `vm` runs after the listeners, nested like any other
 // assignment.
 class FieldPanel {
-public:
+  public:
     using Listener = std::function<void(PanelField)>;
     using ListenerId = std::size_t;
 
@@ -71,7 +73,7 @@ public:
     ListenerId AddListener(Listener listener);
     void RemoveListener(ListenerId id);
 
-private:
+  private:
     void Notify(PanelField field);
     void HmChanged();
     void VmChanged();

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
 
-bool EndsLine(char c) { return c == '\r' || c == '\n'; }
+bool EndsLine(char c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ std::optional<char> FieldReader::Peek() {
     return buffer_[position_];
 }
 
-bool FieldReader::AtEnd() { return !moreFieldFollows_ && !Peek(); }
+bool FieldReader::AtEnd() {
+    return !moreFieldFollows_ && !Peek();
+}
 
 void FieldReader::SkipDelimiter() {
     std::optional<char> c = Peek();

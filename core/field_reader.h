@@ -20,7 +20,7 @@ namespace ombrix {
 // - a file whose last line ends with a line end has no empty field after it.
 // The file is read in chunks as fields are asked for, never all at once.
 class FieldReader {
-public:
+  public:
     // Throws FileError when the file cannot be opened.
     static FieldReader OpenFile(const std::string& path);
     // Fields of a text held in memory.
@@ -33,7 +33,7 @@ public:
     // Closes the file, reporting a failure of the close.
     void Close();
 
-private:
+  private:
     explicit FieldReader(FileHandle file);
 
     // The character at the reading position, or nothing at the end of the text.

@@ -20,7 +20,9 @@ FileHandle FileHandle::Open(const std::string& path, int flags) {
     return FileHandle(path, descriptor);
 }
 
-FileHandle FileHandle::OpenForReading(const std::string& path) { return Open(path, O_RDONLY); }
+FileHandle FileHandle::OpenForReading(const std::string& path) {
+    return Open(path, O_RDONLY);
+}
 
 FileHandle FileHandle::OpenForUpdate(const std::string& path) {
     return Open(path, O_RDWR | O_CREAT);

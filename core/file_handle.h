@@ -12,7 +12,7 @@ namespace ombrix {
 // and the system's reason. Nothing here truncates or copies a file unless the
 // caller asks for a fresh text file.
 class FileHandle {
-public:
+  public:
     // An existing file for reading; never creates one.
     static FileHandle OpenForReading(const std::string& path);
     // For reading and writing in place; a missing file is created empty.
@@ -41,8 +41,9 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
-    FileHandle(std::string path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
+  private:
+    FileHandle(std::string path, int descriptor)
+        : path_(std::move(path)), descriptor_(descriptor) {}
     static FileHandle Open(const std::string& path, int flags);
 
     std::string path_;

@@ -11,8 +11,8 @@ namespace ombrix {
 namespace {
 
 constexpr int significantDigits = 15;
-constexpr int firstExponentForm = 15;   // 1E15 and above
-constexpr int lastFixedExponent = -4;   // 0.0001 and above
+constexpr int firstExponentForm = 15;  // 1E15 and above
+constexpr int lastFixedExponent = -4;  // 0.0001 and above
 
 std::string Magnitude(double magnitude) {
     if (std::isinf(magnitude)) {
@@ -88,8 +88,12 @@ std::string PlainNumberText(double number) {
     return text[0] == ' ' ? text.substr(1) : text;
 }
 
-std::string HexText(std::int32_t value) { return Hex(static_cast<std::uint32_t>(value)); }
+std::string HexText(std::int32_t value) {
+    return Hex(static_cast<std::uint32_t>(value));
+}
 
-std::string HexText(double value) { return HexText(RoundToLong(value)); }
+std::string HexText(double value) {
+    return HexText(RoundToLong(value));
+}
 
 }  // namespace ombrix

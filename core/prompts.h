@@ -13,7 +13,7 @@ enum class ChooserMode { open, save };
 // answers them with dialogs, the script runner on the console, tests from a
 // script of answers. Texts break lines with a carriage return alone.
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
 
     // Returns the button pressed.

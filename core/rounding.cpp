@@ -36,6 +36,8 @@ std::int32_t RoundToLong(double value) {
     return RoundInto<std::int32_t>(value, -2147483648.0, 2147483647.0);
 }
 
-std::uint8_t RoundToByte(double value) { return RoundInto<std::uint8_t>(value, 0.0, 255.0); }
+std::uint8_t RoundToByte(double value) {
+    return RoundInto<std::uint8_t>(value, 0.0, 255.0);
+}
 
 }  // namespace ombrix

@@ -52,8 +52,12 @@ TextPosition FindText(TextPosition start, std::string_view text, std::string_vie
     return found == std::string_view::npos ? 0 : static_cast<TextPosition>(found) + 1;
 }
 
-TextPosition TextLength(std::string_view text) { return static_cast<TextPosition>(text.size()); }
+TextPosition TextLength(std::string_view text) {
+    return static_cast<TextPosition>(text.size());
+}
 
-bool ExactEquals(std::string_view a, std::string_view b) { return a == b; }
+bool ExactEquals(std::string_view a, std::string_view b) {
+    return a == b;
+}
 
 }  // namespace ombrix

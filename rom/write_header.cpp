@@ -52,8 +52,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
     bool clean = false;
     if (interactive == 1) {
         clean = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
-                                    MessageIcon::none,
-                                    MessageButtons::yesNo) == MessageAnswer::yes;
+                                    MessageIcon::none, MessageButtons::yesNo) == MessageAnswer::yes;
     }
 
     std::array<std::uint8_t, headerSize> header{};

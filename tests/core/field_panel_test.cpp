@@ -24,7 +24,9 @@ FieldPanel PanelWith(Pair pair) {
     return panel;
 }
 
-Pair PairOf(const FieldPanel& panel) { return {panel.hm(), panel.vm()}; }
+Pair PairOf(const FieldPanel& panel) {
+    return {panel.hm(), panel.vm()};
+}
 
 struct PairCase {
     Pair before;
@@ -42,8 +44,9 @@ TEST(PairRule, AClickSwitchesTheMirroring) {
              PairCase{{0, 1}, PanelField::hm, {}, {1, 0}},
              PairCase{{0, 1}, PanelField::vm, {}, {1, 0}},
          }) {
-        SCOPED_TRACE(::testing::Message() << "before " << c.before.first << c.before.second
-                                          << " click " << (c.field == PanelField::hm ? "hm" : "vm"));
+        SCOPED_TRACE(::testing::Message()
+                     << "before " << c.before.first << c.before.second << " click "
+                     << (c.field == PanelField::hm ? "hm" : "vm"));
         FieldPanel panel = PanelWith(c.before);
         panel.SetCheck(c.field, !panel.Check(c.field));
         EXPECT_EQ(PairOf(panel), c.after);
@@ -53,16 +56,22 @@ TEST(PairRule, AClickSwitchesTheMirroring) {
 TEST(PairRule, AssignmentsByOperations) {
     using F = PanelField;
     for (const PairCase& c : {
-             PairCase{{0, 0}, F::hm, 1, {1, 0}}, PairCase{{0, 0}, F::hm, 0, {0, 0}},
-             PairCase{{0, 0}, F::vm, 1, {0, 1}}, PairCase{{0, 0}, F::vm, 0, {0, 0}},
-             PairCase{{1, 0}, F::hm, 1, {1, 0}}, PairCase{{1, 0}, F::hm, 0, {0, 1}},
-             PairCase{{1, 0}, F::vm, 1, {0, 1}}, PairCase{{1, 0}, F::vm, 0, {1, 0}},
-             PairCase{{0, 1}, F::hm, 1, {1, 0}}, PairCase{{0, 1}, F::hm, 0, {0, 1}},
-             PairCase{{0, 1}, F::vm, 1, {0, 1}}, PairCase{{0, 1}, F::vm, 0, {1, 0}},
+             PairCase{{0, 0}, F::hm, 1, {1, 0}},
+             PairCase{{0, 0}, F::hm, 0, {0, 0}},
+             PairCase{{0, 0}, F::vm, 1, {0, 1}},
+             PairCase{{0, 0}, F::vm, 0, {0, 0}},
+             PairCase{{1, 0}, F::hm, 1, {1, 0}},
+             PairCase{{1, 0}, F::hm, 0, {0, 1}},
+             PairCase{{1, 0}, F::vm, 1, {0, 1}},
+             PairCase{{1, 0}, F::vm, 0, {1, 0}},
+             PairCase{{0, 1}, F::hm, 1, {1, 0}},
+             PairCase{{0, 1}, F::hm, 0, {0, 1}},
+             PairCase{{0, 1}, F::vm, 1, {0, 1}},
+             PairCase{{0, 1}, F::vm, 0, {1, 0}},
          }) {
-        SCOPED_TRACE(::testing::Message() << "before " << c.before.first << c.before.second << " "
-                                          << (c.field == F::hm ? "hm" : "vm")
-                                          << " := " << c.assigned);
+        SCOPED_TRACE(::testing::Message()
+                     << "before " << c.before.first << c.before.second << " "
+                     << (c.field == F::hm ? "hm" : "vm") << " := " << c.assigned);
         FieldPanel panel = PanelWith(c.before);
         panel.SetCheck(c.field, c.assigned);
         EXPECT_EQ(PairOf(panel), c.after);
@@ -139,9 +148,9 @@ TEST(ResetPanel, AssignsInItsFixedOrderAndEmptiesTheNameLast) {
     ResetPanel(panel);
 
     using F = PanelField;
-    EXPECT_EQ(order, (std::vector<F>{F::vm, F::hm, F::hm, F::vm, F::prg, F::chrs, F::bat,
-                                     F::romPath, F::train, F::mapper, F::mapname, F::vram,
-                                     F::mapname}));
+    EXPECT_EQ(order,
+              (std::vector<F>{F::vm, F::hm, F::hm, F::vm, F::prg, F::chrs, F::bat, F::romPath,
+                              F::train, F::mapper, F::mapname, F::vram, F::mapname}));
     EXPECT_EQ(panel.mapname(), "");
 }
 
@@ -152,8 +161,8 @@ TEST(FieldPanel, StartsAsTheWindowOpens) {
     EXPECT_EQ(panel.prg(), "");
     EXPECT_EQ(panel.chrs(), "");
     EXPECT_EQ(panel.romPath(), "");
-    for (PanelField field : {PanelField::vram, PanelField::vm, PanelField::hm, PanelField::bat,
-                             PanelField::train}) {
+    for (PanelField field :
+         {PanelField::vram, PanelField::vm, PanelField::hm, PanelField::bat, PanelField::train}) {
         EXPECT_FALSE(panel.Check(field));
     }
 }
@@ -186,8 +195,8 @@ TEST(FieldPanel, ARemovedListenerHearsNothingMore) {
 
 TEST(ShowCounts, WriteDecimalDigitsWithoutABlank) {
     FieldPanel panel;
-    for (auto [count, text] : {std::pair<int, const char*>{0, "0"}, {8, "8"}, {64, "64"},
-                               {255, "255"}}) {
+    for (auto [count, text] :
+         {std::pair<int, const char*>{0, "0"}, {8, "8"}, {64, "64"}, {255, "255"}}) {
         ShowPrgCount(panel, static_cast<std::uint8_t>(count));
         ShowChrCount(panel, static_cast<std::uint8_t>(count));
         EXPECT_EQ(panel.prg(), text);

@@ -85,12 +85,12 @@ TEST(JoinMapper, SplitsTheNibblesOfOffsetsSixAndSeven) {
         int offset6, offset7;
         std::string mapper, flag;
     };
-    for (const Case& c : {Case{0x41, 0x00, "4", "1"}, Case{0x12, 0xF0, "241", "2"},
-                          Case{0x00, 0x0F, "0", "0"}, Case{0xFF, 0xFF, "255", "F"},
-                          Case{0x0F, 0x0F, "0", "F"}, Case{0xA1, 0x00, "10", "1"}}) {
+    for (const Case& c :
+         {Case{0x41, 0x00, "4", "1"}, Case{0x12, 0xF0, "241", "2"}, Case{0x00, 0x0F, "0", "0"},
+          Case{0xFF, 0xFF, "255", "F"}, Case{0x0F, 0x0F, "0", "F"}, Case{0xA1, 0x00, "10", "1"}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.offset6 << " " << c.offset7);
-        JoinedMapper joined = JoinMapper(static_cast<std::uint8_t>(c.offset6),
-                                         static_cast<std::uint8_t>(c.offset7));
+        JoinedMapper joined =
+            JoinMapper(static_cast<std::uint8_t>(c.offset6), static_cast<std::uint8_t>(c.offset7));
         EXPECT_EQ(joined.mapper, c.mapper);
         EXPECT_EQ(joined.flagDigit, c.flag);
     }
@@ -99,8 +99,8 @@ TEST(JoinMapper, SplitsTheNibblesOfOffsetsSixAndSeven) {
 TEST(MapperSplit, JoinThenSplitKeepsOffsetSixAndClearsTheLowNibbleOfSeven) {
     for (int offset6 = 0; offset6 < 256; ++offset6) {
         for (int offset7 = 0; offset7 < 256; offset7 += 7) {
-            JoinedMapper joined = JoinMapper(static_cast<std::uint8_t>(offset6),
-                                             static_cast<std::uint8_t>(offset7));
+            JoinedMapper joined =
+                JoinMapper(static_cast<std::uint8_t>(offset6), static_cast<std::uint8_t>(offset7));
             std::string hex = MapperHexText(joined.mapper);
             MapperBytes bytes = SplitMapper(hex.size() == 1 ? "0" + hex : hex, joined.flagDigit);
             ASSERT_EQ(bytes.offset6, offset6) << offset7;

@@ -21,19 +21,26 @@ TEST_P(SignedNumberTextTest, WritesDecimalWithASignPlace) {
     EXPECT_EQ(SignedNumberText(GetParam().number), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Whole, SignedNumberTextTest, ::testing::Values(
-    TextCase{0, " 0"}, TextCase{-0.0, " 0"}, TextCase{5, " 5"}, TextCase{8, " 8"},
-    TextCase{-8, "-8"}, TextCase{255, " 255"}, TextCase{-3, "-3"}, TextCase{32768, " 32768"},
-    TextCase{100, " 100"}, TextCase{999999999999999, " 999999999999999"}));
+INSTANTIATE_TEST_SUITE_P(Whole, SignedNumberTextTest,
+                         ::testing::Values(TextCase{0, " 0"}, TextCase{-0.0, " 0"},
+                                           TextCase{5, " 5"}, TextCase{8, " 8"}, TextCase{-8, "-8"},
+                                           TextCase{255, " 255"}, TextCase{-3, "-3"},
+                                           TextCase{32768, " 32768"}, TextCase{100, " 100"},
+                                           TextCase{999999999999999, " 999999999999999"}));
 
-INSTANTIATE_TEST_SUITE_P(Fractions, SignedNumberTextTest, ::testing::Values(
-    TextCase{819.2, " 819.2"}, TextCase{0.5, " .5"}, TextCase{-0.25, "-.25"},
-    TextCase{24.5, " 24.5"}, TextCase{0.1 + 0.2, " .3"}, TextCase{1.0 / 3, " .333333333333333"},
-    TextCase{0.0001, " .0001"}, TextCase{123.456, " 123.456"}));
+INSTANTIATE_TEST_SUITE_P(Fractions, SignedNumberTextTest,
+                         ::testing::Values(TextCase{819.2, " 819.2"}, TextCase{0.5, " .5"},
+                                           TextCase{-0.25, "-.25"}, TextCase{24.5, " 24.5"},
+                                           TextCase{0.1 + 0.2, " .3"},
+                                           TextCase{1.0 / 3, " .333333333333333"},
+                                           TextCase{0.0001, " .0001"},
+                                           TextCase{123.456, " 123.456"}));
 
-INSTANTIATE_TEST_SUITE_P(ExponentForm, SignedNumberTextTest, ::testing::Values(
-    TextCase{1e15, " 1E+15"}, TextCase{-2.5e20, "-2.5E+20"}, TextCase{0.00001, " 1E-05"},
-    TextCase{1.5e-7, " 1.5E-07"}, TextCase{1e300, " 1E+300"}));
+INSTANTIATE_TEST_SUITE_P(ExponentForm, SignedNumberTextTest,
+                         ::testing::Values(TextCase{1e15, " 1E+15"}, TextCase{-2.5e20, "-2.5E+20"},
+                                           TextCase{0.00001, " 1E-05"},
+                                           TextCase{1.5e-7, " 1.5E-07"},
+                                           TextCase{1e300, " 1E+300"}));
 
 TEST(PlainNumberText, DropsTheBlankOnly) {
     EXPECT_EQ(PlainNumberText(0), "0");

@@ -29,10 +29,10 @@ TEST(SubText, TakesAtMostLengthCharactersFromStart) {
         TextPosition start, length;
         std::string result;
     };
-    for (const Case& c : {Case{"0A", 1, 1, "0"}, Case{"0A", 2, 1, "A"},
-                          Case{"SET HM TRUE", 1, 3, "SET"}, Case{"SET HM TRUE", 5, 7, "HM TRUE"},
-                          Case{"abc", 5, 2, ""}, Case{"abc", 4, 1, ""}, Case{"abc", 1, 0, ""},
-                          Case{"abc", 2, 99, "bc"}}) {
+    for (const Case& c :
+         {Case{"0A", 1, 1, "0"}, Case{"0A", 2, 1, "A"}, Case{"SET HM TRUE", 1, 3, "SET"},
+          Case{"SET HM TRUE", 5, 7, "HM TRUE"}, Case{"abc", 5, 2, ""}, Case{"abc", 4, 1, ""},
+          Case{"abc", 1, 0, ""}, Case{"abc", 2, 99, "bc"}}) {
         SCOPED_TRACE(c.text + " " + std::to_string(c.start) + " " + std::to_string(c.length));
         EXPECT_EQ(SubText(c.text, c.start, c.length), c.result);
     }

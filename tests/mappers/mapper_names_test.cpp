@@ -33,9 +33,10 @@ TEST(LoadMapperNames, ReadsOneNameAFieldForMappers0To255) {
         std::string name;
         std::string text;
     };
-    for (const Case& c : {Case{"256 lines", NameLines(256)}, Case{"300 lines", NameLines(300)},
-                          Case{"line feeds", NameLines(256, "\n")},
-                          Case{"last line unended", NameLines(256).substr(0, NameLines(256).size() - 2)}}) {
+    for (const Case& c :
+         {Case{"256 lines", NameLines(256)}, Case{"300 lines", NameLines(300)},
+          Case{"line feeds", NameLines(256, "\n")},
+          Case{"last line unended", NameLines(256).substr(0, NameLines(256).size() - 2)}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         std::string path = dir.File("mappers.dat");
@@ -72,9 +73,9 @@ TEST(LoadMapperNames, AMissingOrShortFileGivesUnknownForEveryMapper) {
     };
     testing::WriteFileBytes(dir.File("short.dat"), NameLines(255));
     testing::WriteFileBytes(dir.File("empty.dat"), "");
-    for (const Case& c : {Case{"missing", dir.File("mappers.dat")}, Case{"directory", dir.path()},
-                          Case{"255 names", dir.File("short.dat")},
-                          Case{"empty", dir.File("empty.dat")}}) {
+    for (const Case& c :
+         {Case{"missing", dir.File("mappers.dat")}, Case{"directory", dir.path()},
+          Case{"255 names", dir.File("short.dat")}, Case{"empty", dir.File("empty.dat")}}) {
         SCOPED_TRACE(c.name);
         ScriptedPrompts prompts;
         MapperNames names = LoadMapperNames(c.path, prompts);
@@ -105,11 +106,11 @@ TEST(ShowMapperName, LooksUpTheMapperValuePlusOne) {
         std::string mapper;
         std::string name;
     };
-    for (const Case& c : {Case{"", "mapper 0"}, Case{"abc", "mapper 0"}, Case{"4", "mapper 4"},
-                          Case{"4x", "mapper 4"}, Case{"255", "mapper 255"}, Case{"256", ""},
-                          Case{"-1", ""}, Case{"-2", ""}, Case{"1.5", "mapper 1"},
-                          Case{"2.5", "mapper 3"}, Case{"&hF1", "mapper 241"},
-                          Case{"1E999", ""}, Case{"3e9", ""}}) {
+    for (const Case& c :
+         {Case{"", "mapper 0"}, Case{"abc", "mapper 0"}, Case{"4", "mapper 4"},
+          Case{"4x", "mapper 4"}, Case{"255", "mapper 255"}, Case{"256", ""}, Case{"-1", ""},
+          Case{"-2", ""}, Case{"1.5", "mapper 1"}, Case{"2.5", "mapper 3"},
+          Case{"&hF1", "mapper 241"}, Case{"1E999", ""}, Case{"3e9", ""}}) {
         SCOPED_TRACE("mapper '" + c.mapper + "'");
         FieldPanel panel;
         ConnectMapperNames(panel, names);

@@ -73,9 +73,9 @@ TEST(CleanHeaderCommand, CleansTheLoadedFileAndKeepsTheEdits) {
     ScriptedPrompts prompts;
     CleanHeaderCommand(panel, prompts);
     EXPECT_EQ(testing::ReadFileBytes(path), signature + sizesAndFlags + std::string(8, '\0'));
-    EXPECT_EQ(prompts.calls, (std::vector{MessageCall("NES Header Cleaned", "Saved!",
-                                                      MessageIcon::information,
-                                                      MessageButtons::ok)}));
+    EXPECT_EQ(prompts.calls,
+              (std::vector{MessageCall("NES Header Cleaned", "Saved!", MessageIcon::information,
+                                       MessageButtons::ok)}));
     EXPECT_EQ(panel.romPath(), path);
     EXPECT_EQ(panel.prg(), "9");
 }

@@ -33,8 +33,8 @@ struct Fields {
 };
 
 Fields FieldsOf(const FieldPanel& panel) {
-    return {panel.prg(), panel.chrs(), panel.mapper(), panel.hm(), panel.vm(),
-            panel.bat(), panel.train(), panel.vram()};
+    return {panel.prg(), panel.chrs(), panel.mapper(), panel.hm(),
+            panel.vm(),  panel.bat(),  panel.train(),  panel.vram()};
 }
 
 void PrintTo(const Fields& f, std::ostream* out) {
@@ -54,7 +54,8 @@ TEST(LoadHeader, ReadsOffsetsFourToSeven) {
              LoadCase{Header(0x08, 0x00, 0x0F, 0x0F), {"8", "0", "0", 0, 1, 1, 1, 1}},
              LoadCase{Header(0xFF, 0x80, 0xFF, 0xFF), {"255", "128", "255", 0, 1, 1, 1, 1}},
              // Any first four bytes: the signature is never read.
-             LoadCase{"JUNK" + Header(0x01, 0x01, 0x00, 0x00).substr(4), {"1", "1", "0", 1, 0, 0, 0, 0}},
+             LoadCase{"JUNK" + Header(0x01, 0x01, 0x00, 0x00).substr(4),
+                      {"1", "1", "0", 1, 0, 0, 0, 0}},
              // Short files: the bytes past the end read as 0.
              LoadCase{"", {"0", "0", "0", 1, 0, 0, 0, 0}},
              LoadCase{"NES\x1a\x03", {"3", "0", "0", 1, 0, 0, 0, 0}},
@@ -101,8 +102,8 @@ TEST(LoadHeader, AssignsMapperThenFlagsThenChrThenPrg) {
 
 TEST(LoadHeader, FailsBeforeAnyFieldChanges) {
     TempDir dir;
-    for (const std::string& path : {dir.File("missing.nes"), dir.path(), std::string(""),
-                                    dir.File("missing/dir/a.nes")}) {
+    for (const std::string& path :
+         {dir.File("missing.nes"), dir.path(), std::string(""), dir.File("missing/dir/a.nes")}) {
         SCOPED_TRACE(path);
         FieldPanel panel;
         int notices = 0;
@@ -121,8 +122,8 @@ TEST(LoadCommand, ProposesNesFilesAndLoadsTheChosenOne) {
     ScriptedPrompts prompts;
     prompts.fileAnswers = {path};
     LoadCommand(panel, prompts);
-    EXPECT_EQ(prompts.calls, (std::vector{ChooseFileCall(ChooserMode::open, "iNES Format Files",
-                                                         "*.nes")}));
+    EXPECT_EQ(prompts.calls,
+              (std::vector{ChooseFileCall(ChooserMode::open, "iNES Format Files", "*.nes")}));
     EXPECT_EQ(panel.romPath(), path);
     EXPECT_EQ(FieldsOf(panel), (Fields{"2", "1", "4", 0, 1, 0, 0, 0}));
 }

@@ -28,8 +28,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // A damaged header (wrong signature, junk in 7 and 8 to 15) and ROM data
 // that must survive every write.
-const std::string junkHeader =
-    Bytes({'N', 'E', 'Z', 0x00, 0x09, 0x09, 0x99, 0x9F}) + "DiskDude";
+const std::string junkHeader = Bytes({'N', 'E', 'Z', 0x00, 0x09, 0x09, 0x99, 0x9F}) + "DiskDude";
 const std::string romData = "PRG-and-CHR-data";
 
 struct PanelValues {
@@ -72,9 +71,9 @@ TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
 
     WriteHeader(panel, prompts, path, 1);
 
-    std::string expected = c.clean ? Bytes({0x4E, 0x45, 0x53, 0x1A}) + c.offsets4to7 +
-                                         std::string(8, '\0')
-                                   : junkHeader.substr(0, 4) + c.offsets4to7 + junkHeader.substr(8);
+    std::string expected =
+        c.clean ? Bytes({0x4E, 0x45, 0x53, 0x1A}) + c.offsets4to7 + std::string(8, '\0')
+                : junkHeader.substr(0, 4) + c.offsets4to7 + junkHeader.substr(8);
     EXPECT_EQ(testing::ReadFileBytes(path), expected + romData);
 }
 
@@ -82,16 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, WriteHeaderTest,
     ::testing::Values(
         WriteCase{"Mapper10Vertical", {"2", "1", "10", "1"}, false, Bytes({2, 1, 0xA1, 0x00})},
-        WriteCase{"Mapper255Horizontal", {"16", "0", "255", "0"}, false, Bytes({16, 0, 0xF0, 0xF0})},
+        WriteCase{
+            "Mapper255Horizontal", {"16", "0", "255", "0"}, false, Bytes({16, 0, 0xF0, 0xF0})},
         WriteCase{"Mapper241Battery", {"16", "0", "241", "2"}, false, Bytes({16, 0, 0x12, 0xF0})},
         WriteCase{"AllFlags", {"64", "64", "4", "F"}, false, Bytes({64, 64, 0x4F, 0x00})},
-        WriteCase{"NoMirroringBoxGivesZeroFlags", {"1", "0", "1", "-"}, false, Bytes({1, 0, 0x10, 0})},
+        WriteCase{
+            "NoMirroringBoxGivesZeroFlags", {"1", "0", "1", "-"}, false, Bytes({1, 0, 0x10, 0})},
         WriteCase{"CleanToo", {"2", "1", "4", "1"}, true, Bytes({2, 1, 0x41, 0x00})},
         WriteCase{"HalvesToEven", {"2.5", "3.5", "2.5", "0"}, false, Bytes({2, 4, 0x20, 0})},
         WriteCase{"LettersAreZero", {"1", "abc", "abc", "0"}, false, Bytes({1, 0, 0x00, 0})},
-        WriteCase{"MapperAbove255UsesFirstTwoHexDigits", {"1", "1", "300", "0"}, false, Bytes({1, 1, 0x20, 0x10})},
+        WriteCase{"MapperAbove255UsesFirstTwoHexDigits",
+                  {"1", "1", "300", "0"},
+                  false,
+                  Bytes({1, 1, 0x20, 0x10})},
         WriteCase{"NegativeMapper", {"1", "1", "-1", "0"}, false, Bytes({1, 1, 0xF0, 0xF0})},
-        WriteCase{"CountsAbove64FromScripts", {"255", "200", "0", "0"}, false, Bytes({255, 200, 0, 0})}),
+        WriteCase{
+            "CountsAbove64FromScripts", {"255", "200", "0", "0"}, false, Bytes({255, 200, 0, 0})}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST(WriteHeader, AsksFirstThenResetsThenSaysSaved) {
@@ -116,7 +121,8 @@ TEST(WriteHeader, AsksFirstThenResetsThenSaysSaved) {
                                        MessageIcon::none, MessageButtons::yesNo),
                            MessageCall("NES Header Changed", "Saved!", MessageIcon::information,
                                        MessageButtons::ok)}));
-    EXPECT_EQ(fileAtPrompt, (std::vector<std::string>{junkHeader.substr(4, 4), Bytes({2, 1, 0x40, 0})}));
+    EXPECT_EQ(fileAtPrompt,
+              (std::vector<std::string>{junkHeader.substr(4, 4), Bytes({2, 1, 0x40, 0})}));
     EXPECT_EQ(romPathAtPrompt, (std::vector<std::string>{path, ""}));
 }
 
@@ -171,9 +177,9 @@ TEST(WriteHeader, CreatesAMissingFile) {
 }
 
 TEST(WriteHeader, AValueThatCannotBeConvertedWritesNothing) {
-    for (PanelValues values : {PanelValues{"256", "1", "4", "0"}, PanelValues{"1", "-0.6", "4", "0"},
-                               PanelValues{"1E999", "1", "4", "0"},
-                               PanelValues{"1", "1", "1e10", "0"}}) {
+    for (PanelValues values :
+         {PanelValues{"256", "1", "4", "0"}, PanelValues{"1", "-0.6", "4", "0"},
+          PanelValues{"1E999", "1", "4", "0"}, PanelValues{"1", "1", "1e10", "0"}}) {
         SCOPED_TRACE(values.prg + " " + values.chrs + " " + values.mapper);
         TempDir dir;
         std::string existing = dir.File("game.nes");
@@ -220,15 +226,15 @@ TEST(SaveCommand, ChecksChrAndPrgThenTheMapperNumberThenAnEmptyMapper) {
     const std::string number = "Invalid mapper number.  Please assign a value between 0 and 255";
     const std::string empty = "You need to specify a mapper";
     for (const CheckCase& c : {
-             CheckCase{"64", "64", "4", ""},       CheckCase{"1", "", "0", ""},
-             CheckCase{"1.5", "0", "255", ""},     CheckCase{"1", "0", "abc", ""},
-             CheckCase{"1", "0", "   ", ""},       CheckCase{"65", "1", "4", sizes},
-             CheckCase{"1", "65", "4", sizes},     CheckCase{"1", "-1", "4", sizes},
-             CheckCase{"0", "1", "4", sizes},      CheckCase{"", "1", "4", sizes},
-             CheckCase{"0.9", "1", "4", sizes},    CheckCase{"1", "64.5", "4", sizes},
-             CheckCase{"1E999", "1", "4", sizes},  CheckCase{"1", "1", "256", number},
-             CheckCase{"1", "1", "-1", number},    CheckCase{"1", "1", "1E999", number},
-             CheckCase{"1", "1", "", empty},       CheckCase{"0", "1", "", sizes},
+             CheckCase{"64", "64", "4", ""},      CheckCase{"1", "", "0", ""},
+             CheckCase{"1.5", "0", "255", ""},    CheckCase{"1", "0", "abc", ""},
+             CheckCase{"1", "0", "   ", ""},      CheckCase{"65", "1", "4", sizes},
+             CheckCase{"1", "65", "4", sizes},    CheckCase{"1", "-1", "4", sizes},
+             CheckCase{"0", "1", "4", sizes},     CheckCase{"", "1", "4", sizes},
+             CheckCase{"0.9", "1", "4", sizes},   CheckCase{"1", "64.5", "4", sizes},
+             CheckCase{"1E999", "1", "4", sizes}, CheckCase{"1", "1", "256", number},
+             CheckCase{"1", "1", "-1", number},   CheckCase{"1", "1", "1E999", number},
+             CheckCase{"1", "1", "", empty},      CheckCase{"0", "1", "", sizes},
              CheckCase{"0", "1", "256", sizes},
          }) {
         SCOPED_TRACE("prg '" + c.prg + "' chrs '" + c.chrs + "' mapper '" + c.mapper + "'");
@@ -247,9 +253,9 @@ TEST(SaveCommand, ChecksChrAndPrgThenTheMapperNumberThenAnEmptyMapper) {
             EXPECT_EQ(prompts.calls[0].title, "Clean?");
             EXPECT_EQ(panel.romPath(), "");
         } else {
-            EXPECT_EQ(prompts.calls, (std::vector{MessageCall(c.message, "Invalid Value",
-                                                              MessageIcon::critical,
-                                                              MessageButtons::ok)}));
+            EXPECT_EQ(prompts.calls,
+                      (std::vector{MessageCall(c.message, "Invalid Value", MessageIcon::critical,
+                                               MessageButtons::ok)}));
             EXPECT_EQ(testing::ReadFileBytes(path), junkHeader + romData);
             EXPECT_EQ(panel.romPath(), path);
             EXPECT_EQ(panel.mapper(), c.mapper);

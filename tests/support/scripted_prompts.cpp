@@ -7,9 +7,12 @@ namespace {
 
 const char* Name(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::none: return "none";
-        case MessageIcon::critical: return "critical";
-        case MessageIcon::information: return "information";
+        case MessageIcon::none:
+            return "none";
+        case MessageIcon::critical:
+            return "critical";
+        case MessageIcon::information:
+            return "information";
     }
     return "?";
 }
@@ -66,8 +69,8 @@ void PrintTo(const PromptCall& call, std::ostream* out) {
                  << Name(call.icon) << ", " << Name(call.buttons) << ")";
             break;
         case PromptCall::Kind::askText:
-            *out << "AskText(\"" << call.text << "\", \"" << call.title << "\", \""
-                 << call.proposed << "\")";
+            *out << "AskText(\"" << call.text << "\", \"" << call.title << "\", \"" << call.proposed
+                 << "\")";
             break;
         case PromptCall::Kind::chooseFile:
             *out << "ChooseFile(" << (call.mode == ChooserMode::open ? "open" : "save") << ", \""

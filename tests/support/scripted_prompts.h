@@ -37,7 +37,7 @@ void PrintTo(const PromptCall& call, std::ostream* out);
 // With a queue empty it answers as a user who cancels: OK or No to a message,
 // "" to AskText, the initial name to ChooseFile.
 class ScriptedPrompts : public Prompts {
-public:
+  public:
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
     std::string AskText(const std::string& prompt, const std::string& title,
@@ -54,7 +54,7 @@ public:
 
     std::vector<PromptCall> calls;
 
-private:
+  private:
     void Record(PromptCall call);
 };
 

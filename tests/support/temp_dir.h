@@ -7,7 +7,7 @@ namespace ombrix::testing {
 
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // The path of `name` inside the directory.
     std::string File(std::string_view name) const;
 
-private:
+  private:
     std::string path_;
 };
 

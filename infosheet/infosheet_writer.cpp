@@ -1,0 +1,99 @@
+#include "infosheet/infosheet_writer.h"
+
+#include <cmath>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "core/file_handle.h"
+#include "core/number_text.h"
+#include "core/numeric_value.h"
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "core/text_ops.h"
+
+namespace ombrix {
+namespace {
+
+double FiniteSize(double kilobytes) {
+    if (!std::isfinite(kilobytes)) {
+        throw Overflow();
+    }
+    return kilobytes;
+}
+
+std::string MapperLine(const FieldPanel& panel) {
+    std::string line = "Mapper: #" + panel.mapper();
+    // The fill text of a failed name table, and names that admit to it, are left out.
+    if (FindText(1, UpperCaseText(panel.mapname()), "UNKNOWN") == 0) {
+        line += ", " + panel.mapname();
+    }
+    return line;
+}
+
+// The file name in a ROM path without its four-character extension. Both
+// separators count, so paths from either kind of system work.
+std::string BaseName(const std::string& romPath) {
+    std::string name = romPath.substr(romPath.find_last_of("/\\") + 1);
+    return name.size() < 4 ? "" : name.substr(0, name.size() - 4);
+}
+
+}  // namespace
+
+std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title) {
+    double prg = NumericValue(panel.prg());
+    double chr = NumericValue(panel.chrs());
+    double prgKilobytes = FiniteSize(prg * 16);
+    double chrKilobytes = FiniteSize(chr * 8);
+    double cartKilobytes = FiniteSize(prg * 16 + chr * 8);
+    return {
+        title,
+        "Infosheet by Corvalen Ombrix",
+        settings::homePageAddress,
+        "",
+        "Cart Size: " + SignedNumberText(cartKilobytes) + " kb",
+        "ROM (PRG) Size: " + SignedNumberText(prgKilobytes) + " kb",
+        "VROM (CHR) Size: " + SignedNumberText(chrKilobytes) + " kb",
+        "",
+        MapperLine(panel),
+        "",
+        panel.vm() ? "Mirroring: vertical" : "Mirroring: horizontal",
+        panel.train() ? "Trainer ON" : "Trainer OFF",
+        panel.bat() ? "Battery ON" : "Battery OFF",
+        panel.vram() ? "4 Screen VRAM ON" : "4 Screen VRAM OFF",
+    };
+}
+
+void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
+                    const std::string& title, const std::string& path) {
+    std::string sheetTitle = title;
+    std::string sheetPath = path;
+    if (interactive == 1) {
+        if (ExactEquals(panel.romPath(), "")) {
+            return;
+        }
+        std::string baseName = BaseName(panel.romPath());
+        sheetTitle = prompts.AskText("Enter the game title: ", "Title", baseName);
+        if (ExactEquals(sheetTitle, "")) {
+            return;
+        }
+        std::string initial = baseName + ".txt";
+        sheetPath = prompts.ChooseFile(ChooserMode::save, "", initial);
+        if (ExactEquals(sheetPath, "") || ExactEquals(sheetPath, initial)) {
+            return;
+        }
+    }
+
+    std::string text;
+    for (const std::string& line : InfosheetLines(panel, sheetTitle)) {
+        text += line + "\r\n";
+    }
+    FileHandle file = FileHandle::CreateForWriting(sheetPath);
+    file.WriteNext(text);
+    file.Close();
+}
+
+void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts) {
+    WriteInfosheet(panel, prompts, 1, "", "");
+}
+
+}  // namespace ombrix

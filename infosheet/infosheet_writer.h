@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace ombrix {
+
+class FieldPanel;
+class Prompts;
+
+// The 14 lines of an infosheet for the panel, without line ends. Throws
+// Overflow when a size is not a finite number (or a field cannot be read as one).
+std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title);
+
+// Writes the infosheet, each line ended by CR LF, replacing any file at the
+// path. With `interactive` 1 the title and the path come from the user (and
+// `title` and `path` are not used); nothing is written when no ROM was chosen
+// or the user cancels. The panel is only read.
+void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
+                    const std::string& title, const std::string& path);
+
+// File, Create Infosheet.
+void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts);
+
+}  // namespace ombrix

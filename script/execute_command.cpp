@@ -1,0 +1,97 @@
+#include "script/execute_command.h"
+
+#include <array>
+#include <optional>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "core/text_ops.h"
+#include "infosheet/infosheet_writer.h"
+#include "rom/clean_header.h"
+#include "rom/load_header.h"
+#include "rom/write_header.h"
+#include "script/script_path.h"
+#include "script/split_at_first_blank.h"
+
+namespace ombrix {
+namespace {
+
+// The keys of SET in the order they are tested. Check rows need their exact
+// value; text rows (no value) take any.
+struct SetRow {
+    const char* key;
+    const char* value;
+    PanelField field;
+    bool checked;
+};
+
+constexpr std::array<SetRow, 13> setRows{{
+    {"HM", "FALSE", PanelField::hm, false},
+    {"HM", "TRUE", PanelField::hm, true},
+    {"VM", "FALSE", PanelField::vm, false},
+    {"VM", "TRUE", PanelField::vm, true},
+    {"4S", "FALSE", PanelField::vram, false},
+    {"4S", "TRUE", PanelField::vram, true},
+    {"T", "FALSE", PanelField::train, false},
+    {"T", "TRUE", PanelField::train, true},
+    {"B", "FALSE", PanelField::bat, false},
+    {"B", "TRUE", PanelField::bat, true},
+    {"MAP", nullptr, PanelField::mapper, false},
+    {"PRG", nullptr, PanelField::prg, false},
+    {"CHR", nullptr, PanelField::chrs, false},
+}};
+
+void Set(FieldPanel& panel, const std::string& argument) {
+    SplitText keyValue = SplitAtFirstBlank(argument);
+    for (const SetRow& row : setRows) {
+        if (!ExactEquals(keyValue.head, row.key)) {
+            continue;
+        }
+        if (row.value == nullptr) {
+            panel.SetText(row.field, keyValue.tail);
+            return;
+        }
+        if (ExactEquals(keyValue.tail, row.value)) {
+            panel.SetCheck(row.field, row.checked);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int ExecuteCommand(ScriptContext& context, const std::string& command,
+                   const std::string& argument) {
+    try {
+        std::string word = UpperCaseText(TrimmedText(command));
+        // Keywords and keys are read upper-cased; paths keep the script's
+        // spelling so they can be matched to real, case-sensitive names.
+        std::string spelled = TrimmedText(argument);
+        std::string upper = UpperCaseText(spelled);
+        auto path = [&](const std::string& text) {
+            return ResolveScriptPath(context.directory, text);
+        };
+        if (ExactEquals(word, "OPEN")) {
+            LoadHeader(context.panel, path(spelled));
+        }
+        if (ExactEquals(word, "SAVE")) {
+            WriteHeader(context.panel, context.prompts, path(spelled), 0);
+        }
+        if (ExactEquals(word, "IS")) {
+            std::string title = SplitAtFirstBlank(upper).head;
+            WriteInfosheet(context.panel, context.prompts, 0, title,
+                           path(SplitAtFirstBlank(spelled).tail));
+        }
+        if (ExactEquals(word, "CLEAN")) {
+            CleanHeader(context.prompts, path(spelled), 0);
+        }
+        if (ExactEquals(word, "SET")) {
+            Set(context.panel, upper);
+        }
+    } catch (const Failure&) {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "script/script_context.h"
+
+namespace ombrix {
+
+// Runs one script command (OPEN, SAVE, IS, CLEAN, SET), recognised in any
+// letter case; an unknown word or SET key does nothing. Returns 1 when the
+// command ran to its end, 0 when it failed. Shows no message of its own.
+int ExecuteCommand(ScriptContext& context, const std::string& command, const std::string& argument);
+
+}  // namespace ombrix

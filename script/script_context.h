@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+class FieldPanel;
+class Prompts;
+
+// What the commands of one script run work on: the panel, the prompts the
+// file operations take (a script shows none), and the folder of the script
+// file, against which relative paths are taken.
+struct ScriptContext {
+    FieldPanel& panel;
+    Prompts& prompts;
+    std::string directory;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,215 @@
+#include "infosheet/infosheet_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "core/settings.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::AskTextCall;
+using testing::ChooseFileCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+std::string Sheet(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// The panel of the worked example: MMC3, vertical mirroring and a battery.
+FieldPanel ZeldaPanel() {
+    FieldPanel panel;
+    panel.SetPrg("2");
+    panel.SetChrs("1");
+    panel.SetMapper("4");
+    panel.SetMapname("MMC3");
+    panel.SetVm(true);
+    panel.SetBat(true);
+    return panel;
+}
+
+TEST(WriteInfosheet, WritesFourteenLinesEndedByCrLf) {
+    TempDir dir;
+    std::string path = dir.File("zelda.txt");
+    ScriptedPrompts prompts;
+    WriteInfosheet(ZeldaPanel(), prompts, 0, "ZELDA", path);
+    EXPECT_EQ(testing::ReadFileBytes(path),
+              Sheet({"ZELDA", "Infosheet by Corvalen Ombrix", settings::homePageAddress, "",
+                     "Cart Size:  40 kb", "ROM (PRG) Size:  32 kb", "VROM (CHR) Size:  8 kb", "",
+                     "Mapper: #4, MMC3", "", "Mirroring: vertical", "Trainer OFF", "Battery ON",
+                     "4 Screen VRAM OFF"}));
+    EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST(InfosheetLines, SizesInKilobytesWithASignPlace) {
+    struct Case {
+        std::string prg, chrs;
+        std::string cart, rom, vrom;
+    };
+    for (const Case& c :
+         {Case{"2", "1", " 40", " 32", " 8"}, Case{"1.5", "0", " 24", " 24", " 0"},
+          Case{"", "", " 0", " 0", " 0"}, Case{"abc", "x", " 0", " 0", " 0"},
+          Case{"-1", "1", "-8", "-16", " 8"}, Case{"255", "255", " 6120", " 4080", " 2040"},
+          Case{"0.05", "0", " .8", " .8", " 0"},
+          Case{"1E300", "0", " 1.6E+301", " 1.6E+301", " 0"}}) {
+        SCOPED_TRACE("prg '" + c.prg + "' chrs '" + c.chrs + "'");
+        FieldPanel panel;
+        panel.SetPrg(c.prg);
+        panel.SetChrs(c.chrs);
+        auto lines = InfosheetLines(panel, "T");
+        EXPECT_EQ(lines[4], "Cart Size: " + c.cart + " kb");
+        EXPECT_EQ(lines[5], "ROM (PRG) Size: " + c.rom + " kb");
+        EXPECT_EQ(lines[6], "VROM (CHR) Size: " + c.vrom + " kb");
+    }
+}
+
+TEST(InfosheetLines, SizesThatAreNotFiniteFailBeforeAnyFileIsTouched) {
+    TempDir dir;
+    for (auto [prg, chrs] : {std::pair{"1E308", "0"}, std::pair{"0", "1E308"},
+                             std::pair{"1E307", "1E308"}, std::pair{"1E999", "0"}}) {
+        SCOPED_TRACE(std::string(prg) + " " + chrs);
+        FieldPanel panel;
+        panel.SetPrg(prg);
+        panel.SetChrs(chrs);
+        ScriptedPrompts prompts;
+        EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.File("sheet.txt")), Overflow);
+        EXPECT_FALSE(testing::FileExists(dir.File("sheet.txt")));
+    }
+}
+
+TEST(InfosheetLines, TheMapperLineLeavesOutUnknownNames) {
+    struct Case {
+        std::string mapper, mapname, line;
+    };
+    FieldPanel initial;
+    EXPECT_EQ(InfosheetLines(initial, "T")[8], "Mapper: #, No Mapper");
+    for (const Case& c :
+         {Case{"4", "MMC3", "Mapper: #4, MMC3"}, Case{"4", "unknown", "Mapper: #4"},
+          Case{"7", "Unknown board", "Mapper: #7"}, Case{"7", "xUnKnOwNx", "Mapper: #7"},
+          Case{"", "", "Mapper: #, "}, Case{"1,2", "A, B", "Mapper: #1,2, A, B"}}) {
+        SCOPED_TRACE(c.line);
+        FieldPanel panel;
+        panel.SetMapper(c.mapper);
+        panel.SetMapname(c.mapname);
+        EXPECT_EQ(InfosheetLines(panel, "T")[8], c.line);
+    }
+}
+
+TEST(InfosheetLines, FlagLinesFollowTheBoxesAndMirroringFollowsVmAlone) {
+    FieldPanel panel;
+    auto lines = InfosheetLines(panel, "T");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 10, lines.end()),
+              (std::vector<std::string>{"Mirroring: horizontal", "Trainer OFF", "Battery OFF",
+                                        "4 Screen VRAM OFF"}));
+    panel.SetVm(true);
+    panel.SetTrain(true);
+    panel.SetBat(true);
+    panel.SetVram(true);
+    lines = InfosheetLines(panel, "T");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 10, lines.end()),
+              (std::vector<std::string>{"Mirroring: vertical", "Trainer ON", "Battery ON",
+                                        "4 Screen VRAM ON"}));
+}
+
+TEST(WriteInfosheet, ReplacesAnExistingFile) {
+    TempDir dir;
+    std::string path = dir.File("sheet.txt");
+    testing::WriteFileBytes(path, std::string(5000, '~'));
+    ScriptedPrompts prompts;
+    WriteInfosheet(FieldPanel(), prompts, 0, "FIRST", path);
+    WriteInfosheet(ZeldaPanel(), prompts, 0, "SECOND", path);
+    WriteInfosheet(ZeldaPanel(), prompts, 0, "SECOND", dir.File("fresh.txt"));
+    EXPECT_EQ(testing::ReadFileBytes(path), testing::ReadFileBytes(dir.File("fresh.txt")));
+}
+
+TEST(WriteInfosheet, FailsWhenTheFileCannotBeCreated) {
+    TempDir dir;
+    ScriptedPrompts prompts;
+    FieldPanel panel;
+    EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.path()), FileError);
+    EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.File("no/dir/s.txt")), FileError);
+    if (testing::FileExists("/dev/full")) {
+        EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", "/dev/full"), FileError);
+    }
+}
+
+struct InteractiveCase {
+    std::string name;
+    std::string romPath;
+    std::string proposedTitle;
+};
+
+class CreateInfosheetTest : public ::testing::TestWithParam<InteractiveCase> {};
+
+TEST_P(CreateInfosheetTest, ProposesTheRomNameAsTitleAndFileName) {
+    const InteractiveCase& c = GetParam();
+    TempDir dir;
+    std::string path = dir.File("chosen.txt");
+    FieldPanel panel = ZeldaPanel();
+    panel.SetRomPath(c.romPath);
+    ScriptedPrompts prompts;
+    prompts.textAnswers = {"The Legend "};
+    prompts.fileAnswers = {path};
+
+    CreateInfosheetCommand(panel, prompts);
+
+    EXPECT_EQ(prompts.calls,
+              (std::vector{AskTextCall("Enter the game title: ", "Title", c.proposedTitle),
+                           ChooseFileCall(ChooserMode::save, "", c.proposedTitle + ".txt")}));
+    EXPECT_EQ(testing::ReadFileBytes(path).substr(0, 13), "The Legend \r\n")
+        << "title kept untrimmed";
+    EXPECT_EQ(panel.romPath(), c.romPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RomPaths, CreateInfosheetTest,
+    ::testing::Values(InteractiveCase{"Backslashes", "C:\\ROMS\\Zelda.nes", "Zelda"},
+                      InteractiveCase{"Slashes", "/home/ann/roms/Zelda.nes", "Zelda"},
+                      InteractiveCase{"Mixed", "/home/ann\\x/Zelda (U).nes", "Zelda (U)"},
+                      InteractiveCase{"NoFolder", "Zelda.nes", "Zelda"},
+                      InteractiveCase{"CancelledLoad", "*.nes", "*"},
+                      InteractiveCase{"FourCharacters", "C:\\ROMS\\game", ""},
+                      InteractiveCase{"ShorterThanFour", "/roms/ab", ""},
+                      InteractiveCase{"EndsInSeparator", "/roms/", ""}),
+    [](const ::testing::TestParamInfo<InteractiveCase>& info) { return info.param.name; });
+
+TEST(CreateInfosheet, WritesNothingWhenCancelledOrWithoutARom) {
+    struct Case {
+        std::string name;
+        std::string romPath;
+        std::vector<std::string> texts, files;
+        std::size_t prompts;
+    };
+    for (const Case& c : {Case{"no ROM", "", {"T"}, {"x"}, 0},
+                          Case{"title cancelled", "/r/Zelda.nes", {""}, {"x"}, 1},
+                          Case{"chooser cancelled", "/r/Zelda.nes", {"T"}, {"Zelda.txt"}, 2},
+                          Case{"chooser empty", "/r/Zelda.nes", {"T"}, {""}, 2}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FieldPanel panel;
+        panel.SetRomPath(c.romPath);
+        ScriptedPrompts prompts;
+        prompts.textAnswers.assign(c.texts.begin(), c.texts.end());
+        for (const std::string& file : c.files) {
+            prompts.fileAnswers.push_back(file == "x" ? dir.File("sheet.txt") : file);
+        }
+        CreateInfosheetCommand(panel, prompts);
+        EXPECT_EQ(prompts.calls.size(), c.prompts);
+        EXPECT_FALSE(testing::FileExists(dir.File("sheet.txt")));
+        EXPECT_FALSE(testing::FileExists("Zelda.txt"));
+    }
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,215 @@
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/field_panel.h"
+#include "core/settings.h"
+#include "script/workspace.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::ChooseFileCall;
+using testing::MessageCall;
+using testing::PromptCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+PromptCall Halted(int entry) {
+    return MessageCall(
+        "Script error, execution halted.\rLine " + std::string(" ") + std::to_string(entry),
+        "Script Error", MessageIcon::critical, MessageButtons::ok);
+}
+
+const PromptCall aborted = MessageCall("Script error, commands aborted.", "Error",
+                                       MessageIcon::critical, MessageButtons::ok);
+
+const std::string gameHeader = std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0');
+
+class RunScriptTest : public ::testing::Test {
+  protected:
+    ScriptOutcome RunFile(const std::string& text) {
+        std::string path = dir.File("script.crs");
+        testing::WriteFileBytes(path, text);
+        return RunScriptFile(panel, prompts, path);
+    }
+
+    TempDir dir;
+    ScriptedPrompts prompts;
+    Workspace workspace{prompts};
+    FieldPanel& panel = workspace.panel;
+};
+
+TEST_F(RunScriptTest, AnEmptyScriptRunsNothingAndSaysNothing) {
+    EXPECT_EQ(RunFile(""), ScriptOutcome::ranThrough);
+    EXPECT_TRUE(prompts.calls.empty());
+}
+
+struct OutcomeCase {
+    std::string name;
+    std::string script;
+    ScriptOutcome outcome;
+    std::vector<PromptCall> messages;
+    std::string prgAfter;  // shows which entries ran
+};
+
+class ScriptOutcomeTest : public RunScriptTest,
+                          public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(ScriptOutcomeTest, StopsAtTheFirstFailingEntryWithItsNumber) {
+    testing::WriteFileBytes(dir.File("game.nes"), gameHeader);
+    const OutcomeCase& c = GetParam();
+    EXPECT_EQ(RunFile(c.script), c.outcome);
+    EXPECT_EQ(prompts.calls, c.messages);
+    EXPECT_EQ(panel.prg(), c.prgAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ScriptOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"RanThrough", "SET PRG 1\r\nSET PRG 2\r\n", ScriptOutcome::ranThrough, {}, "2"},
+        OutcomeCase{
+            "LastLineUnended", "SET PRG 1\r\nSET PRG 2", ScriptOutcome::ranThrough, {}, "2"},
+        OutcomeCase{"LineFeeds", "SET PRG 1\nSET PRG 2\n", ScriptOutcome::ranThrough, {}, "2"},
+        OutcomeCase{"ThirdEntryFails",
+                    "SET PRG 1\r\nSET PRG 2\r\nOPEN gone.nes\r\nSET PRG 4\r\n",
+                    ScriptOutcome::halted,
+                    {Halted(3)},
+                    "2"},
+        OutcomeCase{"CommasNumberEntries",
+                    "SET PRG 1,SET PRG 2\r\nSET HM\r\nSET PRG 4\r\n",
+                    ScriptOutcome::halted,
+                    {Halted(3)},
+                    "2"},
+        OutcomeCase{"QuotedCommaIsOneEntry",
+                    "\"SET PRG 1,5\"\r\nSET HM\r\n",
+                    ScriptOutcome::halted,
+                    {Halted(2)},
+                    "1,5"},
+        OutcomeCase{"TwoDigitEntryNumber",
+                    "SET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\n"
+                    "SET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET PRG 1\r\nSET HM\r\n",
+                    ScriptOutcome::halted,
+                    {Halted(12)},
+                    "1"},
+        OutcomeCase{"TrailingEmptyLine",
+                    "SET PRG 1\r\nSET PRG 2\r\n\r\n",
+                    ScriptOutcome::aborted,
+                    {aborted},
+                    "2"},
+        OutcomeCase{"WordAlone",
+                    "SET PRG 1\r\nSAVE\r\nSET PRG 3\r\n",
+                    ScriptOutcome::aborted,
+                    {aborted},
+                    "1"},
+        OutcomeCase{
+            "EmptyBetweenCommas", "SET PRG 1,,SET PRG 3", ScriptOutcome::aborted, {aborted}, "1"},
+        OutcomeCase{"UnquotedCommaSplitsAPath",
+                    "OPEN game.nes,B.NES\r\n",
+                    ScriptOutcome::aborted,
+                    {aborted},
+                    "2"},
+        OutcomeCase{"BlanksAroundDoNotMatter",
+                    "   OPEN    GAME.nes   \r\n",
+                    ScriptOutcome::ranThrough,
+                    {},
+                    "2"},
+        OutcomeCase{"Remarks",
+                    "REM load the game\r\nOPEN game.nes\r\n",
+                    ScriptOutcome::ranThrough,
+                    {},
+                    "2"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+
+TEST_F(RunScriptTest, AThousandEntriesRunAndOneMoreRunsNone) {
+    std::string script;
+    for (int i = 1; i <= 1000; ++i) {
+        script += "SET PRG " + std::to_string(i) + (i % 2 ? "," : "\r\n");
+    }
+    EXPECT_EQ(RunFile(script), ScriptOutcome::ranThrough);
+    EXPECT_EQ(panel.prg(), "1000");
+    EXPECT_TRUE(prompts.calls.empty());
+
+    FieldPanel fresh;
+    std::string path = dir.File("long.crs");
+    testing::WriteFileBytes(path, script + "SET PRG 1001");
+    EXPECT_EQ(RunScriptFile(fresh, prompts, path), ScriptOutcome::aborted);
+    EXPECT_EQ(fresh.prg(), "") << "no entry may run";
+    EXPECT_EQ(prompts.calls, (std::vector{aborted}));
+}
+
+TEST_F(RunScriptTest, AScriptThatCannotBeReadRunsNothing) {
+    for (const std::string& path : {dir.File("missing.crs"), dir.path()}) {
+        ScriptedPrompts fresh;
+        EXPECT_EQ(RunScriptFile(panel, fresh, path), ScriptOutcome::aborted);
+        EXPECT_EQ(fresh.calls, (std::vector{aborted}));
+    }
+}
+
+TEST_F(RunScriptTest, EditsAHeaderAndWritesAnInfosheetOfIt) {
+    const std::string data = "PRG ROM AND CHR ROM";
+    testing::WriteFileBytes(dir.File("Game.nes"), gameHeader + data);
+    std::string sheetBefore =
+        std::string("GAME\r\nInfosheet by Corvalen Ombrix\r\n") + settings::homePageAddress +
+        "\r\n\r\nCart Size:  40 kb\r\nROM (PRG) Size:  32 kb\r\nVROM (CHR) Size:  8 kb\r\n\r\n"
+        "Mapper: #4, MMC3\r\n\r\nMirroring: horizontal\r\nTrainer OFF\r\nBattery OFF\r\n"
+        "4 Screen VRAM OFF\r\n";
+    std::string sheetAfter =
+        std::string("GAME\r\nInfosheet by Corvalen Ombrix\r\n") + settings::homePageAddress +
+        "\r\n\r\nCart Size:  0 kb\r\nROM (PRG) Size:  0 kb\r\nVROM (CHR) Size:  0 kb\r\n\r\n"
+        "Mapper: #, \r\n\r\nMirroring: vertical\r\nTrainer OFF\r\nBattery OFF\r\n"
+        "4 Screen VRAM OFF\r\n";
+    struct Case {
+        std::string name;
+        std::string script;
+        std::string sheet;
+    };
+    for (const Case& c :
+         {Case{"IS before SAVE",
+               "OPEN game.nes\r\nSET MAP 4\r\nSET HM TRUE\r\nIS GAME game.txt\r\nSAVE game.nes\r\n",
+               sheetBefore},
+          Case{"IS after SAVE",
+               "OPEN game.nes\r\nSET MAP 4\r\nSET HM TRUE\r\nSAVE game.nes\r\nIS GAME game.txt\r\n",
+               sheetAfter}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunFile(c.script), ScriptOutcome::ranThrough);
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("GAME.TXT")), c.sheet);
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("Game.nes")),
+                  std::string("NES\x1a\x02\x01\x40\x00", 8) + std::string(8, '\0') + data);
+        EXPECT_TRUE(prompts.calls.empty());
+    }
+}
+
+TEST_F(RunScriptTest, RelativePathsAreTakenInTheScriptsFolder) {
+    std::filesystem::create_directories(dir.File("scripts"));
+    testing::WriteFileBytes(dir.File("Game.nes"), gameHeader);
+    std::string path = dir.File("scripts/fix.crs");
+    testing::WriteFileBytes(path, "OPEN ../game.nes\r\n");
+    EXPECT_EQ(RunScriptFile(panel, prompts, path), ScriptOutcome::ranThrough);
+    EXPECT_EQ(panel.prg(), "2");
+}
+
+TEST(RunScriptCommand, ProposesCrsFilesAndRunsTheChosenOne) {
+    TempDir dir;
+    std::string path = dir.File("fix.crs");
+    testing::WriteFileBytes(path, "SET PRG 7\r\n");
+    for (const std::string& answer : {std::string("*.crs"), std::string(""), path}) {
+        SCOPED_TRACE(answer);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {answer};
+        RunScriptCommand(panel, prompts);
+        EXPECT_EQ(prompts.calls,
+                  (std::vector{ChooseFileCall(ChooserMode::open, "Corvalen Script", "*.crs")}));
+        EXPECT_EQ(panel.prg(), answer == path ? "7" : "");
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
