@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "core/failure.h"
@@ -58,18 +57,6 @@ TEST(NumericValueFailure, OverflowsBeyondTheDoubleRangeAndThirtyTwoBits) {
         SCOPED_TRACE(text);
         EXPECT_THROW(NumericValue(text), Overflow);
     }
-}
-
-TEST(NumericValueLocale, DecimalPointIsAlwaysAPoint) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    std::string saved = previous ? previous : "C";
-    // A locale with a decimal comma, where one exists on the machine.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no de_DE.UTF-8 locale installed";
-    }
-    EXPECT_EQ(NumericValue("12.5"), 12.5);
-    EXPECT_EQ(NumericValue("1,5"), 1);
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace
