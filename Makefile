@@ -8,7 +8,9 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
-.PHONY: run test deps build-release build-test clean
+PACKAGE_PACKAGES := dpkg-dev file
+
+.PHONY: run test package deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh $(BUILD_PACKAGES)
@@ -27,6 +29,15 @@ run: build-release
 
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# A Debian package in build/package; its dependencies come from the linked libraries.
+package: deps
+	@tools/install-deps.sh $(PACKAGE_PACKAGES)
+	$(CMAKE_CONFIGURE) -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack
+	@ls build/package/*.deb
 
 clean:
 	rm -rf build
