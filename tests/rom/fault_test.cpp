@@ -1,0 +1,216 @@
+// File system faults under the Load, Save and Clean Header commands, chosen so
+// that they hold for root too: the failure reaches the caller as a FileError
+// naming the path, the panel stays as it was, and no byte of any file changes
+// beyond what the system accepted before refusing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "rom/clean_header.h"
+#include "rom/load_header.h"
+#include "rom/write_header.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+// A damaged header and enough data behind it that a stray write would show.
+std::string RomBytes() {
+    std::string bytes = std::string("NEZ\0\x09\x09\x99\x9F", 8) + "DiskDude";
+    for (int i = 0; i < 64 * 1024; ++i) {
+        bytes += static_cast<char>(i * 31 % 251);
+    }
+    return bytes;
+}
+
+// Every file below the directory with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        files[entry.path().string()] =
+            entry.is_regular_file() ? testing::ReadFileBytes(entry.path().string()) : "(folder)";
+    }
+    return files;
+}
+
+enum class Command { load, save, saveAndClean, clean };
+
+const char* Name(Command command) {
+    switch (command) {
+        case Command::load:
+            return "Load";
+        case Command::save:
+            return "Save";
+        case Command::saveAndClean:
+            return "Save and clean";
+        case Command::clean:
+            return "Clean Header";
+    }
+    return "";
+}
+
+void FillPanel(FieldPanel& panel, const std::string& romPath) {
+    panel.SetPrg("2");
+    panel.SetChrs("1");
+    panel.SetMapper("4");
+    panel.SetVm(true);
+    panel.SetRomPath(romPath);
+}
+
+// Runs the menu command on `path` as the window would, up to where the window
+// catches the failure.
+void RunCommand(Command command, FieldPanel& panel, ScriptedPrompts& prompts,
+                const std::string& path) {
+    switch (command) {
+        case Command::load:
+            prompts.fileAnswers = {path};
+            LoadCommand(panel, prompts);
+            break;
+        case Command::save:
+        case Command::saveAndClean:
+            prompts.messageAnswers = {command == Command::save ? MessageAnswer::no
+                                                               : MessageAnswer::yes};
+            SaveCommand(panel, prompts);
+            break;
+        case Command::clean:
+            CleanHeaderCommand(panel, prompts);
+            break;
+    }
+}
+
+struct Fault {
+    std::string name;
+    std::string path;  // inside the fixture directory unless absolute
+    std::vector<Command> commands;
+};
+
+const std::vector<Command> everyCommand{Command::load, Command::save, Command::saveAndClean,
+                                        Command::clean};
+
+TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) {
+    std::vector<Fault> faults{
+        {"a folder", "roms", everyCommand},
+        {"a missing parent folder", "missing/game.nes", everyCommand},
+        {"a path through a regular file", "game.nes/inner.nes", everyCommand},
+    };
+    if (testing::FileExists("/dev/full")) {
+        // Reading /dev/full gives zeros, so only the writes can fail there.
+        faults.push_back(
+            {"a full disk", "/dev/full", {Command::save, Command::saveAndClean, Command::clean}});
+    }
+    for (const Fault& fault : faults) {
+        for (Command command : fault.commands) {
+            SCOPED_TRACE(std::string(Name(command)) + " on " + fault.name);
+            TempDir dir;
+            testing::WriteFileBytes(dir.File("game.nes"), RomBytes());
+            std::filesystem::create_directory(dir.File("roms"));
+            testing::WriteFileBytes(dir.File("roms/inside.nes"), RomBytes());
+            std::string path = fault.path[0] == '/' ? fault.path : dir.File(fault.path);
+            FieldPanel panel;
+            FillPanel(panel, path);
+            int changes = 0;
+            panel.AddListener([&](PanelField field) { changes += field != PanelField::romPath; });
+            ScriptedPrompts prompts;
+            std::map<std::string, std::string> before = Snapshot(dir.path());
+
+            try {
+                RunCommand(command, panel, prompts, path);
+                ADD_FAILURE() << "no failure reached the caller";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), path);
+                EXPECT_FALSE(error.reason().empty());
+            }
+
+            EXPECT_EQ(changes, 0) << "a field changed";
+            EXPECT_EQ(panel.romPath(), path) << "the panel was reset";
+            EXPECT_EQ(panel.prg() + panel.chrs() + panel.mapper(), "214");
+            // Load shows its chooser and a save its question; nothing announces a failed write.
+            EXPECT_EQ(prompts.calls.size(), command == Command::clean ? 0u : 1u);
+            EXPECT_EQ(Snapshot(dir.path()), before);
+        }
+    }
+}
+
+// Outcomes the child reports through its exit status.
+enum ChildOutcome { fileErrorAndPanelKept = 0, noFailure, otherFailure, panelReset };
+
+struct RefusedWrite {
+    std::string name;
+    Command command;
+    std::uint64_t limit;                 // the first offset the system refuses to write
+    std::set<std::size_t> writtenFirst;  // offsets every write order reaches before the limit
+};
+
+class RefusedPartWay : public ::testing::TestWithParam<RefusedWrite> {};
+
+TEST_P(RefusedPartWay, KeepsWhatWasWrittenAndTouchesNothingPastTheLimit) {
+    const RefusedWrite& c = GetParam();
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    const std::string before = RomBytes();
+    testing::WriteFileBytes(path, before);
+    // The header that the command writes when nothing stops it.
+    std::string complete = before;
+    if (c.command != Command::clean) {
+        complete.replace(4, 4, std::string("\x02\x01\x41\x00", 4));
+    }
+    if (c.command != Command::save) {
+        complete.replace(0, 4, "NES\x1a");
+        complete.replace(8, 8, std::string(8, '\0'));
+    }
+
+    int outcome = testing::RunWithFileSizeLimit(c.limit, [&] {
+        FieldPanel panel;
+        FillPanel(panel, path);
+        ScriptedPrompts prompts;
+        try {
+            RunCommand(c.command, panel, prompts, path);
+        } catch (const FileError&) {
+            // The mapper field may already show its hex digits; a reset would empty the rest.
+            return panel.romPath() == path && panel.prg() == "2" ? fileErrorAndPanelKept
+                                                                 : panelReset;
+        } catch (const Failure&) {
+            return otherFailure;
+        }
+        return noFailure;
+    });
+
+    ASSERT_EQ(outcome, fileErrorAndPanelKept);
+    std::string after = testing::ReadFileBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        if (c.writtenFirst.count(offset) != 0) {
+            EXPECT_EQ(after[offset], complete[offset]) << "a byte before the limit is missing";
+        } else if (offset >= c.limit) {
+            EXPECT_EQ(after[offset], before[offset]) << "a refused byte was written";
+        } else {
+            EXPECT_TRUE(after[offset] == before[offset] || after[offset] == complete[offset]);
+        }
+    }
+    EXPECT_EQ(after.compare(16, std::string::npos, before, 16), 0) << "the ROM data changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedPartWay,
+    ::testing::Values(
+        RefusedWrite{"SaveStopsAfterTheSizes", Command::save, 6, {4, 5}},
+        RefusedWrite{"SaveRefusedAtItsFirstByte", Command::save, 4, {}},
+        RefusedWrite{"SaveAndCleanStopsAfterTheSignature", Command::saveAndClean, 6, {0, 1, 2, 3}},
+        RefusedWrite{"CleanStopsInsideTheSignature", Command::clean, 2, {0, 1}},
+        RefusedWrite{"CleanStopsInsideTheTail", Command::clean, 10, {0, 1, 2, 3, 8, 9}}),
+    [](const ::testing::TestParamInfo<RefusedWrite>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ombrix
