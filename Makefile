@@ -5,7 +5,9 @@ JOBS ?= $(shell nproc)
 # Warnings fail the build on CI; elsewhere a newer compiler's new warning should not.
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev
+# Qt for the window; fonts for the offscreen window tests on a machine without a desktop.
+BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev \
+	fonts-dejavu-core
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file
@@ -24,8 +26,7 @@ build-test: deps
 	cmake --build build/test -j $(JOBS)
 
 run: build-release
-	@echo "Built the headless core libraries in build/release; the window is not there yet."
-	@echo "Nothing to start yet: run 'make test' to exercise the core."
+	build/release/bin/ombrix
 
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)

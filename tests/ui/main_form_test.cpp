@@ -1,0 +1,812 @@
+// The window with scripted prompts: layout, typing, the mirror of the panel,
+// the menus and what their commands show, drops and the status line.
+#include "ui/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/field_panel.h"
+#include "rom/header_report.h"
+#include "script/workspace.h"
+#include "tests/support/rom_headers.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/about_notices.h"
+
+namespace ombrix {
+namespace {
+
+using testing::AskTextCall;
+using testing::ChooseFileCall;
+using testing::MessageCall;
+using testing::PromptCall;
+using testing::ScriptedPrompts;
+
+// One window on a workspace with the real mapper names and scripted prompts.
+struct Window {
+    ScriptedPrompts prompts;
+    Workspace workspace{prompts};
+    MainForm form{workspace};
+    FieldPanel& panel = workspace.panel;
+
+    template <typename T = QWidget>
+    T* Find(const char* name) {
+        T* found = form.findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qWarning("no control %s", name);
+        }
+        return found;
+    }
+    QLineEdit* Text(const char* name) { return Find<QLineEdit>(name); }
+    QCheckBox* Check(const char* name) { return Find<QCheckBox>(name); }
+    void Choose(const char* item) { Find<QAction>(item)->trigger(); }
+    QString Report() { return Find<QLabel>("fileReport")->text(); }
+    std::string Name(int mapper) {
+        return workspace.mapperNames[static_cast<std::size_t>(mapper + 1)];
+    }
+};
+
+std::string FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<unreadable>";
+    }
+    return file.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+             static_cast<qint64>(bytes.size()));
+}
+
+// A ROM file of mapper 4 (MMC3) with 8 x 16 KiB PRG, 16 x 8 KiB CHR, vertical
+// mirroring and a battery, of exactly the size its header counts.
+std::string Mmc3Rom(const std::string& tail = std::string(8, '\0')) {
+    std::string bytes = std::string("NES\x1a\x08\x10\x43\x00", 8) + tail;
+    return bytes + std::string(8 * 16384 + 16 * 8192, '\x5a');
+}
+
+std::string Path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The reason the system gives for an errno value, as a FileError carries it.
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+PromptCall ErrorCall(const std::string& text) {
+    return MessageCall(text, "Error", MessageIcon::critical, MessageButtons::ok);
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void controlsSitWhereTheLayoutPutsThem_data();
+    void controlsSitWhereTheLayoutPutsThem();
+    void windowHasItsCaptionClientAreaAndIcon();
+    void tabMovesThroughTheFieldsFromPrg();
+    void typingStopsAtTheLimit_data();
+    void typingStopsAtTheLimit();
+    void programTextIsKeptWholeAndCanOnlyShrink();
+    void mapnameIsGreyedAndTakesNoInput();
+    void menusHoldTheirItemsInOrder();
+    void clicksOnTheMirroringBoxesSwitchThePair_data();
+    void clicksOnTheMirroringBoxesSwitchThePair();
+    void typingTheMapperDigitByDigitShowsEachName();
+    void programChangesShowInTheControlsWithoutMovingTheCursor();
+    void loadShowsTheHeaderAndSaveWritesItBack();
+    void cleanHeaderRewritesTheLoadedFile();
+    void createInfosheetAsksForTitleAndFile();
+    void runScriptSetsTheFields();
+    void aboutItemsShowTheirNotices();
+    void aFailureShowsOneErrorAndTheProgramGoesOn_data();
+    void aFailureShowsOneErrorAndTheProgramGoesOn();
+    void exitAndTheCloseBoxEndAtOnce();
+    void droppingAFileLoadsIt();
+    void dropsOfAnythingButOneFileAreRefused();
+    void everyControlHasAnAccessibleName();
+    void everyCaptionAndValueIsFullyVisible();
+    void everyRealHeaderReportFitsTheStatusLine();
+    void screenshotOfALoadedRom();
+};
+
+struct Placement {
+    const char* container;
+    const char* caption;
+    QRect twips;
+};
+
+void MainFormTest::controlsSitWhereTheLayoutPutsThem_data() {
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");
+    auto row = [](const char* name, const char* container, const char* caption, int left, int top,
+                  int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(container) << QString::fromLatin1(caption)
+                            << QRect(left, top, width, height);
+    };
+    row("Frame3", "client", "Size Info", 120, 120, 1815, 975);
+    row("Label5", "Frame3", "PRG", 120, 240, 375, 255);
+    row("prg", "Frame3", "", 720, 240, 375, 285);
+    row("Label3", "Frame3", " x16 kb", 1080, 240, 615, 255);
+    row("Label6", "Frame3", "CHR", 120, 600, 375, 255);
+    row("chrs", "Frame3", "", 720, 600, 375, 285);
+    row("Label4", "Frame3", " x8 kb", 1080, 600, 495, 255);
+    row("Frame2", "client", "Mapper Info", 120, 1200, 1815, 1095);
+    row("Label1", "Frame2", "Mapper #", 240, 240, 735, 255);
+    row("mapper", "Frame2", "", 1080, 240, 615, 285);
+    row("Label2", "Frame2", "Mapper Name", 120, 480, 1095, 255);
+    row("mapname", "Frame2", "No Mapper", 120, 720, 1575, 285);
+    row("Frame1", "client", "ROM Info", 2040, 120, 1935, 2175);
+    row("train", "Frame1", "Trainer", 120, 360, 855, 255);
+    row("bat", "Frame1", "Battery", 120, 720, 855, 255);
+    row("vm", "Frame1", "Vertical Mirroring", 120, 1080, 1575, 255);
+    row("hm", "Frame1", "Horizontal Mirroring", 120, 1440, 1695, 255);
+    row("vram", "Frame1", "4 Screen VRAM", 120, 1800, 1455, 255);
+}
+
+QString CaptionOf(const QWidget* control) {
+    if (auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        return frame->title();
+    }
+    if (auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (auto* text = qobject_cast<const QLineEdit*>(control)) {
+        return text->text();
+    }
+    if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+        return box->text() + (box->isChecked() ? " (checked)" : "");
+    }
+    return "<unknown kind>";
+}
+
+void MainFormTest::controlsSitWhereTheLayoutPutsThem() {
+    QFETCH(QString, container);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    Window w;
+    QWidget* control = w.Find(QTest::currentDataTag());
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    QCOMPARE(CaptionOf(control), caption);
+    QCOMPARE(control->geometry(),
+             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+}
+
+void MainFormTest::windowHasItsCaptionClientAreaAndIcon() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
+    QCOMPARE(w.form.centralWidget()->size(), QSize(273, 161));
+    QCOMPARE(w.form.centralWidget()->y(), w.form.menuBar()->geometry().bottom() + 1);
+    QVERIFY(w.form.statusBar()->y() >= w.form.centralWidget()->geometry().bottom());
+    QVERIFY(!w.form.windowIcon().isNull());
+    QCOMPARE(w.form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    QVERIFY(w.prompts.calls.empty());
+}
+
+void MainFormTest::tabMovesThroughTheFieldsFromPrg() {
+    Window w;
+    w.form.show();
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited,
+             QStringList({"prg", "chrs", "mapper", "train", "bat", "vm", "hm", "vram", "prg"}));
+}
+
+void MainFormTest::typingStopsAtTheLimit_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("prg") << "prg"
+                         << "123"
+                         << "12";
+    QTest::newRow("chrs") << "chrs"
+                          << "6400"
+                          << "64";
+    QTest::newRow("mapper") << "mapper"
+                            << "1234"
+                            << "123";
+    QTest::newRow("mapper letters") << "mapper"
+                                    << "abcd"
+                                    << "abc";
+}
+
+void MainFormTest::typingStopsAtTheLimit() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    Window w;
+    QLineEdit* box = w.Text(field.toLatin1().constData());
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), kept);
+    QCOMPARE(QString::fromStdString(w.panel.Text(field == "prg"    ? PanelField::prg
+                                                 : field == "chrs" ? PanelField::chrs
+                                                                   : PanelField::mapper)),
+             kept);
+}
+
+void MainFormTest::programTextIsKeptWholeAndCanOnlyShrink() {
+    Window w;
+    QLineEdit* prg = w.Text("prg");
+    w.panel.SetPrg("128");  // a loaded count of three digits
+    QCOMPARE(prg->text(), QString("128"));
+
+    QTest::keyClick(prg, Qt::Key_End);
+    QTest::keyClick(prg, Qt::Key_4);
+    QCOMPARE(prg->text(), QString("128"));
+    // Typing over a digit keeps the length, so it is allowed.
+    QTest::keyClick(prg, Qt::Key_Home);
+    QTest::keyClick(prg, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(prg, Qt::Key_2);
+    QCOMPARE(prg->text(), QString("228"));
+    QTest::keyClick(prg, Qt::Key_End);
+    QTest::keyClick(prg, Qt::Key_Backspace);
+    QCOMPARE(prg->text(), QString("22"));
+    QTest::keyClick(prg, Qt::Key_5);
+    QCOMPARE(prg->text(), QString("22"));
+    QCOMPARE(w.panel.prg(), "22");
+
+    w.panel.SetMapper("ABCDEFGH");  // SET MAP takes any text
+    QCOMPARE(w.Text("mapper")->text(), QString("ABCDEFGH"));
+    QTest::keyClicks(w.Text("mapper"), "9");
+    QCOMPARE(w.panel.mapper(), "ABCDEFGH");
+}
+
+void MainFormTest::mapnameIsGreyedAndTakesNoInput() {
+    Window w;
+    w.form.show();
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QLineEdit* mapname = w.Text("mapname");
+    QCOMPARE(mapname->text(), QString("No Mapper"));
+    QVERIFY(!mapname->isEnabled());
+    QTest::mouseClick(mapname, Qt::LeftButton);
+    QTest::keyClicks(mapname, "7");
+    QCOMPARE(QApplication::focusWidget(), w.Text("prg"));
+    QCOMPARE(w.panel.mapname(), "No Mapper");
+
+    w.panel.SetMapper("4");
+    QCOMPARE(mapname->text(), QString::fromStdString(w.Name(4)));
+}
+
+void MainFormTest::menusHoldTheirItemsInOrder() {
+    Window w;
+    QStringList bar;
+    for (QAction* menu : w.form.menuBar()->actions()) {
+        bar << menu->menu()->objectName() + " " + menu->text();
+    }
+    QCOMPARE(bar, QStringList({"MenuFile &File", "mnuAbt &About"}));
+
+    auto items = [&](const char* menu) {
+        QStringList listed;
+        for (QAction* item : w.Find<QMenu>(menu)->actions()) {
+            QString entry = item->objectName() + " " + (item->isSeparator() ? "-" : item->text());
+            if (!item->shortcut().isEmpty() || item->isCheckable() || !item->isEnabled() ||
+                !item->isVisible()) {
+                entry += " (shortcut, check mark, disabled or hidden)";
+            }
+            listed << entry;
+        }
+        return listed;
+    };
+    QCOMPARE(items("MenuFile"),
+             QStringList({"MenuFileLoad &Load", "mnuSave &Save",
+                          "mnuCreateInfosheet Create &Infosheet", "mnuCLeanHeader &Clean Header",
+                          "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit"}));
+    QCOMPARE(items("mnuAbt"),
+             QStringList({"mnuAbout &About", "mnuReg &Registration", "mnuScripts &Scripts"}));
+}
+
+void MainFormTest::clicksOnTheMirroringBoxesSwitchThePair_data() {
+    QTest::addColumn<bool>("hmBefore");
+    QTest::addColumn<bool>("vmBefore");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("hmAfter");
+    QTest::addColumn<bool>("vmAfter");
+    QTest::newRow("untouched, hm") << false << false << "hm" << true << false;
+    QTest::newRow("untouched, vm") << false << false << "vm" << false << true;
+    QTest::newRow("horizontal, hm") << true << false << "hm" << false << true;
+    QTest::newRow("horizontal, vm") << true << false << "vm" << false << true;
+    QTest::newRow("vertical, hm") << false << true << "hm" << true << false;
+    QTest::newRow("vertical, vm") << false << true << "vm" << true << false;
+}
+
+void MainFormTest::clicksOnTheMirroringBoxesSwitchThePair() {
+    QFETCH(bool, hmBefore);
+    QFETCH(bool, vmBefore);
+    QFETCH(QString, clicked);
+    QFETCH(bool, hmAfter);
+    QFETCH(bool, vmAfter);
+    Window w;
+    w.panel.SetHm(hmBefore);
+    w.panel.SetVm(vmBefore);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+
+    QCheckBox* box = w.Check(clicked.toLatin1().constData());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+
+    QCOMPARE(w.panel.hm(), hmAfter);
+    QCOMPARE(w.panel.vm(), vmAfter);
+    QCOMPARE(w.Check("hm")->isChecked(), hmAfter);
+    QCOMPARE(w.Check("vm")->isChecked(), vmAfter);
+}
+
+void MainFormTest::typingTheMapperDigitByDigitShowsEachName() {
+    Window w;
+    QLineEdit* mapper = w.Text("mapper");
+    QLineEdit* mapname = w.Text("mapname");
+    QStringList shown;
+    for (char digit : {'1', '2', '5'}) {
+        QTest::keyClick(mapper, digit);
+        shown << mapname->text();
+    }
+    QStringList expected{QString::fromStdString(w.Name(1)), QString::fromStdString(w.Name(12)),
+                         QString::fromStdString(w.Name(125))};
+    QCOMPARE(shown, expected);
+    QCOMPARE(expected.removeDuplicates(), 0);
+    QVERIFY(!expected.contains("unknown"));
+    // Clearing the field shows the name of mapper 0.
+    mapper->selectAll();
+    QTest::keyClick(mapper, Qt::Key_Backspace);
+    QCOMPARE(mapname->text(), QString::fromStdString(w.Name(0)));
+}
+
+void MainFormTest::programChangesShowInTheControlsWithoutMovingTheCursor() {
+    Window w;
+    w.panel.SetMapper("4");
+    w.panel.SetChrs("16");
+    w.panel.SetBat(true);
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QCOMPARE(w.Text("mapname")->text(), QString::fromStdString(w.Name(4)));
+    QCOMPARE(w.Text("chrs")->text(), QString("16"));
+    QVERIFY(w.Check("bat")->isChecked());
+    ResetPanel(w.panel);
+    QCOMPARE(w.Text("mapper")->text(), QString());
+    QCOMPARE(w.Text("mapname")->text(), QString());
+    QVERIFY(!w.Check("bat")->isChecked());
+
+    // Typing in the middle of a text leaves the cursor after what was typed.
+    QLineEdit* mapper = w.Text("mapper");
+    QTest::keyClicks(mapper, "12");
+    QTest::keyClick(mapper, Qt::Key_Left);
+    QTest::keyClick(mapper, Qt::Key_5);
+    QCOMPARE(mapper->text(), QString("152"));
+    QCOMPARE(mapper->cursorPosition(), 2);
+    QCOMPARE(w.panel.mapper(), "152");
+
+    // A long name shows its beginning.
+    w.panel.SetMapname("A mapper name far too long for the box");
+    QCOMPARE(w.Text("mapname")->cursorPosition(), 0);
+    QCOMPARE(w.Text("mapname")->toolTip(), QString("A mapper name far too long for the box"));
+}
+
+void MainFormTest::loadShowsTheHeaderAndSaveWritesItBack() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    std::string bytes = Mmc3Rom();
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{ChooseFileCall(ChooserMode::open, "iNES Format Files", "*.nes")}));
+    QCOMPARE(w.Text("prg")->text(), QString("8"));
+    QCOMPARE(w.Text("chrs")->text(), QString("16"));
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QCOMPARE(w.Text("mapname")->text(), QString::fromStdString(w.Name(4)));
+    QVERIFY(w.Check("vm")->isChecked() && w.Check("bat")->isChecked());
+    QVERIFY(!w.Check("hm")->isChecked() && !w.Check("train")->isChecked() &&
+            !w.Check("vram")->isChecked());
+    QCOMPARE(w.Report(), QString("iNES header. Size matches: 262160 bytes."));
+
+    // Typed edits go into the file: mapper 1, horizontal mirroring.
+    QLineEdit* mapper = w.Text("mapper");
+    mapper->selectAll();
+    QTest::keyClick(mapper, Qt::Key_1);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QTest::mouseClick(w.Check("hm"), Qt::LeftButton, {}, QPoint(5, w.Check("hm")->height() / 2));
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
+                                      MessageIcon::none, MessageButtons::yesNo),
+                          MessageCall("NES Header Changed", "Saved!", MessageIcon::information,
+                                      MessageButtons::ok)}));
+    std::string expected = bytes;
+    expected[6] = '\x12';
+    QCOMPARE(FileBytes(rom), expected);
+    // The write resets the panel, and with it the controls and the status line.
+    QCOMPARE(w.Text("mapper")->text(), QString());
+    QCOMPARE(w.Text("prg")->text(), QString());
+    QCOMPARE(w.Text("mapname")->text(), QString());
+    QVERIFY(w.Check("vm")->isChecked() && !w.Check("hm")->isChecked());
+    QCOMPARE(w.Report(), QString());
+}
+
+void MainFormTest::cleanHeaderRewritesTheLoadedFile() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("junk.nes");
+    std::string bytes = Mmc3Rom("DiskDude");
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.Report(), QString("iNES header with junk in bytes 7-15: Clean Header removes it. "
+                                 "Size matches: 262160 bytes."));
+    w.prompts.calls.clear();
+    w.Choose("mnuCLeanHeader");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{MessageCall("NES Header Cleaned", "Saved!", MessageIcon::information,
+                                      MessageButtons::ok)}));
+    QCOMPARE(FileBytes(rom), Mmc3Rom());
+    QCOMPARE(w.Report(), QString("iNES header. Size matches: 262160 bytes."));
+    QCOMPARE(w.panel.romPath(), Path(rom));
+}
+
+void MainFormTest::createInfosheetAsksForTitleAndFile() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("Zelda.nes");
+    WriteBytes(rom, Mmc3Rom());
+    QString sheet = dir.filePath("zelda.txt");
+    Window w;
+    w.prompts.fileAnswers = {Path(rom), Path(sheet)};
+    w.prompts.textAnswers = {"The Legend of Zelda"};
+    w.Choose("MenuFileLoad");
+    w.prompts.calls.clear();
+    w.Choose("mnuCreateInfosheet");
+    QCOMPARE(w.prompts.calls, (std::vector{AskTextCall("Enter the game title: ", "Title", "Zelda"),
+                                           ChooseFileCall(ChooserMode::save, "", "Zelda.txt")}));
+    std::string text = FileBytes(sheet);
+    QVERIFY2(text.starts_with("The Legend of Zelda\r\nInfosheet by Corvalen Ombrix\r\n"),
+             text.c_str());
+    QVERIFY2(text.find("\r\nMapper: #4, " + w.Name(4) + "\r\n") != std::string::npos, text.c_str());
+}
+
+void MainFormTest::runScriptSetsTheFields() {
+    QTemporaryDir dir;
+    QString script = dir.filePath("edit.crs");
+    WriteBytes(script, "SET MAP 4\r\nSET HM TRUE\r\nSET PRG 128\r\n");
+    Window w;
+    w.prompts.fileAnswers = {Path(script)};
+    w.Choose("mnuRunScript");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{ChooseFileCall(ChooserMode::open, "Corvalen Script", "*.crs")}));
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QCOMPARE(w.Text("mapname")->text(), QString::fromStdString(w.Name(4)));
+    QCOMPARE(w.Text("prg")->text(), QString("128"));
+    QVERIFY(w.Check("hm")->isChecked() && !w.Check("vm")->isChecked());
+}
+
+void MainFormTest::aboutItemsShowTheirNotices() {
+    Window w;
+    w.Choose("mnuAbout");
+    w.Choose("mnuReg");
+    w.Choose("mnuScripts");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{
+                 MessageCall(AboutText(), "About", MessageIcon::information, MessageButtons::ok),
+                 MessageCall(RegistrationText(), "Registration", MessageIcon::information,
+                             MessageButtons::ok),
+                 MessageCall("Scripts have been implemented and are useful for automating many "
+                             "tasks.  See \"scripts.txt\" for more information.",
+                             "About Scripts", MessageIcon::information, MessageButtons::ok)}));
+}
+
+// Each row: what the panel holds, the menu item, the answers to its prompts
+// and the one error message that ends it.
+struct FailureCase {
+    std::string romPath;
+    std::string prg;
+    const char* item;
+    std::deque<std::string> files;
+    std::deque<std::string> texts;
+    std::vector<PromptCall> calls;
+};
+
+void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn_data() {
+    QTest::addColumn<int>("row");
+    int row = 0;
+    for (const char* name :
+         {"load a folder", "load a missing file", "save into a folder", "clean in a missing folder",
+          "infosheet in a missing folder", "infosheet of a size that overflows"}) {
+        QTest::newRow(name) << row++;
+    }
+}
+
+void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
+    QTemporaryDir dir;
+    std::string folder = Path(dir.path());
+    std::string missing = folder + "/missing/game.nes";
+    std::string rom = Path(dir.filePath("game.nes"));
+    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    const PromptCall clean = MessageCall("Do you want to clean out the header also?", "Clean?",
+                                         MessageIcon::none, MessageButtons::yesNo);
+    const PromptCall title = AskTextCall("Enter the game title: ", "Title", "game");
+    const PromptCall sheet = ChooseFileCall(ChooserMode::save, "", "game.txt");
+    const PromptCall loadFile = ChooseFileCall(ChooserMode::open, "iNES Format Files", "*.nes");
+    const std::vector<FailureCase> cases{
+        {"",
+         "7",
+         "MenuFileLoad",
+         {folder},
+         {},
+         {loadFile,
+          ErrorCall("The ROM file \"" + folder + "\" could not be read: " + Reason(EISDIR) + ".")}},
+        {"",
+         "7",
+         "MenuFileLoad",
+         {missing},
+         {},
+         {loadFile, ErrorCall("The ROM file \"" + missing +
+                              "\" could not be read: " + Reason(ENOENT) + ".")}},
+        {folder,
+         "7",
+         "mnuSave",
+         {},
+         {},
+         {clean, ErrorCall("The ROM file \"" + folder +
+                           "\" could not be written: " + Reason(EISDIR) + ".")}},
+        {missing,
+         "7",
+         "mnuCLeanHeader",
+         {},
+         {},
+         {ErrorCall("The ROM file \"" + missing + "\" could not be written: " + Reason(ENOENT) +
+                    ".")}},
+        {rom,
+         "7",
+         "mnuCreateInfosheet",
+         {missing},
+         {"Game"},
+         {title, sheet,
+          ErrorCall("The infosheet \"" + missing + "\" could not be written: " + Reason(ENOENT) +
+                    ".")}},
+        {rom,
+         "1e308",
+         "mnuCreateInfosheet",
+         {folder + "/sheet.txt"},
+         {"Game"},
+         {title, sheet, ErrorCall("Create Infosheet failed: Overflow.")}},
+    };
+    QFETCH(int, row);
+    const FailureCase& c = cases.at(static_cast<std::size_t>(row));
+
+    Window w;
+    w.panel.SetRomPath(c.romPath);
+    w.panel.SetPrg(c.prg);
+    w.panel.SetChrs("1");
+    w.panel.SetMapper("4");
+    w.prompts.fileAnswers = c.files;
+    w.prompts.textAnswers = c.texts;
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose(c.item);
+    QCOMPARE(w.prompts.calls, c.calls);
+    // The fields stay as the command left them, and the next command runs.
+    QCOMPARE(w.Text("prg")->text(), QString::fromStdString(c.prg));
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QVERIFY(!QFile::exists(QString::fromStdString(missing)));
+    w.Choose("mnuAbout");
+    QCOMPARE(w.prompts.calls.back().title, std::string("About"));
+}
+
+// Both end the program's event loop, with edited fields and without a question.
+void MainFormTest::exitAndTheCloseBoxEndAtOnce() {
+    for (bool closeBox : {false, true}) {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QTest::keyClicks(w.Text("prg"), "12");
+        QTimer::singleShot(0, &w.form, [&w, closeBox] {
+            if (closeBox) {
+                w.form.close();
+            } else {
+                w.Choose("MenuFileExit");
+            }
+        });
+        // Only against a hang: a program that does not end fails the comparison below.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(60000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!w.form.isVisible());
+        QVERIFY(w.prompts.calls.empty());
+    }
+}
+
+void SendDrop(MainForm& form, QMimeData& data, bool* entered) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    *entered = enter.isAccepted();
+    if (*entered) {
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+    }
+}
+
+void MainFormTest::droppingAFileLoadsIt() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("dropped [!].nes");
+    WriteBytes(rom, Mmc3Rom());
+    Window w;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(rom)});
+    bool entered = false;
+    SendDrop(w.form, data, &entered);
+    QVERIFY(entered);
+    QVERIFY(w.prompts.calls.empty());
+    QCOMPARE(w.panel.romPath(), Path(rom));
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QCOMPARE(w.Report(), QString("iNES header. Size matches: 262160 bytes."));
+
+    // A folder fails as a chosen one would.
+    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    SendDrop(w.form, data, &entered);
+    QCOMPARE(w.prompts.calls,
+             (std::vector{ErrorCall("The ROM file \"" + Path(dir.path()) +
+                                    "\" could not be read: " + Reason(EISDIR) + ".")}));
+    QCOMPARE(w.Report(), QString());
+}
+
+void MainFormTest::dropsOfAnythingButOneFileAreRefused() {
+    QTemporaryDir dir;
+    Window w;
+    QMimeData text;
+    text.setText("4");
+    QMimeData two;
+    two.setUrls(
+        {QUrl::fromLocalFile(dir.filePath("a.nes")), QUrl::fromLocalFile(dir.filePath("b.nes"))});
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.com/a.nes")});
+    for (QMimeData* data : {&text, &two, &remote}) {
+        bool entered = true;
+        SendDrop(w.form, *data, &entered);
+        QVERIFY(!entered);
+    }
+    QCOMPARE(w.panel.romPath(), std::string());
+    QVERIFY(w.prompts.calls.empty());
+}
+
+void MainFormTest::everyControlHasAnAccessibleName() {
+    Window w;
+    QStringList unnamed;
+    for (QWidget* control : w.form.centralWidget()->findChildren<QWidget*>()) {
+        if (control->accessibleName().trimmed().isEmpty()) {
+            unnamed << control->objectName();
+        }
+    }
+    if (w.Find("fileReport")->accessibleName().isEmpty()) {
+        unnamed << "fileReport";
+    }
+    QCOMPARE(unnamed, QStringList());
+    QCOMPARE(w.Text("prg")->accessibleName(), QString("PRG ROM size in 16 KiB units"));
+}
+
+// Measured from the font and the style's metrics, not from the controls' own
+// size hints: the text, the frame and margins, and a check box's indicator.
+void MainFormTest::everyCaptionAndValueIsFullyVisible() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QStringList cut;
+    auto check = [&](const QWidget* control, const QString& text, int width, int height) {
+        QFontMetrics metrics(control->font());
+        if (metrics.horizontalAdvance(text) > width || metrics.height() > height) {
+            cut << QString("%1 \"%2\": %3x%4 in %5x%6")
+                       .arg(control->objectName(), text)
+                       .arg(metrics.horizontalAdvance(text))
+                       .arg(metrics.height())
+                       .arg(width)
+                       .arg(height);
+        }
+    };
+    QStyle* style = w.form.style();
+    for (QLabel* label : w.form.centralWidget()->findChildren<QLabel*>()) {
+        check(label, label->text(), label->width(), label->height());
+    }
+    for (QCheckBox* box : w.form.centralWidget()->findChildren<QCheckBox*>()) {
+        int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                        style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        check(box, box->text(), box->width() - indicator, box->height());
+    }
+    for (QLineEdit* box : w.form.centralWidget()->findChildren<QLineEdit*>()) {
+        int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        QString widest = box->objectName() == "mapname" ? box->text() : "255";
+        // QLineEdit keeps 2 pixels beside and 1 above and below its text, and a cursor.
+        check(box, widest, box->width() - 2 * frame - 4 - 1, box->height() - 2 * frame - 2);
+    }
+    for (QGroupBox* frame : w.form.centralWidget()->findChildren<QGroupBox*>()) {
+        int firstTop = frame->height();
+        for (QWidget* child : frame->findChildren<QWidget*>()) {
+            firstTop = std::min(firstTop, child->y());
+        }
+        check(frame, frame->title(), frame->width() - 16, firstTop);
+    }
+    QCOMPARE(cut, QStringList());
+    QVERIFY(w.form.centralWidget()->font().pointSizeF() >= 6);
+}
+
+void MainFormTest::everyRealHeaderReportFitsTheStatusLine() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QLabel* line = w.Find<QLabel>("fileReport");
+    QFontMetrics metrics(line->font());
+    QStringList cut;
+    for (const testing::RomHeader& rom : testing::RealRomHeaders()) {
+        QString text =
+            QString::fromStdString(HeaderReportText(DescribeHeader(rom.header, rom.size)));
+        QRect needed =
+            metrics.boundingRect(QRect(0, 0, line->width(), 1000), Qt::TextWordWrap, text);
+        if (needed.height() > line->height() || needed.width() > line->width()) {
+            cut << QString::fromStdString(rom.name) + ": " + text;
+        }
+    }
+    QCOMPARE(cut, QStringList());
+}
+
+void MainFormTest::screenshotOfALoadedRom() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, Mmc3Rom());
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    // A cursor that does not blink makes the picture the same on every run.
+    QApplication::setCursorFlashTime(0);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QString shot = QStringLiteral(OMBRIX_SOURCE_DIR "/docs/window.png");
+    QVERIFY(QDir().mkpath(QFileInfo(shot).path()));
+    QVERIFY(w.form.grab().save(shot));
+}
+
+}  // namespace ombrix
+
+QTEST_MAIN(ombrix::MainFormTest)
+#include "main_form_test.moc"

@@ -1,0 +1,325 @@
+// The real Qt dialogs: the three prompts, start-up, and a few commands from
+// the menus, answered the way a user would answer them.
+#include "ui/qt_prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "tests/ui/modal_answers.h"
+#include "ui/main_form.h"
+#include "ui/program.h"
+
+namespace ombrix {
+namespace {
+
+using testing::ModalAnswers;
+
+// What a message box showed, and the button that answered it.
+struct SeenMessage {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+ModalAnswers::Handler Press(QMessageBox::StandardButton button, SeenMessage* seen) {
+    return [button, seen](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box == nullptr) {
+            return;
+        }
+        *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+        if (QAbstractButton* pressed = box->button(button)) {
+            pressed->click();
+        }
+    };
+}
+
+// Answers the file chooser with `path`, or cancels it when `path` is empty,
+// after noting how it was set up.
+struct SeenChooser {
+    QFileDialog* chooser = nullptr;
+    QString objectName;
+    QStringList filters;
+    QString fileName;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    bool confirmsOverwrite = true;
+};
+
+ModalAnswers::Handler Choose(const QString& path, SeenChooser* seen) {
+    return [path, seen](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        if (chooser == nullptr) {
+            return;
+        }
+        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+        *seen = {chooser,
+                 chooser->objectName(),
+                 chooser->nameFilters(),
+                 name ? name->text() : "<no name field>",
+                 chooser->acceptMode(),
+                 chooser->fileMode(),
+                 !chooser->testOption(QFileDialog::DontConfirmOverwrite)};
+        if (path.isEmpty()) {
+            chooser->reject();
+        } else {
+            chooser->selectFile(path);
+            static_cast<QDialog*>(chooser)->accept();  // as the Open or Save button does
+        }
+    };
+}
+
+std::string Path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+}  // namespace
+
+class QtPromptsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void messagesShowTheirIconButtonsAndLines_data();
+    void messagesShowTheirIconButtonsAndLines();
+    void askTextGivesTheConfirmedTextOrNothing_data();
+    void askTextGivesTheConfirmedTextOrNothing();
+    void oneChooserKeepsTheLastFilterAndListsByTheInitialPattern();
+    void aChosenFileComesBackWithItsFullPath();
+    void aMissingMapperTableIsReportedBeforeTheWindowExists();
+    void loadAndSaveThroughTheRealDialogs();
+    void aFileThatCannotBeWrittenShowsOneErrorBox();
+};
+
+void QtPromptsTest::messagesShowTheirIconButtonsAndLines_data() {
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("shownIcon");
+    QTest::addColumn<int>("shownButtons");
+    auto row = [](const char* name, MessageIcon icon, MessageButtons buttons,
+                  QMessageBox::StandardButton press, MessageAnswer answer,
+                  QMessageBox::Icon shownIcon, QMessageBox::StandardButtons shownButtons) {
+        QTest::newRow(name) << int(icon) << int(buttons) << int(press) << int(answer)
+                            << int(shownIcon) << int(shownButtons.toInt());
+    };
+    row("error", MessageIcon::critical, MessageButtons::ok, QMessageBox::Ok, MessageAnswer::ok,
+        QMessageBox::Critical, QMessageBox::Ok);
+    row("notice", MessageIcon::information, MessageButtons::ok, QMessageBox::Ok, MessageAnswer::ok,
+        QMessageBox::Information, QMessageBox::Ok);
+    row("question, yes", MessageIcon::none, MessageButtons::yesNo, QMessageBox::Yes,
+        MessageAnswer::yes, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No);
+    row("question, no", MessageIcon::none, MessageButtons::yesNo, QMessageBox::No,
+        MessageAnswer::no, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No);
+}
+
+void QtPromptsTest::messagesShowTheirIconButtonsAndLines() {
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QFETCH(int, shownIcon);
+    QFETCH(int, shownButtons);
+    QtPrompts prompts;
+    SeenMessage seen;
+    ModalAnswers answers({Press(QMessageBox::StandardButton(press), &seen)});
+    MessageAnswer given =
+        prompts.ShowMessage("Script error, execution halted.\rLine  3\r\r<b>not bold</b>",
+                            "Script Error", MessageIcon(icon), MessageButtons(buttons));
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(int(given), answer);
+    QCOMPARE(seen.text, QString("Script error, execution halted.\nLine  3\n\n<b>not bold</b>"));
+    QCOMPARE(seen.title, QString("Script Error"));
+    QCOMPARE(int(seen.icon), shownIcon);
+    QCOMPARE(int(seen.buttons.toInt()), shownButtons);
+}
+
+void QtPromptsTest::askTextGivesTheConfirmedTextOrNothing_data() {
+    QTest::addColumn<QString>("typed");  // null: keep the proposal
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("proposal confirmed") << QString() << true << "Zelda";
+    QTest::newRow("new title confirmed") << "The Legend of Zelda" << true << "The Legend of Zelda";
+    QTest::newRow("emptied and confirmed") << "" << true << "";
+    QTest::newRow("cancelled") << "Ignored" << false << "";
+}
+
+void QtPromptsTest::askTextGivesTheConfirmedTextOrNothing() {
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(QString, answer);
+    QtPrompts prompts;
+    QString label, title, proposed;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        if (input == nullptr) {
+            return;
+        }
+        label = input->labelText();
+        title = input->windowTitle();
+        proposed = input->textValue();
+        if (!typed.isNull()) {
+            input->setTextValue(typed);
+        }
+        confirm ? input->accept() : input->reject();
+    }});
+    std::string given = prompts.AskText("Enter the game title: ", "Title", "Zelda");
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(QString::fromStdString(given), answer);
+    QCOMPARE(label, QString("Enter the game title: "));
+    QCOMPARE(title, QString("Title"));
+    QCOMPARE(proposed, QString("Zelda"));
+}
+
+void QtPromptsTest::oneChooserKeepsTheLastFilterAndListsByTheInitialPattern() {
+    QtPrompts prompts;
+    SeenChooser first, second, third;
+    ModalAnswers answers({Choose("", &first), Choose("", &second), Choose("", &third)});
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs"), "*.crs");
+    QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "Zelda.txt"), "Zelda.txt");
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), "*.nes");
+    QCOMPARE(answers.answered(), 3);
+    QCOMPARE(answers.unexpected(), 0);
+
+    QCOMPARE(first.objectName, QString("CommonDialog1"));
+    QCOMPARE(first.filters, QStringList("Corvalen Script (*.crs)"));
+    QCOMPARE(first.fileName, QString());
+    QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(first.fileMode, QFileDialog::ExistingFile);
+    // No filter of its own: the last one stays, listing what the name allows.
+    QCOMPARE(second.chooser, first.chooser);
+    QCOMPARE(second.filters, QStringList("Corvalen Script (*)"));
+    QCOMPARE(second.fileName, QString("Zelda.txt"));
+    QCOMPARE(second.acceptMode, QFileDialog::AcceptSave);
+    QVERIFY(!second.confirmsOverwrite);
+    QCOMPARE(third.chooser, first.chooser);
+    QCOMPARE(third.filters, QStringList("iNES Format Files (*.nes)"));
+    QCOMPARE(third.fileName, QString());
+}
+
+void QtPromptsTest::aChosenFileComesBackWithItsFullPath() {
+    QTemporaryDir dir;
+    QString existing = dir.filePath("sheet [!].txt");
+    WriteBytes(existing, "old");
+    QtPrompts prompts;
+    SeenChooser open, save;
+    ModalAnswers answers({Choose(existing, &open), Choose(existing, &save)});
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "", "*.txt"), Path(existing));
+    // Saving over an existing file asks nothing more.
+    QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "sheet [!].txt"), Path(existing));
+    QCOMPARE(answers.answered(), 2);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(open.filters, QStringList("*.txt"));
+}
+
+void QtPromptsTest::aMissingMapperTableIsReportedBeforeTheWindowExists() {
+    QTemporaryDir dir;
+    SeenMessage seen;
+    int windowsWhileShown = -1;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        windowsWhileShown = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            windowsWhileShown += qobject_cast<MainForm*>(top) != nullptr;
+        }
+        Press(QMessageBox::Ok, &seen)(dialog);
+    }});
+    Program program(Path(dir.filePath("mappers.dat")));
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(windowsWhileShown, 0);
+    QCOMPARE(seen.text, QString("mappers.dat not found"));
+    QCOMPARE(seen.title, QString("Error"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QVERIFY(!program.form.isVisible());
+    auto* mapname = program.form.findChild<QLineEdit*>("mapname");
+    QCOMPARE(mapname->text(), QString("No Mapper"));
+    QTest::keyClick(program.form.findChild<QLineEdit*>("mapper"), Qt::Key_4);
+    QCOMPARE(mapname->text(), QString("unknown"));
+}
+
+void QtPromptsTest::loadAndSaveThroughTheRealDialogs() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8 + 0xA000, '\0'));
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    SeenChooser chooser;
+    SeenMessage clean, saved;
+    ModalAnswers answers(
+        {Choose(rom, &chooser), Press(QMessageBox::No, &clean), Press(QMessageBox::Ok, &saved)});
+    program.form.findChild<QAction*>("MenuFileLoad")->trigger();
+    QCOMPARE(chooser.filters, QStringList("iNES Format Files (*.nes)"));
+    QCOMPARE(chooser.chooser->parentWidget(), &program.form);
+    QCOMPARE(program.form.findChild<QLineEdit*>("mapper")->text(), QString("4"));
+    QCOMPARE(program.form.findChild<QLineEdit*>("prg")->text(), QString("2"));
+
+    QTest::keyClick(program.form.findChild<QLineEdit*>("chrs"), Qt::Key_Backspace);
+    QTest::keyClick(program.form.findChild<QLineEdit*>("chrs"), Qt::Key_3);
+    program.form.findChild<QAction*>("mnuSave")->trigger();
+    QCOMPARE(answers.answered(), 3);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(clean.title, QString("Clean?"));
+    QCOMPARE(clean.icon, QMessageBox::NoIcon);
+    QCOMPARE(saved.text, QString("NES Header Changed"));
+    QCOMPARE(saved.icon, QMessageBox::Information);
+    QFile file(rom);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(8), QByteArray("NES\x1a\x02\x03\x41\x00", 8));
+    QCOMPARE(program.form.findChild<QLineEdit*>("mapper")->text(), QString());
+}
+
+void QtPromptsTest::aFileThatCannotBeWrittenShowsOneErrorBox() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0'));
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    SeenChooser chooser;
+    SeenMessage error;
+    ModalAnswers answers({Choose(rom, &chooser), Press(QMessageBox::Ok, &error)});
+    program.form.findChild<QAction*>("MenuFileLoad")->trigger();
+    // The file turns into a folder before the clean.
+    QVERIFY(QFile::remove(rom));
+    QVERIFY(QDir().mkdir(rom));
+    program.form.findChild<QAction*>("mnuCLeanHeader")->trigger();
+    QCOMPARE(answers.answered(), 2);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(error.title, QString("Error"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(error.text.startsWith("The ROM file \"" + rom + "\" could not be written: "),
+             qPrintable(error.text));
+    QCOMPARE(program.form.findChild<QLineEdit*>("mapper")->text(), QString("4"));
+    QVERIFY(program.form.isVisible());
+}
+
+}  // namespace ombrix
+
+QTEST_MAIN(ombrix::QtPromptsTest)
+#include "qt_prompts_test.moc"

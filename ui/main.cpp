@@ -1,0 +1,14 @@
+// ombrix: the Corvalen Ombrix window. It takes no arguments of its own.
+#include <QApplication>
+
+#include "ui/program.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvalen Ombrix"));
+    // Lets the desktop match the window to its desktop file and icon.
+    QApplication::setDesktopFileName(QStringLiteral("corvalen-ombrix"));
+    ombrix::Program program;
+    program.form.show();
+    return application.exec();
+}
