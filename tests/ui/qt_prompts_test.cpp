@@ -76,10 +76,15 @@ ModalAnswers::Handler Choose(const QString& path, SeenChooser* seen) {
                  !chooser->testOption(QFileDialog::DontConfirmOverwrite)};
         if (path.isEmpty()) {
             chooser->reject();
+            return;
+        }
+        // Typed as a whole path: the chooser may still be listing its last folder.
+        if (name != nullptr) {
+            name->setText(path);
         } else {
             chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept();  // as the Open or Save button does
         }
+        static_cast<QDialog*>(chooser)->accept();  // as the Open or Save button does
     };
 }
 
