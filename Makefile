@@ -11,8 +11,13 @@ BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev l
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+BENCH_PACKAGES := libbenchmark-dev strace time
 
-.PHONY: run test package deps build-release build-test clean
+# Seconds each fuzz target runs; the seeds stay in fuzz/corpus, findings go to build/fuzz.
+FUZZ_SECONDS ?= 60
+
+.PHONY: run test package fuzz bench deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh $(BUILD_PACKAGES)
@@ -39,6 +44,24 @@ package: deps
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack
 	@ls build/package/*.deb
+
+# libFuzzer targets with ASan and UBSan, each run FUZZ_SECONDS on its corpus.
+fuzz: deps
+	@tools/install-deps.sh $(FUZZ_PACKAGES)
+	$(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DOMBRIX_SANITIZE=ON -DOMBRIX_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build/fuzz -j $(JOBS) --target ombrix_fuzz_targets
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# Google Benchmark programs, then ombrix-run on 1000-entry scripts under strace.
+# Warnings stay warnings here: GCC 12 at -O3 reports a false -Wrestrict inside std::string.
+bench: deps
+	@tools/install-deps.sh $(BENCH_PACKAGES)
+	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
+		-DBUILD_TESTING=OFF -DOMBRIX_WERROR=OFF
+	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run
+	build/bench/bin/ombrix_bench
+	bench/script_throughput.sh
 
 clean:
 	rm -rf build

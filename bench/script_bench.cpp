@@ -1,0 +1,50 @@
+// RunScriptLines over a 1000-entry script: OPEN, SET, SAVE and IS for each of
+// 250 ROM files, as a batch fix of a collection would run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/null_prompts.h"
+#include "core/field_panel.h"
+#include "mappers/mapper_names.h"
+#include "script/run_script.h"
+
+namespace {
+
+constexpr int romCount = 250;
+
+void BM_RunScriptLines(benchmark::State& state) {
+    ombrix::bench::BenchDir dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < romCount; ++i) {
+        std::string rom = "rom" + std::to_string(i) + ".nes";
+        ombrix::bench::WriteBytes(dir.File(rom), ombrix::bench::RomBytes(16 << 10));
+        entries.push_back("OPEN " + rom);
+        entries.push_back("SET MAP " + std::to_string(i % 256));
+        entries.push_back("SAVE " + rom);
+        entries.push_back("IS GAME" + std::to_string(i) + " rom" + std::to_string(i) + ".txt");
+    }
+    ombrix::bench::NullPrompts prompts;
+    ombrix::MapperNames names;
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        names[k] = "Mapper " + std::to_string(k - 1);
+    }
+    ombrix::FieldPanel panel;
+    ombrix::ConnectMapperNames(panel, names);
+    for (auto _ : state) {
+        if (ombrix::RunScriptLines(panel, prompts, entries, dir.path()) !=
+            ombrix::ScriptOutcome::ranThrough) {
+            state.SkipWithError("the script stopped");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(entries.size()));
+    state.counters["per_entry"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<long>(entries.size())),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RunScriptLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Arbitrary contents of the mapper name file. Either the first 256 fields are
+// the names, or the one "mappers.dat not found" message came and every name
+// is "unknown"; entry 0 stays empty and no other prompt appears.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/field_reader.h"
+#include "fuzz/recording_prompts.h"
+#include "fuzz/scratch_dir.h"
+#include "mappers/mapper_names.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// The names the file holds, read from memory; false when it has fewer than 256 fields.
+bool ExpectedNames(std::string_view text, ombrix::MapperNames& names) {
+    ombrix::FieldReader reader(text);
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        if (reader.AtEnd()) {
+            return false;
+        }
+        names[k] = reader.ReadField();
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ombrix::fuzzing::ScratchDir dir;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string path = dir.File("mappers.dat");
+    ombrix::fuzzing::WriteBytes(path, text);
+
+    ombrix::fuzzing::RecordingPrompts prompts;
+    ombrix::MapperNames names = ombrix::LoadMapperNames(path, prompts);
+
+    ombrix::MapperNames expected;
+    if (!ExpectedNames(text, expected)) {
+        expected.fill("unknown");
+        expected[0] = "";
+        Require(prompts.messages.size() == 1 &&
+                prompts.messages[0].text == "mappers.dat not found" &&
+                prompts.messages[0].title == "Error" &&
+                prompts.messages[0].icon == ombrix::MessageIcon::critical);
+    } else {
+        Require(prompts.messages.empty());
+    }
+    Require(prompts.otherCalls == 0);
+    Require(names == expected);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// File system faults met by a script, chosen so that they hold for root too:
+// the run stops at the entry that failed with the numbered message, the later
+// entries do not run, and no byte of any file changes beyond what the system
+// accepted before refusing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/field_panel.h"
+#include "script/run_script.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::MessageCall;
+using testing::PromptCall;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+const std::string romBytes = std::string("NEZ\0\x02\x01\x41\x00", 8) + "DiskDude" +
+                             std::string(4096, '\x5A') + "end of the ROM data";
+
+PromptCall HaltedAt(int entry) {
+    return MessageCall("Script error, execution halted.\rLine  " + std::to_string(entry),
+                       "Script Error", MessageIcon::critical, MessageButtons::ok);
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        files[entry.path().string()] =
+            entry.is_regular_file() ? testing::ReadFileBytes(entry.path().string()) : "(folder)";
+    }
+    return files;
+}
+
+TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
+    struct Fault {
+        std::string name;
+        std::string path;  // relative paths are taken in the script's folder
+        std::vector<std::string> commands;
+    };
+    std::vector<Fault> faults{
+        {"a folder", "roms", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
+        {"a missing parent folder", "missing/game.nes", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
+        {"a path through a regular file", "game.nes/inner", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
+    };
+    if (testing::FileExists("/dev/full")) {
+        faults.push_back({"a full disk", "/dev/full", {"SAVE", "CLEAN", "IS TITLE"}});
+    }
+    for (const Fault& fault : faults) {
+        for (const std::string& command : fault.commands) {
+            SCOPED_TRACE(command + " on " + fault.name);
+            TempDir dir;
+            testing::WriteFileBytes(dir.File("game.nes"), romBytes);
+            std::filesystem::create_directory(dir.File("roms"));
+            testing::WriteFileBytes(dir.File("roms/inside.nes"), romBytes);
+            std::map<std::string, std::string> before = Snapshot(dir.path());
+            FieldPanel panel;
+            ScriptedPrompts prompts;
+
+            ScriptOutcome outcome = RunScriptLines(
+                panel, prompts,
+                {"OPEN game.nes", "SET PRG 7", command + " " + fault.path, "SET PRG 9"},
+                dir.path());
+
+            EXPECT_EQ(outcome, ScriptOutcome::halted);
+            EXPECT_EQ(prompts.calls, (std::vector{HaltedAt(3)}));
+            EXPECT_EQ(panel.prg(), "7") << "the panel was reset, or a later entry ran";
+            EXPECT_EQ(panel.mapper(), "4");
+            EXPECT_EQ(Snapshot(dir.path()), before);
+        }
+    }
+}
+
+TEST(ScriptFaults, ASaveRefusedPartWayHaltsTheRunAndKeepsTheRestOfTheFile) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, romBytes);
+
+    // The child reports: 0 when the run halted at the SAVE with its message
+    // and the panel as the entries before it left it.
+    int outcome = testing::RunWithFileSizeLimit(6, [&] {
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        ScriptOutcome ran = RunScriptLines(
+            panel, prompts,
+            {"OPEN game.nes", "SET PRG 7", "SET MAP 16", "SAVE game.nes", "SET PRG 9"}, dir.path());
+        bool halted = ran == ScriptOutcome::halted && prompts.calls == std::vector{HaltedAt(4)};
+        return halted && panel.prg() == "7" ? 0 : 1;
+    });
+
+    ASSERT_EQ(outcome, 0);
+    std::string after = testing::ReadFileBytes(path);
+    std::string expected = romBytes;
+    // The PRG and CHR counts went through; the mapper bytes at 6 and 7 were refused.
+    expected[4] = 7;
+    EXPECT_EQ(after, expected);
+}
+
+}  // namespace
+}  // namespace ombrix
