@@ -4,7 +4,7 @@ set(CPACK_PACKAGE_NAME corvalen-ombrix)
 set(CPACK_PACKAGE_VENDOR "Corvalen Ombrix developers")
 set(CPACK_PACKAGE_CONTACT "Corvalen Ombrix developers <${OMBRIX_CONTACT_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for the iNES headers of NES ROM files")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Corvalen Ombrix opens the 16-byte iNES header of a .nes file, shows the mapper number and "
     "name, the PRG and CHR sizes and the flag bits, writes edited fields back in place, cleans "
     "junk out of a header, writes a plain-text infosheet, and runs .crs scripts that do all of "
