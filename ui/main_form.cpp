@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
 #include "core/failure.h"
@@ -112,7 +113,8 @@ constexpr Field fields[] = {
 // typed mapper of three digits.
 const QString widestNumber = QStringLiteral("255");
 
-// Enough lines for the report of a damaged NES 2.0 header with a size that is off.
+// Lines the status line always has room for: enough for the report of any
+// real header the tests know. A longer report makes the window taller.
 constexpr int fileReportLines = 3;
 
 const FailureWording loadWording{"ROM file", "read", "Load"};
@@ -176,6 +178,9 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     BindFields();
     // The client area is fixed; the window is as large as it, the menu bar and the status line.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Lays the window out now, so the status line knows its width before the window is shown.
+    layout()->activate();
+    statusBar()->layout()->activate();
     setAcceptDrops(true);
     textBoxes_.at(PanelField::prg)->setFocus();
 }
@@ -254,8 +259,7 @@ void MainForm::FitFont() {
     ApplyFittingFont(centralWidget(), texts);
 
     fileReport_->setFont(centralWidget()->font());
-    QFontMetrics metrics(fileReport_->font());
-    fileReport_->setFixedHeight(metrics.lineSpacing() * fileReportLines);
+    SetFileReport(QString());
 }
 
 void MainForm::BindFields() {
@@ -299,8 +303,7 @@ void MainForm::BindFields() {
 void MainForm::Mirror(PanelField field) {
     if (field == PanelField::romPath) {
         // A new path, or a reset after a write: the report no longer applies.
-        fileReport_->clear();
-        fileReport_->setToolTip(QString());
+        SetFileReport(QString());
         return;
     }
     if (IsCheckField(field)) {
@@ -410,6 +413,14 @@ void MainForm::ShowFileReport() {
             // The command has already said why the file cannot be read.
         }
     }
+    SetFileReport(text);
+}
+
+void MainForm::SetFileReport(const QString& text) {
+    QFontMetrics metrics(fileReport_->font());
+    QRect room(0, 0, fileReport_->width(), metrics.lineSpacing() * fileReportLines);
+    QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text);
+    fileReport_->setFixedHeight(std::max(room.height(), needed.height()));
     fileReport_->setText(text);
     fileReport_->setToolTip(text);
 }

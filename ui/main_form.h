@@ -13,7 +13,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
+class QString;
 
 namespace ombrix {
 
@@ -63,6 +63,7 @@ class MainForm : public QMainWindow {
     // Runs a command; a failure it does not handle becomes one "Error" message.
     void Attempt(const FailureWording& wording, const std::function<void()>& command);
     void ShowFileReport();
+    void SetFileReport(const QString& text);
 
     FieldPanel& panel();
     Prompts& prompts();

@@ -137,6 +137,7 @@ class MainFormTest : public QObject {
     void everyControlHasAnAccessibleName();
     void everyCaptionAndValueIsFullyVisible();
     void everyRealHeaderReportFitsTheStatusLine();
+    void aLongReportMakesTheWindowTallerInsteadOfBeingCut();
     void screenshotOfALoadedRom();
 };
 
@@ -212,8 +213,7 @@ void MainFormTest::windowHasItsCaptionClientAreaAndIcon() {
     QCOMPARE(w.form.centralWidget()->size(), QSize(273, 161));
     QCOMPARE(w.form.centralWidget()->y(), w.form.menuBar()->geometry().bottom() + 1);
     QVERIFY(w.form.statusBar()->y() >= w.form.centralWidget()->geometry().bottom());
-    QVERIFY(!w.form.windowIcon().isNull());
-    QCOMPARE(w.form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    QCOMPARE(w.form.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     QVERIFY(w.prompts.calls.empty());
 }
 
@@ -233,35 +233,30 @@ void MainFormTest::tabMovesThroughTheFieldsFromPrg() {
 }
 
 void MainFormTest::typingStopsAtTheLimit_data() {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("prg") << "prg"
-                         << "123"
-                         << "12";
-    QTest::newRow("chrs") << "chrs"
-                          << "6400"
-                          << "64";
-    QTest::newRow("mapper") << "mapper"
-                            << "1234"
-                            << "123";
-    QTest::newRow("mapper letters") << "mapper"
-                                    << "abcd"
-                                    << "abc";
+    auto row = [](const char* name, const char* control, PanelField field, const char* typed,
+                  const char* kept) {
+        QTest::newRow(name) << QString(control) << int(field) << QString(typed) << QString(kept);
+    };
+    row("prg", "prg", PanelField::prg, "123", "12");
+    row("chrs", "chrs", PanelField::chrs, "6400", "64");
+    row("mapper", "mapper", PanelField::mapper, "1234", "123");
+    row("mapper letters", "mapper", PanelField::mapper, "abcd", "abc");
 }
 
 void MainFormTest::typingStopsAtTheLimit() {
-    QFETCH(QString, field);
+    QFETCH(QString, control);
+    QFETCH(int, field);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     Window w;
-    QLineEdit* box = w.Text(field.toLatin1().constData());
+    QLineEdit* box = w.Text(control.toLatin1().constData());
     QTest::keyClicks(box, typed);
     QCOMPARE(box->text(), kept);
-    QCOMPARE(QString::fromStdString(w.panel.Text(field == "prg"    ? PanelField::prg
-                                                 : field == "chrs" ? PanelField::chrs
-                                                                   : PanelField::mapper)),
-             kept);
+    QCOMPARE(QString::fromStdString(w.panel.Text(PanelField(field))), kept);
 }
 
 void MainFormTest::programTextIsKeptWholeAndCanOnlyShrink() {
@@ -788,6 +783,36 @@ void MainFormTest::everyRealHeaderReportFitsTheStatusLine() {
         }
     }
     QCOMPARE(cut, QStringList());
+}
+
+void MainFormTest::aLongReportMakesTheWindowTallerInsteadOfBeingCut() {
+    QTemporaryDir dir;
+    QString damaged = dir.filePath("damaged.nes");
+    WriteBytes(damaged,
+               std::string("NES\x1b\x08\x10\x40", 7) + "DiskDude!" + std::string(100, 'x'));
+    QString plain = dir.filePath("plain.nes");
+    WriteBytes(plain, Mmc3Rom());
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const int height = w.form.height();
+    QLabel* line = w.Find<QLabel>("fileReport");
+
+    w.prompts.fileAnswers = {Path(damaged), Path(plain)};
+    w.Choose("MenuFileLoad");
+    QString text = line->text();
+    QVERIFY2(text.startsWith("Damaged signature") && text.contains("Archaic") &&
+                 text.contains("shorter"),
+             qPrintable(text));
+    QFontMetrics metrics(line->font());
+    int needed =
+        metrics.boundingRect(QRect(0, 0, line->width(), 1000), Qt::TextWordWrap, text).height();
+    QVERIFY(needed > metrics.lineSpacing() * 3);
+    QTRY_VERIFY(line->height() >= needed);
+    QTRY_COMPARE(w.form.height(), height + line->height() - metrics.lineSpacing() * 3);
+
+    w.Choose("MenuFileLoad");
+    QTRY_COMPARE(w.form.height(), height);
 }
 
 void MainFormTest::screenshotOfALoadedRom() {
