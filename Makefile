@@ -12,7 +12,7 @@ CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-BENCH_PACKAGES := libbenchmark-dev strace time
+BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
 # Seconds each fuzz target runs; the seeds stay in fuzz/corpus, findings go to build/fuzz.
 FUZZ_SECONDS ?= 60
@@ -53,15 +53,17 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS) --target ombrix_fuzz_targets
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
-# Google Benchmark programs, then ombrix-run on 1000-entry scripts under strace.
+# Google Benchmark programs, ombrix-run on 1000-entry scripts under strace, window start-up.
 # Warnings stay warnings here: GCC 12 at -O3 reports a false -Wrestrict inside std::string.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
 		-DBUILD_TESTING=OFF -DOMBRIX_WERROR=OFF
-	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run
+	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
+		minimal_window_probe
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
+	bench/window_startup.sh
 
 clean:
 	rm -rf build

@@ -1,5 +1,8 @@
 // RunScriptLines over a 1000-entry script: OPEN, SET, SAVE and IS for each of
-// 250 ROM files, as a batch fix of a collection would run.
+// 250 ROM files, as a batch fix of a collection would run. With the argument 0
+// the infosheets are named in lower case, which no file on disk matches (they
+// are created upper case), so each IS looks through the folder; with 1 they
+// are named as they exist.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,7 +27,9 @@ void BM_RunScriptLines(benchmark::State& state) {
         entries.push_back("OPEN " + rom);
         entries.push_back("SET MAP " + std::to_string(i % 256));
         entries.push_back("SAVE " + rom);
-        entries.push_back("IS GAME" + std::to_string(i) + " rom" + std::to_string(i) + ".txt");
+        std::string sheet = (state.range(0) == 0 ? "rom" : "ROM") + std::to_string(i) +
+                            (state.range(0) == 0 ? ".txt" : ".TXT");
+        entries.push_back("IS GAME" + std::to_string(i) + " " + sheet);
     }
     ombrix::bench::NullPrompts prompts;
     ombrix::MapperNames names;
@@ -45,6 +50,6 @@ void BM_RunScriptLines(benchmark::State& state) {
         static_cast<double>(state.iterations() * static_cast<long>(entries.size())),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RunScriptLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunScriptLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Time from process start to the window shown, and memory at that moment, of
+# the ombrix window beside a bare Qt Widgets window from the same toolchain.
+# Both run alternately in one session of one X server (Xvfb unless DISPLAY is
+# set); the medians of RUNS runs each are compared.
+#
+# Usage: bench/window_startup.sh [RUNS]   (11 by default)
+# Environment: PROBES (folder of the two probes, default build/bench/bin).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+runs=${1:-11}
+probes=$(realpath "${PROBES:-build/bench/bin}")
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+# One run: start time, then the probe's "shown-at rss hwm" line.
+measure() {  # probe
+    local start line
+    start=$(date +%s%N)
+    line=$("$probes/$1" 2>/dev/null)
+    set -- $line
+    echo "$(( ($1 - start) / 1000 )) $2 $3"
+}
+
+for probe in ombrix_startup_probe minimal_window_probe; do
+    "$probes/$probe" >/dev/null 2>&1  # warm the page cache for both
+done
+for ((i = 0; i < runs; i++)); do
+    measure ombrix_startup_probe >>"$results/ombrix"
+    measure minimal_window_probe >>"$results/minimal"
+done
+
+median() {  # file column
+    sort -n -k"$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
+}
+
+printf '%-22s %16s %12s %12s\n' window "to shown (us)" "RSS (KiB)" "peak (KiB)"
+for name in ombrix minimal; do
+    printf '%-22s %16s %12s %12s\n' "$name" "$(median "$results/$name" 1)" \
+        "$(median "$results/$name" 2)" "$(median "$results/$name" 3)"
+done
+awk -v t1="$(median "$results/ombrix" 1)" -v t2="$(median "$results/minimal" 1)" \
+    -v m1="$(median "$results/ombrix" 2)" -v m2="$(median "$results/minimal" 2)" 'BEGIN {
+        printf "ombrix / minimal: time %.2fx (target 1.3x), RSS %.2fx (target 1.2x)\n", t1 / t2, m1 / m2
+    }'
