@@ -60,7 +60,7 @@ bench: deps
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
 		-DBUILD_TESTING=OFF -DOMBRIX_WERROR=OFF
 	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
-		minimal_window_probe
+		minimal_window_probe text_window_probe
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
 	bench/window_startup.sh

@@ -17,7 +17,7 @@ count=${1:-250}
 run=$(realpath "${OMBRIX_RUN:-build/bench/bin/ombrix-run}")
 work=${WORK:-build/bench/throughput}
 entries=1000
-repeats=5
+repeats=9
 sizeRoms=25  # ROMs of each size for the OPEN comparison
 failures=0
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Time from process start to the window shown, and memory at that moment, of
-# the ombrix window beside a bare Qt Widgets window from the same toolchain.
-# Both run alternately in one session of one X server (Xvfb unless DISPLAY is
+# the ombrix window beside a bare Qt Widgets window from the same toolchain,
+# and beside one with a menu and a line edit (text costs fonts, which a bare
+# window never loads). All run alternately in one session of one X server (Xvfb unless DISPLAY is
 # set); the medians of RUNS runs each are compared.
 #
 # Usage: bench/window_startup.sh [RUNS]   (11 by default)
@@ -27,12 +28,13 @@ measure() {  # probe
     echo "$(( ($1 - start) / 1000 )) $2 $3"
 }
 
-for probe in ombrix_startup_probe minimal_window_probe; do
+for probe in ombrix_startup_probe minimal_window_probe text_window_probe; do
     "$probes/$probe" >/dev/null 2>&1  # warm the page cache for both
 done
 for ((i = 0; i < runs; i++)); do
     measure ombrix_startup_probe >>"$results/ombrix"
     measure minimal_window_probe >>"$results/minimal"
+    measure text_window_probe >>"$results/text"
 done
 
 median() {  # file column
@@ -40,11 +42,13 @@ median() {  # file column
 }
 
 printf '%-22s %16s %12s %12s\n' window "to shown (us)" "RSS (KiB)" "peak (KiB)"
-for name in ombrix minimal; do
+for name in ombrix minimal text; do
     printf '%-22s %16s %12s %12s\n' "$name" "$(median "$results/$name" 1)" \
         "$(median "$results/$name" 2)" "$(median "$results/$name" 3)"
 done
-awk -v t1="$(median "$results/ombrix" 1)" -v t2="$(median "$results/minimal" 1)" \
-    -v m1="$(median "$results/ombrix" 2)" -v m2="$(median "$results/minimal" 2)" 'BEGIN {
-        printf "ombrix / minimal: time %.2fx (target 1.3x), RSS %.2fx (target 1.2x)\n", t1 / t2, m1 / m2
-    }'
+for reference in minimal text; do
+    awk -v name="$reference" -v t1="$(median "$results/ombrix" 1)" -v t2="$(median "$results/$reference" 1)" \
+        -v m1="$(median "$results/ombrix" 2)" -v m2="$(median "$results/$reference" 2)" 'BEGIN {
+            printf "ombrix / %s: time %.2fx (target 1.3x), RSS %.2fx (target 1.2x)\n", name, t1 / t2, m1 / m2
+        }'
+done

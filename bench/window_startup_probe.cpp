@@ -1,10 +1,14 @@
-// Starts a window the way ui/main.cpp starts ombrix's (or, built with
-// OMBRIX_MINIMAL_WINDOW, a bare QWidget), and at the first expose of the
-// window prints the wall-clock time in nanoseconds and the resident and peak
-// memory in KiB, then quits. bench/window_startup.sh turns that into the time
-// from process start to the window shown.
+// Starts a window the way ui/main.cpp starts ombrix's, or with
+// OMBRIX_MINIMAL_WINDOW a bare QWidget, or with OMBRIX_TEXT_WINDOW a main
+// window with one menu and one line edit (the least that shows text). At the
+// first expose it prints the wall-clock time in nanoseconds and the resident
+// and peak memory in KiB, then quits; bench/window_startup.sh turns that into
+// the time from process start to the window shown.
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#ifndef OMBRIX_MINIMAL_WINDOW
+#if !defined(OMBRIX_MINIMAL_WINDOW) && !defined(OMBRIX_TEXT_WINDOW)
 #include "ui/program.h"
 #endif
 
@@ -56,9 +60,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     FirstExpose probe;
     application.installEventFilter(&probe);
-#ifdef OMBRIX_MINIMAL_WINDOW
+#if defined(OMBRIX_MINIMAL_WINDOW)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Minimal"));
+    window.resize(400, 300);
+    window.show();
+#elif defined(OMBRIX_TEXT_WINDOW)
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Minimal with text"));
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    window.setCentralWidget(new QLineEdit(QStringLiteral("255")));
     window.resize(400, 300);
     window.show();
 #else
