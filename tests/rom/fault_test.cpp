@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +152,10 @@ struct RefusedWrite {
     std::uint64_t limit;                 // the first offset the system refuses to write
     std::set<std::size_t> writtenFirst;  // offsets every write order reaches before the limit
 };
+
+void PrintTo(const RefusedWrite& write, std::ostream* out) {
+    *out << write.name;
+}
 
 class RefusedPartWay : public ::testing::TestWithParam<RefusedWrite> {};
 
