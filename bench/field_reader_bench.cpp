@@ -3,19 +3,20 @@
 
 #include <string>
 
-#include "bench/bench_files.h"
+#include "bench/rom_bytes.h"
 #include "core/field_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 void BM_ReadFieldOverALargeFile(benchmark::State& state) {
-    ombrix::bench::BenchDir dir;
+    ombrix::testing::TempDir dir;
     std::string text;
     while (text.size() < 4u << 20) {
         text += "SET HM TRUE,SET T TRUE\r\n\"OPEN C:\\ROMS\\A,B.NES\"\r\n  SAVE game.nes\r\n";
     }
     std::string path = dir.File("fields.txt");
-    ombrix::bench::WriteBytes(path, text);
+    ombrix::testing::WriteFileBytes(path, text);
     for (auto _ : state) {
         ombrix::FieldReader reader = ombrix::FieldReader::OpenFile(path);
         std::size_t fields = 0;

@@ -4,27 +4,28 @@
 
 #include <string>
 
-#include "bench/bench_files.h"
 #include "bench/null_prompts.h"
+#include "bench/rom_bytes.h"
 #include "core/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr long smallRom = 16 << 10;
 constexpr long largeRom = 4 << 20;
 
-std::string CachedRom(const ombrix::bench::BenchDir& dir, const benchmark::State& state) {
+std::string CachedRom(const ombrix::testing::TempDir& dir, const benchmark::State& state) {
     std::string path = dir.File("game.nes");
-    ombrix::bench::WriteBytes(path,
-                              ombrix::bench::RomBytes(static_cast<std::size_t>(state.range(0))));
+    ombrix::testing::WriteFileBytes(
+        path, ombrix::bench::RomBytes(static_cast<std::size_t>(state.range(0))));
     return path;
 }
 
 void BM_LoadHeader(benchmark::State& state) {
-    ombrix::bench::BenchDir dir;
+    ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
     ombrix::FieldPanel panel;
     for (auto _ : state) {
@@ -34,7 +35,7 @@ void BM_LoadHeader(benchmark::State& state) {
 BENCHMARK(BM_LoadHeader)->Arg(smallRom)->Arg(largeRom);
 
 void BM_WriteHeader(benchmark::State& state) {
-    ombrix::bench::BenchDir dir;
+    ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
     ombrix::FieldPanel panel;
     ombrix::bench::NullPrompts prompts;
@@ -51,7 +52,7 @@ void BM_WriteHeader(benchmark::State& state) {
 BENCHMARK(BM_WriteHeader)->Arg(smallRom)->Arg(largeRom);
 
 void BM_CleanHeader(benchmark::State& state) {
-    ombrix::bench::BenchDir dir;
+    ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
     ombrix::bench::NullPrompts prompts;
     for (auto _ : state) {

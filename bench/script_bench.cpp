@@ -8,22 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_files.h"
 #include "bench/null_prompts.h"
+#include "bench/rom_bytes.h"
 #include "core/field_panel.h"
 #include "mappers/mapper_names.h"
 #include "script/run_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int romCount = 250;
 
 void BM_RunScriptLines(benchmark::State& state) {
-    ombrix::bench::BenchDir dir;
+    ombrix::testing::TempDir dir;
     std::vector<std::string> entries;
     for (int i = 0; i < romCount; ++i) {
         std::string rom = "rom" + std::to_string(i) + ".nes";
-        ombrix::bench::WriteBytes(dir.File(rom), ombrix::bench::RomBytes(16 << 10));
+        ombrix::testing::WriteFileBytes(dir.File(rom), ombrix::bench::RomBytes(16 << 10));
         entries.push_back("OPEN " + rom);
         entries.push_back("SET MAP " + std::to_string(i % 256));
         entries.push_back("SAVE " + rom);

@@ -40,16 +40,16 @@ std::vector<std::string> AllFields(ombrix::FieldReader reader, std::size_t textS
     return fields;
 }
 
-std::vector<std::string> FileFields(const ombrix::fuzzing::ScratchDir& dir, std::string_view text) {
+std::vector<std::string> FileFields(const ombrix::testing::TempDir& dir, std::string_view text) {
     std::string path = dir.File("fields.txt");
-    ombrix::fuzzing::WriteBytes(path, text);
+    ombrix::testing::WriteFileBytes(path, text);
     return AllFields(ombrix::FieldReader::OpenFile(path), text.size());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ombrix::fuzzing::ScratchDir dir;
+    const ombrix::testing::TempDir& dir = ombrix::fuzzing::ScratchDir();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> fields = AllFields(ombrix::FieldReader(text), size);
     Require(FileFields(dir, text) == fields);

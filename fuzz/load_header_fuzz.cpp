@@ -74,14 +74,14 @@ void CheckResetPanel(const ombrix::FieldPanel& panel) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ombrix::fuzzing::ScratchDir dir;
+    const ombrix::testing::TempDir& dir = ombrix::fuzzing::ScratchDir();
     if (size == 0) {
         return 0;
     }
     std::uint8_t before = data[0];
     std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string path = dir.File("game.nes");
-    ombrix::fuzzing::WriteBytes(path, file);
+    ombrix::testing::WriteFileBytes(path, file);
 
     ombrix::FieldPanel panel;
     ombrix::ConnectMapperNames(panel, Names());
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ombrix::fuzzing::RecordingPrompts prompts;
 
     ombrix::LoadHeader(panel, path);
-    Require(ombrix::fuzzing::ReadBytes(path) == file);
+    Require(ombrix::testing::ReadFileBytes(path) == file);
     CheckLoadedPanel(panel, file);
 
     ombrix::WriteHeader(panel, prompts, path, 0);
@@ -101,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             static_cast<char>(ByteAt(file, 6)),
                             static_cast<char>(ByteAt(file, 7) & 0xF0)};
     std::string saved = Written(std::string(file), 4, std::string_view(fields, 4));
-    Require(ombrix::fuzzing::ReadBytes(path) == saved);
+    Require(ombrix::testing::ReadFileBytes(path) == saved);
     CheckResetPanel(panel);
 
     ombrix::CleanHeader(prompts, path, 0);
     std::string cleaned = Written(Written(saved, 0, "NES\x1A"), 8, std::string(8, '\0'));
-    Require(ombrix::fuzzing::ReadBytes(path) == cleaned);
+    Require(ombrix::testing::ReadFileBytes(path) == cleaned);
     CheckResetPanel(panel);
     Require(prompts.messages.empty() && prompts.otherCalls == 0);
     return 0;

@@ -34,10 +34,10 @@ bool ExpectedNames(std::string_view text, ombrix::MapperNames& names) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ombrix::fuzzing::ScratchDir dir;
+    const ombrix::testing::TempDir& dir = ombrix::fuzzing::ScratchDir();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string path = dir.File("mappers.dat");
-    ombrix::fuzzing::WriteBytes(path, text);
+    ombrix::testing::WriteFileBytes(path, text);
 
     ombrix::fuzzing::RecordingPrompts prompts;
     ombrix::MapperNames names = ombrix::LoadMapperNames(path, prompts);

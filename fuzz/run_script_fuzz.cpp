@@ -97,9 +97,9 @@ void CheckMessages(const ombrix::fuzzing::RecordingPrompts& prompts, ombrix::Scr
     Require(numbered);
 }
 
-void CheckRoms(const ombrix::fuzzing::ScratchDir& dir) {
+void CheckRoms(const ombrix::testing::TempDir& dir) {
     for (const RomFile& rom : Roms()) {
-        std::string now = ombrix::fuzzing::ReadBytes(dir.File(rom.name));
+        std::string now = ombrix::testing::ReadFileBytes(dir.File(rom.name));
         if (now.find("Ombrix\r\n", 16) != std::string::npos) {
             continue;  // replaced by an infosheet, as the script asked
         }
@@ -113,10 +113,10 @@ void CheckRoms(const ombrix::fuzzing::ScratchDir& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ombrix::fuzzing::ScratchDir dir;
+    const ombrix::testing::TempDir& dir = ombrix::fuzzing::ScratchDir();
     dir.Empty();
     for (const RomFile& rom : Roms()) {
-        ombrix::fuzzing::WriteBytes(dir.File(rom.name), rom.bytes);
+        ombrix::testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
     }
     std::vector<std::string> entries =
         Entries(std::string_view(reinterpret_cast<const char*>(data), size));

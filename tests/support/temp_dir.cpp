@@ -1,21 +1,22 @@
 #include "tests/support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace ombrix::testing {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ombrix-test-XXXXXX").string();
+TempDir::TempDir(const std::string& base) {
+    std::filesystem::path parent =
+        base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string pattern = (parent / "ombrix-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a temporary directory";
+        throw std::runtime_error("cannot create a temporary directory in " + parent.string());
     }
     path_ = buffer.data();
 }
@@ -29,19 +30,24 @@ std::string TempDir::File(std::string_view name) const {
     return path_ + "/" + std::string(name);
 }
 
+void TempDir::Empty() const {
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        ADD_FAILURE() << "cannot write " << path;
+        throw std::runtime_error("cannot write " + path);
     }
 }
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        ADD_FAILURE() << "cannot read " << path;
-        return "";
+        throw std::runtime_error("cannot read " + path);
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
