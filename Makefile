@@ -54,11 +54,10 @@ fuzz: deps
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # Google Benchmark programs, ombrix-run on 1000-entry scripts under strace, window start-up.
-# Warnings stay warnings here: GCC 12 at -O3 reports a false -Wrestrict inside std::string.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
-		-DBUILD_TESTING=OFF -DOMBRIX_WERROR=OFF
+		-DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
 		minimal_window_probe text_window_probe
 	build/bench/bin/ombrix_bench
