@@ -35,16 +35,6 @@ std::string RomBytes() {
     return bytes;
 }
 
-// Every file below the directory with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& directory) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        files[entry.path().string()] =
-            entry.is_regular_file() ? testing::ReadFileBytes(entry.path().string()) : "(folder)";
-    }
-    return files;
-}
-
 enum class Command { load, save, saveAndClean, clean };
 
 const char* Name(Command command) {
@@ -123,7 +113,7 @@ TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) 
             int changes = 0;
             panel.AddListener([&](PanelField field) { changes += field != PanelField::romPath; });
             ScriptedPrompts prompts;
-            std::map<std::string, std::string> before = Snapshot(dir.path());
+            std::map<std::string, std::string> before = testing::Snapshot(dir.path());
 
             try {
                 RunCommand(command, panel, prompts, path);
@@ -138,7 +128,7 @@ TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) 
             EXPECT_EQ(panel.prg() + panel.chrs() + panel.mapper(), "214");
             // Load shows its chooser and a save its question; nothing announces a failed write.
             EXPECT_EQ(prompts.calls.size(), command == Command::clean ? 0u : 1u);
-            EXPECT_EQ(Snapshot(dir.path()), before);
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }
     }
 }

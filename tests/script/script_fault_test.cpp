@@ -31,15 +31,6 @@ PromptCall HaltedAt(int entry) {
                        "Script Error", MessageIcon::critical, MessageButtons::ok);
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& directory) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        files[entry.path().string()] =
-            entry.is_regular_file() ? testing::ReadFileBytes(entry.path().string()) : "(folder)";
-    }
-    return files;
-}
-
 TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
     struct Fault {
         std::string name;
@@ -61,7 +52,7 @@ TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
             testing::WriteFileBytes(dir.File("game.nes"), romBytes);
             std::filesystem::create_directory(dir.File("roms"));
             testing::WriteFileBytes(dir.File("roms/inside.nes"), romBytes);
-            std::map<std::string, std::string> before = Snapshot(dir.path());
+            std::map<std::string, std::string> before = testing::Snapshot(dir.path());
             FieldPanel panel;
             ScriptedPrompts prompts;
 
@@ -74,7 +65,7 @@ TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
             EXPECT_EQ(prompts.calls, (std::vector{HaltedAt(3)}));
             EXPECT_EQ(panel.prg(), "7") << "the panel was reset, or a later entry ran";
             EXPECT_EQ(panel.mapper(), "4");
-            EXPECT_EQ(Snapshot(dir.path()), before);
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }
     }
 }

@@ -56,4 +56,13 @@ bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        files[entry.path().string()] =
+            entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "(folder)";
+    }
+    return files;
+}
+
 }  // namespace ombrix::testing

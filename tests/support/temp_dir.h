@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ class TempDir {
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// Every file and folder below `directory`, files with their bytes: equal
+// snapshots mean that nothing was created, removed or changed.
+std::map<std::string, std::string> Snapshot(const std::string& directory);
 
 }  // namespace ombrix::testing
