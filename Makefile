@@ -7,7 +7,7 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # Qt for the window; fonts for the offscreen window tests on a machine without a desktop.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev \
-	fonts-dejavu-core
+	fonts-dejavu-core desktop-file-utils
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file

@@ -22,6 +22,9 @@ for program in ombrix ombrix-run; do
         fail "bin/$program points to $(readlink "$root/bin/$program")"
 done
 
+desktop-file-validate "$root/share/applications/corvalen-ombrix.desktop" ||
+    fail "the desktop file does not validate"
+
 # A real script, run through the symlink from an unrelated working directory.
 work=$stage/work
 mkdir -p "$work/roms"
