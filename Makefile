@@ -23,7 +23,7 @@ deps:
 	@tools/install-deps.sh $(BUILD_PACKAGES)
 
 build-release: deps
-	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build build/release -j $(JOBS)
 
 build-test: deps
