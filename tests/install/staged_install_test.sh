@@ -12,8 +12,9 @@ DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/root/usr
 for file in lib/corvalen-ombrix/ombrix lib/corvalen-ombrix/ombrix-run \
             lib/corvalen-ombrix/mappers.dat lib/corvalen-ombrix/scripts.txt \
-            share/applications/corvalen-ombrix.desktop share/man/man1/ombrix-run.1.gz \
-            share/icons/hicolor/32x32/apps/corvalen-ombrix.png; do
+            share/applications/corvalen-ombrix.desktop share/man/man1/ombrix.1.gz \
+            share/man/man1/ombrix-run.1.gz share/doc/corvalen-ombrix/copyright \
+            share/doc/corvalen-ombrix/changelog.gz share/icons/hicolor/32x32/apps/corvalen-ombrix.png; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 for program in ombrix ombrix-run; do
