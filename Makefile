@@ -2,22 +2,25 @@
 # and runs every test. Both first install the Debian packages that are missing.
 
 JOBS ?= $(shell nproc)
-# Warnings fail the build on CI; elsewhere a newer compiler's new warning should not.
-WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+# Warnings fail the build on CI (.ci/run sets WERROR=ON); elsewhere a newer compiler's
+# new warning should not, unless CI is set in the environment.
+WERROR ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # Qt for the window; fonts for the offscreen window tests on a machine without a desktop.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev \
 	fonts-dejavu-core desktop-file-utils
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
-PACKAGE_PACKAGES := dpkg-dev file
+PACKAGE_PACKAGES := dpkg-dev file lintian
+# The tests also build and lint the package, and check the formatting.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
 # Seconds each fuzz target runs; the seeds stay in fuzz/corpus, findings go to build/fuzz.
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test package fuzz bench deps build-release build-test clean
+.PHONY: run test format-check package fuzz bench deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh $(BUILD_PACKAGES)
@@ -26,7 +29,8 @@ build-release: deps
 	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build build/release -j $(JOBS)
 
-build-test: deps
+build-test:
+	@tools/install-deps.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DOMBRIX_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
@@ -36,13 +40,20 @@ run: build-release
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
-# A Debian package in build/package; its dependencies come from the linked libraries.
+# Also one of the tests: every C++ file as the checked-in .clang-format formats it.
+format-check:
+	@tools/install-deps.sh clang-format
+	tools/format-check.sh
+
+# A Debian package in build/package, its dependencies from the linked libraries; it must
+# pass lintian without an error or a warning.
 package: deps
 	@tools/install-deps.sh $(PACKAGE_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 		-DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack
+	tools/lint-package.sh build/package/*.deb
 	@ls build/package/*.deb
 
 # libFuzzer targets with ASan and UBSan, each run FUZZ_SECONDS on its corpus.

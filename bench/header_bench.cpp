@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "bench/null_prompts.h"
 #include "bench/rom_bytes.h"
 #include "core/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
+#include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,7 +38,7 @@ void BM_WriteHeader(benchmark::State& state) {
     ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
     ombrix::FieldPanel panel;
-    ombrix::bench::NullPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();
         panel.SetPrg("2");
@@ -54,7 +54,7 @@ BENCHMARK(BM_WriteHeader)->Arg(smallRom)->Arg(largeRom);
 void BM_CleanHeader(benchmark::State& state) {
     ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
-    ombrix::bench::NullPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
     for (auto _ : state) {
         ombrix::CleanHeader(prompts, path, 0);
     }

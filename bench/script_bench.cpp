@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/null_prompts.h"
 #include "bench/rom_bytes.h"
 #include "core/field_panel.h"
 #include "mappers/mapper_names.h"
 #include "script/run_script.h"
+#include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -32,7 +32,7 @@ void BM_RunScriptLines(benchmark::State& state) {
                             (state.range(0) == 0 ? ".txt" : ".TXT");
         entries.push_back("IS GAME" + std::to_string(i) + " " + sheet);
     }
-    ombrix::bench::NullPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
     ombrix::MapperNames names;
     for (std::size_t k = 1; k < names.size(); ++k) {
         names[k] = "Mapper " + std::to_string(k - 1);

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "core/field_panel.h"
-#include "fuzz/recording_prompts.h"
 #include "fuzz/scratch_dir.h"
 #include "mappers/mapper_names.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
+#include "tests/support/scripted_prompts.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.SetBat(before & 4);
     panel.SetTrain(before & 8);
     panel.SetVram(before & 16);
-    ombrix::fuzzing::RecordingPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
 
     ombrix::LoadHeader(panel, path);
     Require(ombrix::testing::ReadFileBytes(path) == file);
@@ -108,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string cleaned = Written(Written(saved, 0, "NES\x1A"), 8, std::string(8, '\0'));
     Require(ombrix::testing::ReadFileBytes(path) == cleaned);
     CheckResetPanel(panel);
-    Require(prompts.messages.empty() && prompts.otherCalls == 0);
+    Require(prompts.calls.empty());
     return 0;
 }

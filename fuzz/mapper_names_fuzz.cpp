@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/field_reader.h"
-#include "fuzz/recording_prompts.h"
 #include "fuzz/scratch_dir.h"
 #include "mappers/mapper_names.h"
+#include "tests/support/scripted_prompts.h"
 
 namespace {
 
@@ -39,21 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = dir.File("mappers.dat");
     ombrix::testing::WriteFileBytes(path, text);
 
-    ombrix::fuzzing::RecordingPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
     ombrix::MapperNames names = ombrix::LoadMapperNames(path, prompts);
 
     ombrix::MapperNames expected;
     if (!ExpectedNames(text, expected)) {
         expected.fill("unknown");
         expected[0] = "";
-        Require(prompts.messages.size() == 1 &&
-                prompts.messages[0].text == "mappers.dat not found" &&
-                prompts.messages[0].title == "Error" &&
-                prompts.messages[0].icon == ombrix::MessageIcon::critical);
+        Require(prompts.calls == std::vector{ombrix::testing::MessageCall(
+                                     "mappers.dat not found", "Error",
+                                     ombrix::MessageIcon::critical, ombrix::MessageButtons::ok)});
     } else {
-        Require(prompts.messages.empty());
+        Require(prompts.calls.empty());
     }
-    Require(prompts.otherCalls == 0);
     Require(names == expected);
     return 0;
 }

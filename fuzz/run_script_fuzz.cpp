@@ -13,10 +13,10 @@
 #include "core/field_panel.h"
 #include "core/field_reader.h"
 #include "core/number_text.h"
-#include "fuzz/recording_prompts.h"
 #include "fuzz/scratch_dir.h"
 #include "mappers/mapper_names.h"
 #include "script/run_script.h"
+#include "tests/support/scripted_prompts.h"
 
 namespace {
 
@@ -74,16 +74,17 @@ std::vector<std::string> Entries(std::string_view text) {
     return entries;
 }
 
-void CheckMessages(const ombrix::fuzzing::RecordingPrompts& prompts, ombrix::ScriptOutcome outcome,
+void CheckMessages(const ombrix::testing::ScriptedPrompts& prompts, ombrix::ScriptOutcome outcome,
                    std::size_t entryCount) {
-    Require(prompts.otherCalls == 0);
     if (outcome == ombrix::ScriptOutcome::ranThrough) {
-        Require(prompts.messages.empty());
+        Require(prompts.calls.empty());
         return;
     }
-    Require(prompts.messages.size() == 1);
-    const auto& message = prompts.messages[0];
-    Require(message.icon == ombrix::MessageIcon::critical);
+    Require(prompts.calls.size() == 1);
+    const ombrix::testing::PromptCall& message = prompts.calls[0];
+    Require(message.kind == ombrix::testing::PromptCall::Kind::message &&
+            message.icon == ombrix::MessageIcon::critical &&
+            message.buttons == ombrix::MessageButtons::ok);
     if (outcome == ombrix::ScriptOutcome::aborted) {
         Require(message.text == "Script error, commands aborted." && message.title == "Error");
         return;
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ombrix::FieldPanel panel;
     ombrix::ConnectMapperNames(panel, Names());
-    ombrix::fuzzing::RecordingPrompts prompts;
+    ombrix::testing::ScriptedPrompts prompts;
     ombrix::ScriptOutcome outcome = ombrix::RunScriptLines(panel, prompts, entries, dir.path());
 
     CheckMessages(prompts, outcome, entries.size());

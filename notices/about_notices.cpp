@@ -1,4 +1,4 @@
-#include "ui/about_notices.h"
+#include "notices/about_notices.h"
 
 #include "core/prompts.h"
 #include "core/settings.h"

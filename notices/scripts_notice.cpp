@@ -1,4 +1,4 @@
-#include "script/scripts_notice.h"
+#include "notices/scripts_notice.h"
 
 #include "core/prompts.h"
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "core/message_lines.h"
+
 namespace ombrix {
 namespace {
 
@@ -57,10 +59,7 @@ void ClearFileName(QFileDialog& chooser) {
 }  // namespace
 
 QString DisplayText(const std::string& text) {
-    QString shown = FromText(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(u'\r', u'\n');
-    return shown;
+    return FromText(MessageLines(text));
 }
 
 QtPrompts::QtPrompts() = default;

@@ -40,7 +40,7 @@ class QtPrompts : public Prompts {
     std::string lastFilter_;
 };
 
-// Message texts break lines with a carriage return alone; Qt needs a line feed.
+// The message's lines as Qt shows them, broken with line feeds.
 QString DisplayText(const std::string& text);
 
 }  // namespace ombrix

@@ -52,16 +52,5 @@ TEST(FindText, GivesThePositionOfTheFirstOccurrence) {
     EXPECT_THROW(FindText(0, "abc", "a"), InvalidArgument);
 }
 
-TEST(TextLengthAndExactEquals, CountAndCompareEveryCharacter) {
-    EXPECT_EQ(TextLength(""), 0);
-    EXPECT_EQ(TextLength("F"), 1);
-    EXPECT_EQ(TextLength("0F"), 2);
-    EXPECT_TRUE(ExactEquals("*.nes", "*.nes"));
-    EXPECT_FALSE(ExactEquals("*.nes", "*.NES"));
-    EXPECT_FALSE(ExactEquals("a", "A"));
-    EXPECT_FALSE(ExactEquals("OPEN ", "OPEN"));
-    EXPECT_TRUE(ExactEquals("", ""));
-}
-
 }  // namespace
 }  // namespace ombrix

@@ -1,8 +1,7 @@
-#include "ui/about_notices.h"
+#include "notices/about_notices.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@ namespace {
 using testing::MessageCall;
 using testing::ScriptedPrompts;
 
+// The whole text, so the carriage returns (the empty third line gives two in a row,
+// none follows "updates") and the absence of line feeds are checked with it.
 TEST(Registration, FourLinesBrokenByCarriageReturnsAlone) {
     std::string text = RegistrationText();
     EXPECT_EQ(text, std::string("Cost:             Free\r"
@@ -24,8 +25,6 @@ TEST(Registration, FourLinesBrokenByCarriageReturnsAlone) {
                         settings::contactAddress +
                         " with the subject \"Register\" and you will recieve notice of all future "
                         "updates");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
-    EXPECT_EQ(text.find('\n'), std::string::npos);
     ScriptedPrompts prompts;
     RegistrationCommand(prompts);
     EXPECT_EQ(prompts.calls,
@@ -33,13 +32,27 @@ TEST(Registration, FourLinesBrokenByCarriageReturnsAlone) {
                                        MessageButtons::ok)}));
 }
 
-TEST(About, NamesProductVersionMakerAndDate) {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\r') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+TEST(About, NamesProductVersionMakerAndDateOnALineEach) {
     std::string text = AboutText();
-    EXPECT_EQ(text.rfind(std::string("Corvalen Ombrix ") + settings::productVersion + "\r", 0), 0u);
-    EXPECT_NE(text.find(settings::releaseDate), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_NE(text.back(), '\r');
+    std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0], std::string("Corvalen Ombrix ") + settings::productVersion);
+    EXPECT_EQ(lines[1], "An editor for the iNES headers of NES ROM files");
+    EXPECT_EQ(lines[2], "Made by the Corvalen Ombrix developers");
+    EXPECT_EQ(lines[3], std::string("Released ") + settings::releaseDate);
     ScriptedPrompts prompts;
     AboutCommand(prompts);
     EXPECT_EQ(

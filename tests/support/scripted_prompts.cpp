@@ -22,10 +22,7 @@ const char* Name(MessageButtons buttons) {
 }
 
 template <typename T>
-T Take(std::deque<T>& queue, T fallback) {
-    if (queue.empty()) {
-        return fallback;
-    }
+T Take(std::deque<T>& queue) {
     T answer = std::move(queue.front());
     queue.pop_front();
     return answer;
@@ -89,20 +86,28 @@ void ScriptedPrompts::Record(PromptCall call) {
 MessageAnswer ScriptedPrompts::ShowMessage(const std::string& text, const std::string& title,
                                            MessageIcon icon, MessageButtons buttons) {
     Record(MessageCall(text, title, icon, buttons));
-    return Take(messageAnswers,
-                buttons == MessageButtons::ok ? MessageAnswer::ok : MessageAnswer::no);
+    if (messageAnswers.empty()) {
+        return CancellingPrompts::ShowMessage(text, title, icon, buttons);
+    }
+    return Take(messageAnswers);
 }
 
 std::string ScriptedPrompts::AskText(const std::string& prompt, const std::string& title,
                                      const std::string& proposed) {
     Record(AskTextCall(prompt, title, proposed));
-    return Take(textAnswers, std::string());
+    if (textAnswers.empty()) {
+        return CancellingPrompts::AskText(prompt, title, proposed);
+    }
+    return Take(textAnswers);
 }
 
 std::string ScriptedPrompts::ChooseFile(ChooserMode mode, const std::string& filter,
                                         const std::string& initial) {
     Record(ChooseFileCall(mode, filter, initial));
-    return Take(fileAnswers, initial);
+    if (fileAnswers.empty()) {
+        return CancellingPrompts::ChooseFile(mode, filter, initial);
+    }
+    return Take(fileAnswers);
 }
 
 }  // namespace ombrix::testing

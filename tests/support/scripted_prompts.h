@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/prompts.h"
+#include "core/cancelling_prompts.h"
 
 namespace ombrix::testing {
 
@@ -33,10 +33,10 @@ PromptCall ChooseFileCall(ChooserMode mode, std::string filter, std::string init
 
 void PrintTo(const PromptCall& call, std::ostream* out);
 
-// Prompts that record every call and answer from queues of preset answers.
-// With a queue empty it answers as a user who cancels: OK or No to a message,
-// "" to AskText, the initial name to ChooseFile.
-class ScriptedPrompts : public Prompts {
+// Prompts that record every call and answer from queues of preset answers; with a
+// queue empty they answer as a user who cancels. The one fake of tests, fuzz targets
+// and benchmarks.
+class ScriptedPrompts : public CancellingPrompts {
   public:
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;

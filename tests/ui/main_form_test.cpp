@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "core/field_panel.h"
+#include "notices/about_notices.h"
 #include "rom/header_report.h"
 #include "script/workspace.h"
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
-#include "ui/about_notices.h"
 
 namespace ombrix {
 namespace {
