@@ -14,6 +14,61 @@ constexpr int significantDigits = 15;
 constexpr int firstExponentForm = 15;  // 1E15 and above
 constexpr int lastFixedExponent = -4;  // 0.0001 and above
 
+// A finite magnitude above 0 rounded to 15 significant digits, without the zeros at
+// their end, and the decimal exponent of the first digit: 1234.5 is {"12345", 3}.
+struct SignificantDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+SignificantDigits RoundedDigits(double magnitude) {
+    // Scientific form with 15 significant digits: d.dddddddddddddde±x.
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, significantDigits - 1);
+    (void)error;
+    std::string_view scientific(buffer, end - buffer);
+    std::size_t e = scientific.find('e');
+    SignificantDigits number;
+    number.exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    for (char c : scientific.substr(0, e)) {
+        if (c != '.') {
+            number.digits += c;
+        }
+    }
+    while (number.digits.size() > 1 && number.digits.back() == '0') {
+        number.digits.pop_back();
+    }
+    return number;
+}
+
+// "1E+15", "1.5E-05": one digit before the point, at least two in the exponent.
+std::string ExponentForm(const SignificantDigits& number) {
+    const std::string& digits = number.digits;
+    std::string text = digits.substr(0, 1);
+    if (digits.size() > 1) {
+        text += '.' + digits.substr(1);
+    }
+    std::string exponentText = std::to_string(std::abs(number.exponent));
+    if (exponentText.size() < 2) {
+        exponentText.insert(0, "0");
+    }
+    return text + "E" + (number.exponent < 0 ? "-" : "+") + exponentText;
+}
+
+// The digits with the point in its place, and no 0 before it: ".0005", "12.5", "1500".
+std::string FixedForm(const SignificantDigits& number) {
+    const std::string& digits = number.digits;
+    if (number.exponent < 0) {
+        return "." + std::string(-number.exponent - 1, '0') + digits;
+    }
+    std::size_t wholeDigits = number.exponent + 1;
+    if (digits.size() <= wholeDigits) {
+        return digits + std::string(wholeDigits - digits.size(), '0');
+    }
+    return digits.substr(0, wholeDigits) + "." + digits.substr(wholeDigits);
+}
+
 std::string Magnitude(double magnitude) {
     if (std::isinf(magnitude)) {
         return "INF";
@@ -24,43 +79,9 @@ std::string Magnitude(double magnitude) {
     if (magnitude == 0) {
         return "0";
     }
-    // Scientific form with 15 significant digits: d.dddddddddddddde±x.
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, significantDigits - 1);
-    (void)error;
-    std::string_view scientific(buffer, end - buffer);
-    std::size_t e = scientific.find('e');
-    int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
-    std::string digits;
-    for (char c : scientific.substr(0, e)) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-
-    if (exponent >= firstExponentForm || exponent < lastFixedExponent) {
-        std::string text = digits.substr(0, 1);
-        if (digits.size() > 1) {
-            text += '.' + digits.substr(1);
-        }
-        std::string exponentText = std::to_string(std::abs(exponent));
-        if (exponentText.size() < 2) {
-            exponentText.insert(0, "0");
-        }
-        return text + "E" + (exponent < 0 ? "-" : "+") + exponentText;
-    }
-    if (exponent < 0) {
-        return "." + std::string(-exponent - 1, '0') + digits;
-    }
-    std::size_t wholeDigits = exponent + 1;
-    if (digits.size() <= wholeDigits) {
-        return digits + std::string(wholeDigits - digits.size(), '0');
-    }
-    return digits.substr(0, wholeDigits) + "." + digits.substr(wholeDigits);
+    SignificantDigits number = RoundedDigits(magnitude);
+    bool exponentForm = number.exponent >= firstExponentForm || number.exponent < lastFixedExponent;
+    return exponentForm ? ExponentForm(number) : FixedForm(number);
 }
 
 std::string Hex(std::uint32_t value) {

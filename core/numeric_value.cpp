@@ -52,74 +52,97 @@ double PrefixedValue(std::string_view digits, int base) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-// Decimal numbers: sign, digits with at most one point, then an optional
-// exponent introduced by E, e, D or d.
-double DecimalValue(std::string_view text) {
-    std::string number;
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // The decimal magnitude (digits before the point, less zeros after it)
-    // tells an overflow from an underflow when the value is out of range.
+// A decimal number as read so far: the text std::from_chars converts, and its decimal
+// magnitude (digits before the point, less zeros after it, plus the exponent), which
+// tells an overflow from an underflow when the value is out of range.
+struct DecimalNumber {
+    std::string text;
     long long magnitude = 0;
+};
+
+// A leading + or -: true for -. Moves `i` past it.
+bool ReadSign(std::string_view text, std::size_t& i) {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        return text[i++] == '-';
+    }
+    return false;
+}
+
+// Digits with at most one point, up to the first other character. False when no digit
+// other than 0 came: the value is 0.
+bool ReadDigits(std::string_view text, std::size_t& i, DecimalNumber& number) {
     bool seenPoint = false;
-    bool seenDigit = false;
     bool seenSignificant = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
         if (IsDigit(c)) {
-            seenDigit = true;
             seenSignificant = seenSignificant || c != '0';
             if (seenSignificant && !seenPoint) {
-                ++magnitude;
+                ++number.magnitude;
             } else if (!seenSignificant && seenPoint) {
-                --magnitude;
+                --number.magnitude;
             }
-            number += c;
+            number.text += c;
         } else if (c == '.' && !seenPoint) {
             seenPoint = true;
-            number += c;
+            number.text += c;
         } else {
             break;
         }
     }
-    if (!seenDigit || !seenSignificant) {
-        return 0;
+    return seenSignificant;
+}
+
+// E, e, D or d, an optional sign and digits; without a digit there is no exponent.
+void ReadExponent(std::string_view text, std::size_t i, DecimalNumber& number) {
+    if (i >= text.size() ||
+        !(text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        return;
     }
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        std::size_t j = i + 1;
-        bool negativeExponent = false;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            negativeExponent = text[j] == '-';
-            ++j;
-        }
-        long long exponent = 0;
-        std::string exponentDigits;
-        for (; j < text.size() && IsDigit(text[j]); ++j) {
-            exponentDigits += text[j];
-            if (exponent < 1'000'000'000) {
-                exponent = exponent * 10 + (text[j] - '0');
-            }
-        }
-        if (!exponentDigits.empty()) {
-            number += negativeExponent ? "e-" : "e";
-            number += exponentDigits;
-            magnitude += negativeExponent ? -exponent : exponent;
+    ++i;
+    bool negative = ReadSign(text, i);
+    long long exponent = 0;
+    std::string digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        digits += text[i];
+        // Far past the double range already; the digits still go to from_chars.
+        if (exponent < 1'000'000'000) {
+            exponent = exponent * 10 + (text[i] - '0');
         }
     }
+    if (!digits.empty()) {
+        number.text += negative ? "e-" : "e";
+        number.text += digits;
+        number.magnitude += negative ? -exponent : exponent;
+    }
+}
+
+// Too small to represent reads as 0; too large is an overflow.
+double ValueOf(const DecimalNumber& number) {
     double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    auto [end, error] =
+        std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        // Too small to represent reads as 0; too large is an overflow.
-        if (magnitude > 0) {
+        if (number.magnitude > 0) {
             throw Overflow();
         }
         value = 0;
     }
+    return value;
+}
+
+// Decimal numbers: sign, digits with at most one point, then an optional exponent
+// introduced by E, e, D or d.
+double DecimalValue(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = ReadSign(text, i);
+    DecimalNumber number;
+    if (!ReadDigits(text, i, number)) {
+        return 0;
+    }
+    ReadExponent(text, i, number);
+    double value = ValueOf(number);
     return negative ? -value : value;
 }
 

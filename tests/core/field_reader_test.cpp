@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct ReaderCase {
     std::string text;
     std::vector<std::string> fields;
 };
+
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FieldReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 

@@ -57,27 +57,32 @@ TEST(ApplyFlagNibble, AnyOtherTextClearsAllButKeepsALinkedPair) {
     }
 }
 
-TEST(FlagNibbleFromPanel, IsZeroWithNeitherMirroringBox) {
-    FieldPanel panel;
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "0");
-    panel.SetBat(true);
-    panel.SetTrain(true);
-    panel.SetVram(true);
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "0");
-    panel.SetHm(true);
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "E");
-}
-
-TEST(FlagNibbleFromPanel, NamedExamples) {
-    FieldPanel panel;
-    panel.SetHm(true);
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "0");
-    panel.SetBat(true);
-    panel.SetVram(true);
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "A");
-    panel.SetVm(true);
-    panel.SetTrain(true);
-    EXPECT_EQ(FlagNibbleFromPanel(panel), "F");
+// A digit needs a mirroring box: with neither checked it is 0, whatever else is.
+TEST(FlagNibbleFromPanel, GivesTheDigitOfTheCheckedBoxes) {
+    struct Case {
+        const char* name;
+        Flags flags;
+        std::string digit;
+    };
+    for (const Case& c : {
+             Case{"nothing", {0, 0, 0, 0, 0}, "0"},
+             Case{"no mirroring box, everything else", {0, 0, 1, 1, 1}, "0"},
+             Case{"horizontal alone", {1, 0, 0, 0, 0}, "0"},
+             Case{"vertical alone", {0, 1, 0, 0, 0}, "1"},
+             Case{"horizontal, battery, four-screen", {1, 0, 1, 0, 1}, "A"},
+             Case{"horizontal, battery, trainer, four-screen", {1, 0, 1, 1, 1}, "E"},
+             Case{"vertical, battery, trainer, four-screen", {0, 1, 1, 1, 1}, "F"},
+         }) {
+        SCOPED_TRACE(c.name);
+        FieldPanel panel;
+        panel.SetHm(c.flags.hm);
+        panel.SetVm(c.flags.vm);
+        panel.SetBat(c.flags.bat);
+        panel.SetTrain(c.flags.train);
+        panel.SetVram(c.flags.vram);
+        ASSERT_EQ(FlagsOf(panel), c.flags);
+        EXPECT_EQ(FlagNibbleFromPanel(panel), c.digit);
+    }
 }
 
 TEST(JoinMapper, SplitsTheNibblesOfOffsetsSixAndSeven) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "core/failure.h"
@@ -14,6 +16,10 @@ struct TextCase {
     double number;
     std::string text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << std::setprecision(17) << c.number << " as '" << c.text << "'";
+}
 
 class SignedNumberTextTest : public ::testing::TestWithParam<TextCase> {};
 

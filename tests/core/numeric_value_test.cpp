@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "core/failure.h"
@@ -13,6 +15,10 @@ struct NumericCase {
     std::string text;
     double value;
 };
+
+void PrintTo(const NumericCase& c, std::ostream* out) {
+    *out << "'" << c.text << "' reads as " << std::setprecision(17) << c.value;
+}
 
 class NumericValueTest : public ::testing::TestWithParam<NumericCase> {};
 

@@ -3,46 +3,63 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "core/failure.h"
 
 namespace ombrix {
 namespace {
 
-TEST(RoundToByte, RoundsHalfToEvenWithinZeroTo255) {
-    struct Case {
-        double value;
-        int byte;
-    };
-    for (Case c : {Case{1.5, 2}, Case{2.5, 2}, Case{3.5, 4}, Case{254.5, 254}, Case{-0.4, 0},
-                   Case{-0.5, 0}, Case{255, 255}, Case{255.4, 255}, Case{0, 0}, Case{0.5, 0}}) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(RoundToByte(c.value), c.byte);
-    }
-    for (double value : {255.5, -0.6, 256.0, -1.0, 1e300, HUGE_VAL, std::nan("")}) {
-        SCOPED_TRACE(value);
-        EXPECT_THROW(RoundToByte(value), Overflow);
-    }
-}
+// The three roundings differ in their range only: each rounds half to even and throws
+// Overflow when the rounded value is outside it.
+struct Rounding {
+    const char* name;
+    std::function<double(double)> round;
+    std::vector<std::pair<double, double>> rounded;
+    std::vector<double> overflowing;
+};
 
-TEST(RoundToLong, RoundsHalfToEvenWithinThirtyTwoBits) {
-    EXPECT_EQ(RoundToLong(2.5), 2);
-    EXPECT_EQ(RoundToLong(3.5), 4);
-    EXPECT_EQ(RoundToLong(-1.5), -2);
-    EXPECT_EQ(RoundToLong(-2.5), -2);
-    EXPECT_EQ(RoundToLong(2147483647.4), 2147483647);
-    EXPECT_EQ(RoundToLong(-2147483648.5), -2147483648);
-    EXPECT_THROW(RoundToLong(2147483647.5), Overflow);
-    EXPECT_THROW(RoundToLong(-2147483649.0), Overflow);
-}
-
-TEST(RoundToInteger, RoundsHalfToEvenWithinSixteenBits) {
-    EXPECT_EQ(RoundToInteger(0.5), 0);
-    EXPECT_EQ(RoundToInteger(1.5), 2);
-    EXPECT_EQ(RoundToInteger(32767), 32767);
-    EXPECT_EQ(RoundToInteger(-32768.5), -32768);
-    EXPECT_THROW(RoundToInteger(32767.5), Overflow);
-    EXPECT_THROW(RoundToInteger(-32769), Overflow);
+TEST(Rounding, RoundsHalfToEvenAndOverflowsOutsideItsRange) {
+    const double nan = std::nan("");
+    for (const Rounding& r : {
+             Rounding{"RoundToByte, 0 to 255",
+                      [](double v) { return RoundToByte(v); },
+                      {{1.5, 2},
+                       {2.5, 2},
+                       {3.5, 4},
+                       {254.5, 254},
+                       {-0.4, 0},
+                       {-0.5, 0},
+                       {255, 255},
+                       {255.4, 255},
+                       {0, 0},
+                       {0.5, 0}},
+                      {255.5, -0.6, 256.0, -1.0, 1e300, HUGE_VAL, nan}},
+             Rounding{"RoundToLong, 32 bits",
+                      [](double v) { return RoundToLong(v); },
+                      {{2.5, 2},
+                       {3.5, 4},
+                       {-1.5, -2},
+                       {-2.5, -2},
+                       {2147483647.4, 2147483647},
+                       {-2147483648.5, -2147483648.0}},
+                      {2147483647.5, -2147483649.0, HUGE_VAL, nan}},
+             Rounding{"RoundToInteger, 16 bits",
+                      [](double v) { return RoundToInteger(v); },
+                      {{0.5, 0}, {1.5, 2}, {32767, 32767}, {-32768.5, -32768}},
+                      {32767.5, -32769, nan}},
+         }) {
+        SCOPED_TRACE(r.name);
+        for (auto [value, result] : r.rounded) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(r.round(value), result);
+        }
+        for (double value : r.overflowing) {
+            SCOPED_TRACE(value);
+            EXPECT_THROW(r.round(value), Overflow);
+        }
+    }
 }
 
 TEST(RoundHalfEven, LeavesHugeWholeNumbersAlone) {

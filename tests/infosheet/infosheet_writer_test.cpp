@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ std::string Sheet(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The panel of the worked example: MMC3, vertical mirroring and a battery.
-FieldPanel ZeldaPanel() {
+// 32 KiB of PRG, 8 KiB of CHR, mapper 4 with its name, vertical mirroring and a battery:
+// every line of a sheet shows something other than its empty value.
+FieldPanel Mmc3BatteryPanel() {
     FieldPanel panel;
     panel.SetPrg("2");
     panel.SetChrs("1");
@@ -43,7 +45,7 @@ TEST(WriteInfosheet, WritesFourteenLinesEndedByCrLf) {
     TempDir dir;
     std::string path = dir.File("zelda.txt");
     ScriptedPrompts prompts;
-    WriteInfosheet(ZeldaPanel(), prompts, 0, "ZELDA", path);
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "ZELDA", path);
     EXPECT_EQ(testing::ReadFileBytes(path),
               Sheet({"ZELDA", "Infosheet by Corvalen Ombrix", settings::homePageAddress, "",
                      "Cart Size:  40 kb", "ROM (PRG) Size:  32 kb", "VROM (CHR) Size:  8 kb", "",
@@ -128,8 +130,8 @@ TEST(WriteInfosheet, ReplacesAnExistingFile) {
     testing::WriteFileBytes(path, std::string(5000, '~'));
     ScriptedPrompts prompts;
     WriteInfosheet(FieldPanel(), prompts, 0, "FIRST", path);
-    WriteInfosheet(ZeldaPanel(), prompts, 0, "SECOND", path);
-    WriteInfosheet(ZeldaPanel(), prompts, 0, "SECOND", dir.File("fresh.txt"));
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "SECOND", path);
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "SECOND", dir.File("fresh.txt"));
     EXPECT_EQ(testing::ReadFileBytes(path), testing::ReadFileBytes(dir.File("fresh.txt")));
 }
 
@@ -150,13 +152,17 @@ struct InteractiveCase {
     std::string proposedTitle;
 };
 
+void PrintTo(const InteractiveCase& c, std::ostream* out) {
+    *out << c.name << " (ROM path \"" << c.romPath << "\")";
+}
+
 class CreateInfosheetTest : public ::testing::TestWithParam<InteractiveCase> {};
 
 TEST_P(CreateInfosheetTest, ProposesTheRomNameAsTitleAndFileName) {
     const InteractiveCase& c = GetParam();
     TempDir dir;
     std::string path = dir.File("chosen.txt");
-    FieldPanel panel = ZeldaPanel();
+    FieldPanel panel = Mmc3BatteryPanel();
     panel.SetRomPath(c.romPath);
     ScriptedPrompts prompts;
     prompts.textAnswers = {"The Legend "};

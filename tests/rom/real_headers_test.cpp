@@ -1,7 +1,12 @@
 // Loading, saving and cleaning the headers of real ROM files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/field_panel.h"
 #include "rom/clean_header.h"
@@ -18,9 +23,41 @@ using testing::RomFileBytes;
 using testing::ScriptedPrompts;
 using testing::TempDir;
 
+// The tests below are only as good as the headers they run on: every kind of header
+// that load, save and clean treat differently must be among them. The collection has no
+// header with a trainer or four-screen VRAM; the load and write tests cover those bits.
 TEST(RealHeaders, TheTestDataHoldsEveryKindOfHeader) {
-    auto roms = testing::RealRomHeaders();
-    ASSERT_EQ(roms.size(), 290u);
+    using Header = std::array<std::uint8_t, 16>;
+    std::vector<testing::RomHeader> roms = testing::RealRomHeaders();
+    auto hasSignature = [](const Header& h) {
+        return h[0] == 'N' && h[1] == 'E' && h[2] == 'S' && h[3] == 0x1A;
+    };
+    auto nes2 = [](const Header& h) { return (h[7] & 0x0C) == 0x08; };
+    auto tailClear = [](const Header& h) {
+        return std::all_of(h.begin() + 8, h.end(), [](std::uint8_t b) { return b == 0; });
+    };
+    struct Kind {
+        const char* name;
+        std::function<bool(const Header&)> is;
+    };
+    for (const Kind& kind : {
+             Kind{"vertical mirroring", [](const Header& h) { return (h[6] & 1) != 0; }},
+             Kind{"horizontal mirroring", [](const Header& h) { return (h[6] & 1) == 0; }},
+             Kind{"battery", [](const Header& h) { return (h[6] & 2) != 0; }},
+             Kind{"a mapper above 15", [](const Header& h) { return (h[7] & 0xF0) != 0; }},
+             Kind{"no CHR ROM", [](const Header& h) { return h[5] == 0; }},
+             Kind{"NES 2.0", nes2},
+             Kind{"a clean iNES header",
+                  [&](const Header& h) { return hasSignature(h) && !nes2(h) && tailClear(h); }},
+             Kind{"junk in bytes 8 to 15",
+                  [&](const Header& h) { return hasSignature(h) && !nes2(h) && !tailClear(h); }},
+             Kind{"a damaged signature", [&](const Header& h) { return !hasSignature(h); }},
+         }) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_TRUE(std::any_of(roms.begin(), roms.end(), [&](const testing::RomHeader& rom) {
+            return kind.is(rom.header);
+        }));
+    }
 }
 
 TEST(RealHeaders, LoadShowsTheInesFields) {

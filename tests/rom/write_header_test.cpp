@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct WriteCase {
     bool clean;
     std::string offsets4to7;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WriteHeaderTest : public ::testing::TestWithParam<WriteCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct OutcomeCase {
     std::vector<PromptCall> messages;
     std::string prgAfter;  // shows which entries ran
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScriptOutcomeTest : public RunScriptTest,
                           public ::testing::WithParamInterface<OutcomeCase> {};
