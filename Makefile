@@ -64,15 +64,18 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS) --target ombrix_fuzz_targets
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
-# Google Benchmark programs, ombrix-run on 1000-entry scripts under strace, window start-up.
+# Google Benchmark programs, ombrix-run on 1000-entry scripts (under strace, beside the
+# system-call floor, on long paths, in folders of up to 50,000 ROMs), window start-up.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
 		-DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
-		minimal_window_probe text_window_probe
+		minimal_window_probe text_window_probe syscall_floor
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
+	bench/runner_floor.sh
+	bench/long_paths.sh
 	bench/window_startup.sh
 
 clean:

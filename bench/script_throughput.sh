@@ -7,14 +7,24 @@
 # under 8 MiB. Times are reported, not judged, apart from the OPEN of a
 # 16 KiB and a 4 MiB ROM, shown side by side.
 #
+# Then the folder-size series: one 1000-entry script of 250 x OPEN, IS, SAVE,
+# SET MAP in folders of 100 to 50,000 ROMs, once with every name spelled in
+# another case than on disk (lower-case OPEN and IS names, upper-case SAVE
+# names, as a user types them) and once spelled exactly; the cost of a run
+# should not grow with the folder.
+#
 # Usage: bench/script_throughput.sh [N]   (N ROM files, 250 by default)
 # Environment: OMBRIX_RUN (default build/bench/bin/ombrix-run),
-#              WORK (scratch folder, default build/bench/throughput).
+#              FLOOR (default build/bench/bin/syscall_floor: the bare listing
+#              of each folder, which a run in another case cannot avoid),
+#              WORK (scratch folder, default build/bench/throughput),
+#              FOLDER_SIZES (default "100 1000 10000 50000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 count=${1:-250}
 run=$(realpath "${OMBRIX_RUN:-build/bench/bin/ombrix-run}")
+floor=$(realpath "${FLOOR:-build/bench/bin/syscall_floor}")
 work=${WORK:-build/bench/throughput}
 entries=1000
 repeats=9
@@ -166,5 +176,55 @@ echo "## Peak memory"
 rss=$(peak_rss_kib mixed script.crs)
 if [ "$rss" -lt 8192 ]; then verdict=met; else verdict=MISSED; failures=$((failures + 1)); fi
 echo "ombrix-run peak RSS on the mixed script: $rss KiB (target under 8192 KiB): $verdict"
+
+echo
+
+# Folder-size series. ROMs of 4 KiB: the size of a ROM costs nothing (above).
+echo "## Folder size (best of 5 runs; 1 run when one takes over 2 s)"
+printf '%-8s %18s %18s %16s\n' ROMs "other case (us)" "as on disk (us)" "listing (us)"
+for size in ${FOLDER_SIZES:-100 1000 10000 50000}; do
+    folder="$work/folder$size"
+    mkdir -p "$folder"
+    make_rom "$work/template" 4096
+    seq -f "$folder/Game%05g.nes" 0 $((size - 1)) |
+        xargs -d '\n' -n 1000 sh -c 'tee "$@" <"$0" >/dev/null' "$work/template"
+    for ((i = 0; i < entries / 4; i++)); do
+        r=$(printf '%05d' $((i * size / (entries / 4))))
+        printf 'OPEN game%s.nes\r\nIS GAME%d game%s.txt\r\nSAVE GAME%s.NES\r\nSET MAP %d\r\n' \
+            "$r" "$i" "$r" "$r" $((i % 256))
+    done >"$folder/other-case.crs"
+    for ((i = 0; i < entries / 4; i++)); do
+        r=$(printf '%05d' $((i * size / (entries / 4))))
+        printf 'OPEN Game%s.nes\r\nIS GAME%d GAME%s.TXT\r\nSAVE Game%s.nes\r\nSET MAP %d\r\n' \
+            "$r" "$i" "$r" "$r" $((i % 256))
+    done >"$folder/as-on-disk.crs"
+    row=()
+    for script in other-case.crs as-on-disk.crs; do
+        # The first run creates the infosheets; the timed runs replace them.
+        (cd "$folder" && "$run" "$script" >/dev/null 2>&1) || failures=$((failures + 1))
+        best=
+        for ((k = 0; k < 5; k++)); do
+            cd "$folder"
+            start=$EPOCHREALTIME
+            "$run" "$script" >/dev/null 2>&1 || true
+            end=$EPOCHREALTIME
+            cd - >/dev/null
+            took=$((${end/./} - ${start/./}))
+            if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+            if [ "$took" -gt 2000000 ]; then break; fi
+        done
+        row+=("$best")
+    done
+    listing=
+    for ((k = 0; k < 5; k++)); do
+        start=$EPOCHREALTIME
+        "$floor" --list "$folder"
+        end=$EPOCHREALTIME
+        took=$((${end/./} - ${start/./}))
+        if [ -z "$listing" ] || [ "$took" -lt "$listing" ]; then listing=$took; fi
+    done
+    printf '%-8s %18d %18d %16d\n' "$size" "${row[0]}" "${row[1]}" "$listing"
+    rm -rf "$folder"
+done
 
 exit $((failures > 0))

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# ombrix-run against the system-call floor (bench/syscall_floor.c) on the same
+# 1000-entry script: 250 x OPEN, SET MAP, SET PRG, SAVE over 250 ROMs of
+# 40 KiB, every name spelled as on disk. Both run alternately RUNS times; the
+# best and the median of each are compared, and ombrix-run's peak RSS shown.
+# Also the system calls each makes (strace -c -f), so the difference is seen.
+#
+# Usage: bench/runner_floor.sh [RUNS]   (41 by default)
+# Environment: OMBRIX_RUN (default build/bench/bin/ombrix-run),
+#              FLOOR (default build/bench/bin/syscall_floor),
+#              WORK (scratch folder, default build/bench/floor).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-41}
+run=$(realpath "${OMBRIX_RUN:-build/bench/bin/ombrix-run}")
+floor=$(realpath "${FLOOR:-build/bench/bin/syscall_floor}")
+mappers=$(dirname "$run")/mappers.dat
+work=${WORK:-build/bench/floor}
+roms=250
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+{ printf 'NES\x1a\x02\x01\x41\x00'; head -c 8 /dev/zero; head -c $((40 * 1024 - 16)) /dev/urandom; } \
+    >"$work/template"
+for ((i = 0; i < roms; i++)); do echo "$work/rom$i.nes"; done |
+    xargs -d '\n' sh -c 'for f; do cp "$0" "$f"; done' "$work/template"
+rm "$work/template"
+for ((i = 0; i < roms; i++)); do
+    printf 'OPEN rom%d.nes\r\nSET MAP %d\r\nSET PRG 2\r\nSAVE rom%d.nes\r\n' "$i" $((i % 256)) "$i"
+done >"$work/script.crs"
+
+cd "$work"
+"$run" script.crs && "$floor" "$mappers" script.crs  # warm the page cache, check both run through
+: >ombrix.times
+: >floor.times
+for ((k = 0; k < runs; k++)); do
+    start=$EPOCHREALTIME
+    "$run" script.crs >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    echo "${start/./} ${end/./}" | awk '{ print $2 - $1 }' >>ombrix.times
+    start=$EPOCHREALTIME
+    "$floor" "$mappers" script.crs >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    echo "${start/./} ${end/./}" | awk '{ print $2 - $1 }' >>floor.times
+done
+
+stat_of() {  # file best|median
+    sort -n "$1" | awk -v what="$2" '{ v[NR] = $1 } END { print what == "best" ? v[1] : v[int((NR + 1) / 2)] }'
+}
+
+calls() {  # program...
+    strace -f -c -o calls.strace "$@" >/dev/null 2>&1 || true
+    awk '$NF == "total" { print $4 }' calls.strace
+}
+
+printf '%-12s %10s %12s %8s\n' program "best (us)" "median (us)" calls
+printf '%-12s %10s %12s %8s\n' ombrix-run "$(stat_of ombrix.times best)" "$(stat_of ombrix.times median)" \
+    "$(calls "$run" script.crs)"
+printf '%-12s %10s %12s %8s\n' floor "$(stat_of floor.times best)" "$(stat_of floor.times median)" \
+    "$(calls "$floor" "$mappers" script.crs)"
+awk -v ob="$(stat_of ombrix.times best)" -v fb="$(stat_of floor.times best)" \
+    -v om="$(stat_of ombrix.times median)" -v fm="$(stat_of floor.times median)" 'BEGIN {
+        printf "ombrix-run / floor: best %.2fx, median %.2fx (target 1.3x)\n", ob / fb, om / fm
+    }'
+rss=$(/usr/bin/time -f '%M' "$run" script.crs 2>&1 >/dev/null | tail -n 1)
+echo "ombrix-run peak RSS: $rss KiB (target under 8192 KiB)"
