@@ -1,5 +1,7 @@
 #include "script/execute_command.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <optional>
 
@@ -58,6 +60,25 @@ void Set(FieldPanel& panel, const std::string& argument) {
     }
 }
 
+// Runs `operation` on the file a script path names. A listed file that has
+// gone means something changed the folders under the run: they are listed
+// afresh and the path matched again.
+template <typename Operation>
+void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
+    FolderIndex::Match match = ResolveScriptPath(context.folders, context.directory, spelled);
+    try {
+        operation(match.path);
+    } catch (const FileError&) {
+        if (!match.listed || ::access(match.path.c_str(), F_OK) == 0) {
+            throw;
+        }
+        context.folders.Forget();
+        match = ResolveScriptPath(context.folders, context.directory, spelled);
+        operation(match.path);
+    }
+    context.folders.Opened(match);
+}
+
 }  // namespace
 
 int ExecuteCommand(ScriptContext& context, const std::string& command,
@@ -68,22 +89,24 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         // spelling so they can be matched to real, case-sensitive names.
         std::string spelled = TrimmedText(argument);
         std::string upper = UpperCaseText(spelled);
-        auto path = [&](const std::string& text) {
-            return ResolveScriptPath(context.directory, text);
-        };
         if (ExactEquals(word, "OPEN")) {
-            LoadHeader(context.panel, path(spelled));
+            OnScriptFile(context, spelled,
+                         [&](const std::string& path) { LoadHeader(context.panel, path); });
         }
         if (ExactEquals(word, "SAVE")) {
-            WriteHeader(context.panel, context.prompts, path(spelled), 0);
+            OnScriptFile(context, spelled, [&](const std::string& path) {
+                WriteHeader(context.panel, context.prompts, path, 0);
+            });
         }
         if (ExactEquals(word, "IS")) {
             std::string title = SplitAtFirstBlank(upper).head;
-            WriteInfosheet(context.panel, context.prompts, 0, title,
-                           path(SplitAtFirstBlank(spelled).tail));
+            OnScriptFile(context, SplitAtFirstBlank(spelled).tail, [&](const std::string& path) {
+                WriteInfosheet(context.panel, context.prompts, 0, title, path);
+            });
         }
         if (ExactEquals(word, "CLEAN")) {
-            CleanHeader(context.prompts, path(spelled), 0);
+            OnScriptFile(context, spelled,
+                         [&](const std::string& path) { CleanHeader(context.prompts, path, 0); });
         }
         if (ExactEquals(word, "SET")) {
             Set(context.panel, upper);

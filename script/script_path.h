@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "script/folder_index.h"
+
 namespace ombrix {
 
 // The real file a script path names. Script commands see their paths upper
@@ -14,7 +16,11 @@ namespace ombrix {
 //   or else the upper-case one, wins; if neither exists the match fails;
 // - a last component that matches nothing is taken in upper case, so new
 //   files get the upper-cased name.
-// Throws FileError when no single file can be chosen or a folder cannot be read.
+// Throws FileError when no single file can be chosen.
 std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled);
+
+// The same, with the folders one script run has listed so far.
+FolderIndex::Match ResolveScriptPath(FolderIndex& folders, const std::string& scriptDirectory,
+                                     const std::string& spelled);
 
 }  // namespace ombrix
