@@ -59,11 +59,7 @@ class RandomCases {
     std::string FileBytes() {
         // A third of the files are shorter than a header or just past it.
         std::size_t size = Below(3) == 0 ? Below(33) : Below(largestFile + 1);
-        std::string bytes(size, '\0');
-        for (char& byte : bytes) {
-            byte = static_cast<char>(random_());
-        }
-        return bytes;
+        return pool_.substr(Below(largestFile + 1), size);
     }
 
     // Texts a user or a script could put into a number field, valid or not.
@@ -115,6 +111,14 @@ class RandomCases {
     }
 
     std::mt19937 random_{seed};
+    // Random bytes made once; each file is a slice of them at a random offset.
+    std::string pool_ = [this] {
+        std::string bytes(2 * largestFile, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random_());
+        }
+        return bytes;
+    }();
 };
 
 // Offsets 4 to 7 as a save writes them, worked out from the iNES layout;

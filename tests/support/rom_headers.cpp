@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -39,9 +40,19 @@ std::vector<RomHeader> RealRomHeaders() {
 }
 
 std::string RomFileBytes(const RomHeader& rom) {
+    // The pattern repeats every 256 bytes; real ROMs run to megabytes, so it
+    // is copied a period at a time.
+    std::string period(256, '\0');
+    for (std::size_t i = 0; i < period.size(); ++i) {
+        period[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    }
     std::string bytes(rom.header.begin(), rom.header.end());
-    for (std::uint64_t i = 16; i < rom.size; ++i) {
-        bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    bytes.reserve(std::max<std::uint64_t>(rom.size, bytes.size()));
+    for (std::uint64_t i = bytes.size(); i < rom.size;) {
+        std::size_t count =
+            std::min<std::uint64_t>(rom.size - i, period.size() - i % period.size());
+        bytes.append(period, i % period.size(), count);
+        i += count;
     }
     return bytes;
 }
