@@ -1,10 +1,17 @@
 // ombrix-run: runs a Corvalen Ombrix script without a window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/console_prompts.h"
 #include "core/settings.h"
+#include "script/entry_text.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 
@@ -14,47 +21,134 @@ constexpr int ranThrough = 0;
 constexpr int stopped = 1;
 constexpr int usageError = 2;
 
-const char* const usage =
-    "Usage: ombrix-run SCRIPT\n"
-    "Runs a Corvalen Ombrix script (.crs) as File, Run Script does, without a window.\n"
-    "Messages go to standard error. Exit status: 0 when the script ran through,\n"
-    "1 when it was halted or aborted, 2 for a usage error.\n"
-    "\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n";
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> operands;
+};
+
+// One row per option: its name, the name of its value (nullptr for a flag),
+// its line in --help, and what it sets.
+struct OptionRow {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    void (*set)(Options& options, const char* value);
+};
+
+const OptionRow optionRows[] = {
+    {"--help", nullptr, "show this help", [](Options& o, const char*) { o.help = true; }},
+    {"--version", nullptr, "show the version", [](Options& o, const char*) { o.version = true; }},
+};
+
+std::string Usage() {
+    std::string usage =
+        "Usage: ombrix-run [OPTION]... SCRIPT\n"
+        "Runs a Corvalen Ombrix script (.crs) as File, Run Script does, without a window.\n"
+        "SCRIPT \"-\" reads the script from standard input. Relative paths in a script are\n"
+        "taken in its folder, or in the current directory for a script that is no regular\n"
+        "file (standard input, a pipe).\n"
+        "Messages go to standard error, each failure followed by a line that starts with\n"
+        "\"ombrix-run: \" and tells the entry and the reason. Exit status: 0 when the script\n"
+        "ran through, 1 when it was halted or aborted, 2 for a usage error or when\n"
+        "standard output cannot be written.\n"
+        "\n";
+    for (const OptionRow& row : optionRows) {
+        std::string option = std::string("  ") + row.name;
+        if (row.valueName != nullptr) {
+            option += std::string(" ") + row.valueName;
+        }
+        option.resize(std::max<std::size_t>(option.size() + 1, 16), ' ');
+        usage += option + row.help + "\n";
+    }
+    usage += "  --              end of options: a script name that starts with a dash follows\n";
+    return usage;
+}
+
+// Reads the command line into `options`; false, after a message, for a usage error.
+bool ParseArguments(int argc, char** argv, Options& options) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            options.operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRow* match = nullptr;
+        for (const OptionRow& row : optionRows) {
+            if (argument == row.name) {
+                match = &row;
+            }
+        }
+        if (match == nullptr || (match->valueName != nullptr && i + 1 == argc)) {
+            std::fprintf(stderr, "ombrix-run: unexpected argument '%s'\n%s", argv[i],
+                         Usage().c_str());
+            return false;
+        }
+        match->set(options, match->valueName != nullptr ? argv[++i] : nullptr);
+    }
+    return true;
+}
+
+// A closed standard stream would be the next file opened: a ROM would become
+// standard output. A placeholder that cannot be written keeps the number taken,
+// so writing there still fails as it should.
+void OccupyClosedStandardStreams() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+    }
+}
+
+// The exit status, unless standard output could not be written: then 2, as
+// GNU tools do, with the reason on standard error.
+int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "ombrix-run: write error on standard output: %s\n",
+                     std::strerror(errno));
+        return usageError;
+    }
+    return status;
+}
+
+void Explain(const std::string& reason) {
+    std::fprintf(stderr, "ombrix-run: %s\n", ombrix::PrintableLine(reason).c_str());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string script;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (!optionsEnded && argument == "--help") {
-            std::fputs(usage, stdout);
-            return ranThrough;
-        }
-        if (!optionsEnded && argument == "--version") {
-            std::printf("ombrix-run (Corvalen Ombrix) %s\n", ombrix::settings::productVersion);
-            return ranThrough;
-        }
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if ((!optionsEnded && argument.size() > 1 && argument[0] == '-') ||
-                   !script.empty()) {
-            std::fprintf(stderr, "ombrix-run: unexpected argument '%s'\n%s", argv[i], usage);
-            return usageError;
-        } else {
-            script = argument;
-        }
-    }
-    if (script.empty()) {
-        std::fputs(usage, stderr);
+    OccupyClosedStandardStreams();
+    Options options;
+    if (!ParseArguments(argc, argv, options)) {
         return usageError;
     }
+    if (options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return Finish(ranThrough);
+    }
+    if (options.version) {
+        std::printf("ombrix-run (Corvalen Ombrix) %s\n", ombrix::settings::productVersion);
+        return Finish(ranThrough);
+    }
+    if (options.operands.size() != 1) {
+        if (options.operands.size() > 1) {
+            std::fprintf(stderr, "ombrix-run: unexpected argument '%s'\n",
+                         options.operands[1].c_str());
+        }
+        std::fputs(Usage().c_str(), stderr);
+        return usageError;
+    }
+    std::string script = options.operands.front() == "-" ? "/dev/stdin" : options.operands.front();
 
     ombrix::ConsolePrompts prompts(stderr);
     ombrix::Workspace workspace(prompts);
-    ombrix::ScriptOutcome outcome = ombrix::RunScriptFile(workspace.panel, prompts, script);
-    return outcome == ombrix::ScriptOutcome::ranThrough ? ranThrough : stopped;
+    ombrix::RunOptions run{.readStreams = true, .explain = Explain};
+    ombrix::ScriptOutcome outcome = ombrix::RunScriptFile(workspace.panel, prompts, script, run);
+    return Finish(outcome == ombrix::ScriptOutcome::ranThrough ? ranThrough : stopped);
 }

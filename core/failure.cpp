@@ -5,7 +5,7 @@
 namespace ombrix {
 
 FileError FileError::FromErrno(const std::string& path, int errorNumber) {
-    return FileError(path, std::strerror(errorNumber));
+    return FileError(path, std::strerror(errorNumber), errorNumber);
 }
 
 }  // namespace ombrix

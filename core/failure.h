@@ -9,7 +9,12 @@ namespace ombrix {
 // result or a message catch this type and nothing wider.
 class Failure : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Failure(const std::string& text) : std::runtime_error(text), text_(text) {}
+    // The whole text; what() ends at a NUL byte that a path may hold.
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
 };
 
 // A number outside the range of the result type.
@@ -30,21 +35,34 @@ class InputPastEnd : public Failure {
     InputPastEnd() : Failure("Input past end of file") {}
 };
 
+// A field of a text file that runs past the reader's length limit.
+class FieldTooLong : public Failure {
+  public:
+    explicit FieldTooLong(std::size_t limit)
+        : Failure("a field longer than " + std::to_string(limit) + " bytes") {}
+};
+
 // A file that could not be opened, read, written or closed, with the system's reason.
 class FileError : public Failure {
   public:
-    FileError(std::string path, std::string reason)
-        : Failure(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+    FileError(std::string path, std::string reason, int errorNumber = 0)
+        : Failure(path + ": " + reason),
+          path_(std::move(path)),
+          reason_(std::move(reason)),
+          errorNumber_(errorNumber) {}
 
     // The failure for the errno value of a failed system call.
     static FileError FromErrno(const std::string& path, int errorNumber);
 
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
+    // The errno value behind the failure; 0 when the program itself refused.
+    int errorNumber() const { return errorNumber_; }
 
   private:
     std::string path_;
     std::string reason_;
+    int errorNumber_;
 };
 
 }  // namespace ombrix

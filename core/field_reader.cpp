@@ -6,6 +6,7 @@ namespace ombrix {
 namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool EndsLine(char c) {
     return c == '\r' || c == '\n';
@@ -17,31 +18,63 @@ FieldReader FieldReader::OpenFile(const std::string& path) {
     return FieldReader(FileHandle::OpenForReading(path));
 }
 
-FieldReader::FieldReader(std::string_view text) : buffer_(text) {}
+FieldReader FieldReader::OpenStream(const std::string& path) {
+    return FieldReader(FileHandle::OpenStream(path));
+}
 
-FieldReader::FieldReader(FileHandle file) : file_(std::move(file)) {}
+FieldReader::FieldReader(std::string_view text) : buffer_(text) {
+    SkipByteOrderMark();
+}
+
+FieldReader::FieldReader(FileHandle file) : file_(std::move(file)) {
+    SkipByteOrderMark();
+}
+
+void FieldReader::SkipByteOrderMark() {
+    if (Fill(byteOrderMark.size()) &&
+        std::string_view(buffer_).substr(position_, byteOrderMark.size()) == byteOrderMark) {
+        position_ += byteOrderMark.size();
+    }
+}
+
+bool FieldReader::Fill(std::size_t count) {
+    while (buffer_.size() - position_ < count && file_) {
+        // Keep the unread rest and read the next chunk behind it.
+        buffer_.erase(0, position_);
+        position_ = 0;
+        std::size_t kept = buffer_.size();
+        buffer_.resize(kept + chunkSize);
+        std::size_t read = file_->ReadNext(std::span(buffer_).subspan(kept));
+        buffer_.resize(kept + read);
+        if (read == 0) {
+            break;
+        }
+    }
+    return buffer_.size() - position_ >= count;
+}
 
 std::optional<char> FieldReader::Peek() {
-    if (position_ == buffer_.size() && file_) {
-        buffer_.resize(chunkSize);
-        buffer_.resize(file_->ReadNext(buffer_));
-        position_ = 0;
-    }
-    if (position_ == buffer_.size()) {
+    if (!Fill(1)) {
         return std::nullopt;
     }
     return buffer_[position_];
 }
 
 bool FieldReader::AtEnd() {
-    return !moreFieldFollows_ && !Peek();
+    return !Peek();
+}
+
+void FieldReader::Consume() {
+    if (++fieldLength_ > maxFieldLength) {
+        throw FieldTooLong(maxFieldLength);
+    }
+    Advance();
 }
 
 void FieldReader::SkipDelimiter() {
     std::optional<char> c = Peek();
     if (c == ',') {
         Advance();
-        moreFieldFollows_ = true;
     } else if (c == '\r') {
         Advance();
         if (Peek() == '\n') {
@@ -56,31 +89,35 @@ std::string FieldReader::ReadField() {
     if (AtEnd()) {
         throw InputPastEnd();
     }
-    moreFieldFollows_ = false;
+    fieldLength_ = 0;
     std::optional<char> c = Peek();
     while (c == ' ' || c == '\t') {
-        Advance();
+        Consume();
         c = Peek();
     }
     std::string field;
     if (c == '"') {
-        Advance();
+        Consume();
         for (c = Peek(); c && c != '"'; c = Peek()) {
             field += *c;
-            Advance();
+            Consume();
         }
         for (c = Peek(); c && *c != ',' && !EndsLine(*c); c = Peek()) {
-            Advance();
+            Consume();
         }
     } else {
         for (; c && *c != ',' && !EndsLine(*c); c = Peek()) {
             field += *c;
-            Advance();
+            Consume();
         }
         std::size_t last = field.find_last_not_of(' ');
         field.erase(last == std::string::npos ? 0 : last + 1);
     }
     SkipDelimiter();
+    // A long field kept among a thousand must not keep its growth room too.
+    if (field.capacity() > field.size() + field.size() / 4 + 64) {
+        field.shrink_to_fit();
+    }
     return field;
 }
 

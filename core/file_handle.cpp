@@ -1,6 +1,7 @@
 #include "core/file_handle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,52 +9,112 @@
 #include "core/failure.h"
 
 namespace ombrix {
+namespace {
 
-FileHandle FileHandle::Open(const std::string& path, int flags) {
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        throw FileError::FromErrno(path, errno);
+// Runs a system call again while a signal interrupts it; any other failure
+// throws FileError with the system's reason.
+template <typename Call>
+auto Retried(const std::string& path, Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno != EINTR) {
+            throw FileError::FromErrno(path, errno);
+        }
     }
-    return FileHandle(path, descriptor);
+}
+
+// Never waits for the writer of a named pipe, and never makes a terminal the
+// controlling one; a regular file reads and writes the same with O_NONBLOCK.
+constexpr int openFlags = O_CLOEXEC | O_NOCTTY;
+constexpr int regularOnly = O_NONBLOCK;
+
+void RefuseNul(const std::string& path) {
+    // The system would see the path cut at the NUL and name another file.
+    if (path.find('\0') != std::string::npos) {
+        throw FileError(path, "A file name cannot hold a NUL byte");
+    }
+}
+
+}  // namespace
+
+FileHandle::FileHandle(std::string path, int descriptor, bool created)
+    : path_(std::move(path)), descriptor_(descriptor), created_(created) {}
+
+FileHandle FileHandle::Open(const std::string& path, int flags, bool created) {
+    RefuseNul(path);
+    int descriptor = Retried(path, [&] { return ::open(path.c_str(), flags | openFlags, 0666); });
+    // From here the handle owns the descriptor and, if it made the file, removes it on a throw.
+    FileHandle file(path, descriptor, created);
+    struct stat status {};
+    Retried(path, [&] { return ::fstat(descriptor, &status); });
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, EISDIR);
+    }
+    file.regular_ = S_ISREG(status.st_mode);
+    if ((flags & regularOnly) != 0 && !file.regular_) {
+        throw FileError(path, "Not a regular file");
+    }
+    file.size_ = file.regular_ ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return file;
 }
 
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-    return Open(path, O_RDONLY);
+    return Open(path, O_RDONLY | regularOnly, false);
+}
+
+FileHandle FileHandle::OpenStream(const std::string& path) {
+    return Open(path, O_RDONLY, false);
 }
 
 FileHandle FileHandle::OpenForUpdate(const std::string& path) {
-    return Open(path, O_RDWR | O_CREAT);
-}
-
-FileHandle FileHandle::CreateForWriting(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+    try {
+        return Open(path, O_RDWR | regularOnly, false);
+    } catch (const FileError& error) {
+        if (error.errorNumber() != ENOENT) {
+            throw;
+        }
+    }
+    try {
+        return Open(path, O_RDWR | O_CREAT | O_EXCL | regularOnly, true);
+    } catch (const FileError& error) {
+        if (error.errorNumber() != EEXIST) {
+            throw;
+        }
+    }
+    // Made by someone else meanwhile, or a symbolic link to a missing file that
+    // this open creates: not ours to remove.
+    return Open(path, O_RDWR | O_CREAT | regularOnly, false);
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(other.descriptor_) {
+    : path_(std::move(other.path_)),
+      descriptor_(other.descriptor_),
+      created_(other.created_),
+      regular_(other.regular_),
+      size_(other.size_) {
     other.descriptor_ = -1;
+    other.created_ = false;
 }
 
 FileHandle::~FileHandle() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
     }
+    if (created_) {
+        ::unlink(path_.c_str());
+    }
 }
 
 std::size_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t count = ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + done));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError::FromErrno(path_, errno);
-        }
+        ssize_t count = Retried(path_, [&] {
+            return ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(offset + done));
+        });
         if (count == 0) {
             break;
         }
@@ -63,28 +124,17 @@ std::size_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> byt
 }
 
 std::size_t FileHandle::ReadNext(std::span<char> bytes) {
-    for (;;) {
-        ssize_t count = ::read(descriptor_, bytes.data(), bytes.size());
-        if (count >= 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            throw FileError::FromErrno(path_, errno);
-        }
-    }
+    return static_cast<std::size_t>(
+        Retried(path_, [&] { return ::read(descriptor_, bytes.data(), bytes.size()); }));
 }
 
 void FileHandle::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t count = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError::FromErrno(path_, errno);
-        }
+        ssize_t count = Retried(path_, [&] {
+            return ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(offset + done));
+        });
         if (count == 0) {
             throw FileError(path_, "no byte could be written");
         }
@@ -92,21 +142,12 @@ void FileHandle::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
     }
 }
 
-void FileHandle::WriteNext(std::span<const char> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t count = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError::FromErrno(path_, errno);
-        }
-        if (count == 0) {
-            throw FileError(path_, "no byte could be written");
-        }
-        done += static_cast<std::size_t>(count);
-    }
+void FileHandle::WriteAt(std::uint64_t offset, std::string_view text) {
+    WriteAt(offset, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void FileHandle::Truncate(std::uint64_t length) {
+    Retried(path_, [&] { return ::ftruncate(descriptor_, static_cast<off_t>(length)); });
 }
 
 void FileHandle::Close() {
@@ -115,6 +156,7 @@ void FileHandle::Close() {
     if (::close(descriptor) < 0 && errno != EINTR) {
         throw FileError::FromErrno(path_, errno);
     }
+    created_ = false;
 }
 
 }  // namespace ombrix

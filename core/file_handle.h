@@ -4,21 +4,29 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace ombrix {
 
 // An open file addressed by byte offset: the one place the program opens,
 // reads, writes and closes files. Every failure throws FileError with the path
 // and the system's reason. Nothing here truncates or copies a file unless the
-// caller asks for a fresh text file.
+// caller asks for it.
+//
+// Header and infosheet files must be regular files: a named pipe, a device or
+// a folder is refused at once ("Not a regular file", "Is a directory"), so
+// that nothing waits for a writer and nothing is written into a device.
 class FileHandle {
   public:
-    // An existing file for reading; never creates one.
+    // An existing regular file for reading; never creates one, never waits.
     static FileHandle OpenForReading(const std::string& path);
-    // For reading and writing in place; a missing file is created empty.
+    // An existing file of any kind that is read from its start to its end: a
+    // regular file, a pipe, a terminal. A named pipe waits for its writer.
+    static FileHandle OpenStream(const std::string& path);
+    // A regular file for reading and writing in place. A missing file is
+    // created empty, and removed again unless Close succeeds, so a failed
+    // operation leaves no file behind that it made.
     static FileHandle OpenForUpdate(const std::string& path);
-    // A text file to be written from its start: created, or emptied.
-    static FileHandle CreateForWriting(const std::string& path);
 
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&&) = delete;
@@ -34,20 +42,27 @@ class FileHandle {
     std::size_t ReadNext(std::span<char> bytes);
     // Writes all of `bytes` at `offset`, extending the file when needed.
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    // Writes all of `bytes` at the current position.
-    void WriteNext(std::span<const char> bytes);
+    void WriteAt(std::uint64_t offset, std::string_view text);
+    // Cuts or extends the file to `length` bytes.
+    void Truncate(std::uint64_t length);
     // Closes and reports a failure of the close itself (a late write error).
     void Close();
 
     const std::string& path() const { return path_; }
+    // Whether the file is a regular file (a stream may be a pipe or a terminal).
+    bool regular() const { return regular_; }
+    // The size of a regular file when it was opened.
+    std::uint64_t size() const { return size_; }
 
   private:
-    FileHandle(std::string path, int descriptor)
-        : path_(std::move(path)), descriptor_(descriptor) {}
-    static FileHandle Open(const std::string& path, int flags);
+    FileHandle(std::string path, int descriptor, bool created);
+    static FileHandle Open(const std::string& path, int flags, bool created);
 
     std::string path_;
     int descriptor_;
+    bool created_;  // by this handle, and so removed when it is not closed well
+    bool regular_ = false;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace ombrix

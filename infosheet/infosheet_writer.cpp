@@ -1,10 +1,13 @@
 #include "infosheet/infosheet_writer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/file_handle.h"
+#include "core/ines_signature.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
@@ -35,6 +38,16 @@ std::string MapperLine(const FieldPanel& panel) {
 std::string BaseName(const std::string& romPath) {
     std::string name = romPath.substr(romPath.find_last_of("/\\") + 1);
     return name.size() < 4 ? "" : name.substr(0, name.size() - 4);
+}
+
+// A mistyped path must not cost a ROM: an infosheet never replaces a file
+// that starts with the iNES signature.
+void RefuseRom(FileHandle& file) {
+    std::array<std::uint8_t, inesSignature.size()> start{};
+    std::size_t read = file.ReadAt(0, start);
+    if (StartsWithInesSignature(std::span(start).first(read))) {
+        throw FileError(file.path(), "Is an iNES ROM, which an infosheet never replaces");
+    }
 }
 
 }  // namespace
@@ -87,8 +100,12 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
     for (const std::string& line : InfosheetLines(panel, sheetTitle)) {
         text += line + "\r\n";
     }
-    FileHandle file = FileHandle::CreateForWriting(sheetPath);
-    file.WriteNext(text);
+    FileHandle file = FileHandle::OpenForUpdate(sheetPath);
+    RefuseRom(file);
+    // Written over the old text and only then cut to length, so a write that
+    // the system refuses (a full disk) leaves an existing file as it was.
+    file.WriteAt(0, text);
+    file.Truncate(text.size());
     file.Close();
 }
 

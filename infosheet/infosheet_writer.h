@@ -13,9 +13,9 @@ class Prompts;
 std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title);
 
 // Writes the infosheet, each line ended by CR LF, replacing any file at the
-// path. With `interactive` 1 the title and the path come from the user (and
-// `title` and `path` are not used); nothing is written when no ROM was chosen
-// or the user cancels. The panel is only read.
+// path except an iNES ROM (FileError: a file that starts with "NES" 1A). With `interactive` 1 the
+// title and the path come from the user (and `title` and `path` are not used); nothing is written
+// when no ROM was chosen or the user cancels. The panel is only read.
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
                     const std::string& title, const std::string& path);
 

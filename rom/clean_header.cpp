@@ -5,6 +5,7 @@
 #include "core/prompts.h"
 #include "core/text_ops.h"
 #include "rom/header_layout.h"
+#include "rom/no_rom_chosen.h"
 
 namespace ombrix {
 
@@ -13,8 +14,11 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive) {
         return;
     }
     FileHandle file = FileHandle::OpenForUpdate(path);
-    file.WriteAt(signatureOffset, signatureBytes);
-    file.WriteAt(tailOffset, cleanTailBytes);
+    // One write of the whole header, offsets 4 to 7 as this open reads them:
+    // a clean cut short leaves the old header or the new one, never a mix.
+    HeaderBytes header{};
+    file.ReadAt(signatureOffset, header);
+    file.WriteAt(signatureOffset, CleanedHeader(header));
     file.Close();
     if (interactive == 1) {
         prompts.ShowMessage("NES Header Cleaned", "Saved!", MessageIcon::information,
@@ -23,7 +27,7 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive) {
 }
 
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts) {
-    if (ExactEquals(panel.romPath(), "*.nes")) {
+    if (LoadWasCancelled(panel.romPath())) {
         return;
     }
     CleanHeader(prompts, panel.romPath(), 1);

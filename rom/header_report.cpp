@@ -1,11 +1,8 @@
 #include "rom/header_report.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
-#include "core/failure.h"
 #include "core/file_handle.h"
 #include "rom/header_layout.h"
 
@@ -39,14 +36,19 @@ std::uint64_t Nes20RomSize(std::uint8_t low, std::uint8_t highNibble, std::uint6
     return SaturatingProduct(std::uint64_t{1} << exponent, multiplier);
 }
 
+std::uint8_t FormatBitsOf(std::span<const std::uint8_t, 16> header) {
+    return header[flags7Offset] & formatBits;
+}
+
 HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
-    switch (header[7] & 0x0C) {
-        case 0x08:
+    switch (FormatBitsOf(header)) {
+        case nes20Format:
             return HeaderFormat::nes20;
-        case 0x04:
+        case archaicFormat:
             return HeaderFormat::archaicInes;
         case 0x00:
-            if (std::all_of(header.begin() + 12, header.end(), [](auto b) { return b == 0; })) {
+            if (std::all_of(header.begin() + inesPaddingOffset, header.end(),
+                            [](auto b) { return b == 0; })) {
                 return HeaderFormat::ines;
             }
             return HeaderFormat::inesWithJunk;
@@ -56,13 +58,14 @@ HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
 }
 
 std::uint64_t ExpectedSize(std::span<const std::uint8_t, 16> header, HeaderFormat format) {
-    std::uint64_t prg = header[4] * prgUnit;
-    std::uint64_t chr = header[5] * chrUnit;
+    std::uint64_t prg = header[prgOffset] * prgUnit;
+    std::uint64_t chr = header[chrOffset] * chrUnit;
     if (format == HeaderFormat::nes20) {
-        prg = Nes20RomSize(header[4], header[9] & 0x0F, prgUnit);
-        chr = Nes20RomSize(header[5], header[9] >> 4, chrUnit);
+        std::uint8_t high = header[nes20SizeHighOffset];
+        prg = Nes20RomSize(header[prgOffset], high & 0x0F, prgUnit);
+        chr = Nes20RomSize(header[chrOffset], high >> 4, chrUnit);
     }
-    std::uint64_t trainer = (header[6] & 0x04) != 0 ? trainerSize : 0;
+    std::uint64_t trainer = (header[flags6Offset] & trainerBit) != 0 ? trainerSize : 0;
     return SaturatingSum(SaturatingSum(headerSize + trainer, prg), chr);
 }
 
@@ -121,24 +124,19 @@ HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint6
     report.complete = fileSize >= headerSize;
     std::copy_n(header.begin() + signatureOffset, report.signature.size(),
                 report.signature.begin());
-    report.signatureIntact = report.signature == signatureBytes;
+    report.signatureIntact = report.signature == inesSignature;
     report.format = FormatOf(header);
     report.expectedSize = ExpectedSize(header, report.format);
-    report.junkInByte7 = (header[7] & 0x0C) == 0x0C;
+    report.junkInByte7 = FormatBitsOf(header) == formatBits;
     return report;
 }
 
 HeaderReport ReadHeaderReport(const std::string& path) {
-    std::array<std::uint8_t, headerSize> header{};
+    HeaderBytes header{};
     FileHandle file = FileHandle::OpenForReading(path);
     file.ReadAt(signatureOffset, header);
     file.Close();
-    std::error_code error;
-    std::uint64_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        throw FileError(path, error.message());
-    }
-    return DescribeHeader(header, size);
+    return DescribeHeader(header, file.size());
 }
 
 std::string HeaderReportText(const HeaderReport& report) {

@@ -7,13 +7,13 @@
 #include "core/file_handle.h"
 #include "core/flag_nibble.h"
 #include "core/prompts.h"
-#include "core/text_ops.h"
 #include "rom/header_layout.h"
+#include "rom/no_rom_chosen.h"
 
 namespace ombrix {
 
 void LoadHeader(FieldPanel& panel, const std::string& path) {
-    std::array<std::uint8_t, 4> bytes{};
+    std::array<std::uint8_t, fieldBytesSize> bytes{};
     FileHandle file = FileHandle::OpenForReading(path);
     file.ReadAt(prgOffset, bytes);
     file.Close();
@@ -27,8 +27,9 @@ void LoadHeader(FieldPanel& panel, const std::string& path) {
 }
 
 void LoadCommand(FieldPanel& panel, Prompts& prompts) {
-    panel.SetRomPath(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"));
-    if (!ExactEquals(panel.romPath(), "") && !ExactEquals(panel.romPath(), "*.nes")) {
+    panel.SetRomPath(
+        prompts.ChooseFile(ChooserMode::open, romChooserFilter, romChooserInitialName));
+    if (!NoRomChosen(panel.romPath())) {
         LoadHeader(panel, panel.romPath());
     }
 }

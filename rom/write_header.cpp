@@ -1,6 +1,5 @@
 #include "rom/write_header.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "core/rounding.h"
 #include "core/text_ops.h"
 #include "rom/header_layout.h"
+#include "rom/no_rom_chosen.h"
 
 namespace ombrix {
 namespace {
@@ -55,27 +55,27 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
                                     MessageIcon::none, MessageButtons::yesNo) == MessageAnswer::yes;
     }
 
-    std::array<std::uint8_t, headerSize> header{};
-    std::copy(signatureBytes.begin(), signatureBytes.end(), header.begin() + signatureOffset);
+    HeaderBytes header{};
     header[prgOffset] = RoundToByte(NumericValue(panel.prg()));
-    header[prgOffset + 1] = RoundToByte(NumericValue(panel.chrs()));
+    header[chrOffset] = RoundToByte(NumericValue(panel.chrs()));
     std::string hex = MapperHexText(panel.mapper());
+    // A one-digit mapper has the high digit 0.
     std::string digits = TextLength(hex) == 1 ? "0" + hex : hex;
     MapperBytes mapper = SplitMapper(digits, FlagNibbleFromPanel(panel));
-    header[prgOffset + 2] = mapper.offset6;
-    header[prgOffset + 3] = mapper.offset7;
+    header[flags6Offset] = mapper.offset6;
+    header[flags7Offset] = mapper.offset7;
 
-    // Cleaning writes all sixteen bytes in one go; otherwise only offsets 4 to 7.
+    // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
     std::span<const std::uint8_t> bytes(header);
     FileHandle file = FileHandle::OpenForUpdate(path);
     if (clean) {
-        file.WriteAt(signatureOffset, bytes);
+        file.WriteAt(signatureOffset, CleanedHeader(header));
     } else {
-        file.WriteAt(prgOffset, bytes.subspan(prgOffset, 4));
+        file.WriteAt(prgOffset, bytes.subspan(prgOffset, fieldBytesSize));
     }
     // The mapper field shows the hex digits until the reset below.
     panel.SetMapper(hex);
-    if (TextLength(hex) == 1) {
+    if (digits != hex) {
         panel.SetMapper(digits);
     }
     file.Close();
@@ -88,7 +88,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
 }
 
 void SaveCommand(FieldPanel& panel, Prompts& prompts) {
-    if (ExactEquals(panel.romPath(), "*.nes") || ExactEquals(panel.romPath(), "")) {
+    if (NoRomChosen(panel.romPath())) {
         return;
     }
     if (const char* rejection = FirstRejection(panel)) {

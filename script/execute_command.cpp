@@ -111,7 +111,8 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         if (ExactEquals(word, "SET")) {
             Set(context.panel, upper);
         }
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        context.failure = failure.text();
         return 0;
     }
     return 1;

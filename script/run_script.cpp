@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
+#include "script/entry_text.h"
 #include "script/execute_command.h"
 #include "script/script_context.h"
 #include "script/split_at_first_blank.h"
@@ -12,30 +13,26 @@
 namespace ombrix {
 namespace {
 
-// More entries than a script may hold.
-class TooManyEntries : public Failure {
+// A script that cannot be read as a whole, with the reason.
+class UnreadableScript : public Failure {
   public:
-    TooManyEntries() : Failure("more than 1000 script entries") {}
+    UnreadableScript(const std::string& path, const std::string& reason)
+        : Failure(path + ": " + reason) {}
 };
 
-ScriptOutcome Aborted(Prompts& prompts) {
+ScriptOutcome Aborted(Prompts& prompts, const RunOptions& options, const std::string& reason) {
     prompts.ShowMessage("Script error, commands aborted.", "Error", MessageIcon::critical,
                         MessageButtons::ok);
+    if (options.explain) {
+        options.explain(reason);
+    }
     return ScriptOutcome::aborted;
 }
 
-std::vector<std::string> ReadEntries(const std::string& path) {
+struct Script {
     std::vector<std::string> entries;
-    FieldReader reader = FieldReader::OpenFile(path);
-    while (!reader.AtEnd()) {
-        if (entries.size() == maxScriptEntries) {
-            throw TooManyEntries();
-        }
-        entries.push_back(reader.ReadField());
-    }
-    reader.Close();
-    return entries;
-}
+    std::string directory;
+};
 
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -45,38 +42,71 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A pipe, /dev/stdin or /dev/fd/3 (also when it leads to a regular file) has
+// no folder of the user's: relative paths are then taken where the user is.
+bool HasAFolder(const std::string& path, const FieldReader& reader) {
+    return reader.FromRegularFile() && path.rfind("/dev/", 0) != 0 && path.rfind("/proc/", 0) != 0;
+}
+
+Script ReadScript(const std::string& path, const RunOptions& options) {
+    Script script;
+    FieldReader reader =
+        options.readStreams ? FieldReader::OpenStream(path) : FieldReader::OpenFile(path);
+    while (!reader.AtEnd()) {
+        if (script.entries.size() == maxScriptEntries) {
+            throw UnreadableScript(path,
+                                   "more than " + std::to_string(maxScriptEntries) + " entries");
+        }
+        try {
+            script.entries.push_back(reader.ReadField());
+        } catch (const FieldTooLong& tooLong) {
+            throw UnreadableScript(
+                path, "entry " + std::to_string(script.entries.size() + 1) + ": " + tooLong.text());
+        }
+    }
+    script.directory = HasAFolder(path, reader) ? DirectoryOf(path) : ".";
+    reader.Close();
+    return script;
+}
+
 }  // namespace
 
 ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
-                             const std::vector<std::string>& entries,
-                             const std::string& directory) {
+                             const std::vector<std::string>& entries, const std::string& directory,
+                             const RunOptions& options) {
     ScriptContext context{panel, prompts, directory};
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t number = i + 1;
+        std::string entry = TrimmedText(entries[i]);
         SplitText split;
         try {
-            split = SplitAtFirstBlank(TrimmedText(entries[i]));
+            split = SplitAtFirstBlank(entry);
         } catch (const InvalidArgument&) {
-            return Aborted(prompts);
+            return Aborted(prompts, options, MalformedEntryReason(number, entry));
         }
         if (ExecuteCommand(context, split.head, split.tail) == 0) {
             prompts.ShowMessage("Script error, execution halted.\rLine " +
-                                    SignedNumberText(static_cast<double>(i + 1)),
+                                    SignedNumberText(static_cast<double>(number)),
                                 "Script Error", MessageIcon::critical, MessageButtons::ok);
+            if (options.explain) {
+                options.explain(EntryLabel(number, entry) + ": " + context.failure);
+            }
             return ScriptOutcome::halted;
         }
     }
     return ScriptOutcome::ranThrough;
 }
 
-ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path) {
-    std::vector<std::string> entries;
+ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                            const RunOptions& options) {
+    Script script;
     try {
         // The reader is closed when this block is left, before any message.
-        entries = ReadEntries(path);
-    } catch (const Failure&) {
-        return Aborted(prompts);
+        script = ReadScript(path, options);
+    } catch (const Failure& failure) {
+        return Aborted(prompts, options, failure.text());
     }
-    return RunScriptLines(panel, prompts, entries, DirectoryOf(path));
+    return RunScriptLines(panel, prompts, script.entries, script.directory, options);
 }
 
 void RunScriptCommand(FieldPanel& panel, Prompts& prompts) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,27 @@ enum class ScriptOutcome {
 // The most entries a script file may hold.
 constexpr std::size_t maxScriptEntries = 1000;
 
+// What a run without a window adds to File, Run Script.
+struct RunOptions {
+    // Scripts that are no regular file (a pipe, standard input) are read too.
+    bool readStreams = false;
+    // Told after the message why the run stopped, in one line such as
+    // "entry 3, OPEN GAME.NES: /roms/GAME.NES: No such file or directory".
+    std::function<void(const std::string&)> explain;
+};
+
 // Runs entries 1 to entries.size() in order and stops at the first that
 // fails, after its message. Relative paths are taken in `directory`.
 ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
-                             const std::vector<std::string>& entries, const std::string& directory);
+                             const std::vector<std::string>& entries, const std::string& directory,
+                             const RunOptions& options = {});
 
-// Reads the whole script file (at most 1000 entries) and runs it.
-ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path);
+// Reads the whole script file (at most 1000 entries) and runs it. Relative
+// paths are taken in the script's folder, or in the current directory for a
+// script that is no regular file or is read through /dev or /proc
+// (/dev/stdin, /dev/fd/3).
+ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                            const RunOptions& options = {});
 
 // File, Run Script: asks for a ".crs" file and runs it.
 void RunScriptCommand(FieldPanel& panel, Prompts& prompts);

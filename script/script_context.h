@@ -10,14 +10,15 @@ class FieldPanel;
 class Prompts;
 
 // What the commands of one script run work on: the panel, the prompts the
-// file operations take (a script shows none), and the folder of the script
-// file, against which relative paths are taken, and the folders the run's
-// paths have led through.
+// file operations take (a script shows none), the folder against which
+// relative paths are taken, and the folders the run's paths have led through.
+// A command that fails leaves its reason here.
 struct ScriptContext {
     FieldPanel& panel;
     Prompts& prompts;
     std::string directory;
     FolderIndex folders{};
+    std::string failure = {};  // the last failure's text, with the path and the system's reason
 };
 
 }  // namespace ombrix

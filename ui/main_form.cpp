@@ -21,13 +21,13 @@
 
 #include "core/failure.h"
 #include "core/prompts.h"
-#include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
 #include "notices/about_notices.h"
 #include "notices/scripts_notice.h"
 #include "rom/clean_header.h"
 #include "rom/header_report.h"
 #include "rom/load_header.h"
+#include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
@@ -147,10 +147,6 @@ std::string DroppedPath(const QMimeData* data) {
         return "";
     }
     return QFile::encodeName(data->urls().constFirst().toLocalFile()).toStdString();
-}
-
-bool NamesAFile(const std::string& romPath) {
-    return !ExactEquals(romPath, "") && !ExactEquals(romPath, "*.nes");
 }
 
 }  // namespace
@@ -406,7 +402,7 @@ void MainForm::Attempt(const FailureWording& wording, const std::function<void()
 // file now is: after a Load, a Clean Header or a script that may have changed it.
 void MainForm::ShowFileReport() {
     QString text;
-    if (NamesAFile(panel().romPath())) {
+    if (!NoRomChosen(panel().romPath())) {
         try {
             text = FromText(HeaderReportText(ReadHeaderReport(panel().romPath())));
         } catch (const FileError&) {

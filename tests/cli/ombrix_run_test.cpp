@@ -1,12 +1,15 @@
 // Runs the real ombrix-run executable on real script files.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "core/field_reader.h"
 #include "core/settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +38,23 @@ RunResult RunProgram(const TempDir& dir, const std::string& arguments) {
     return RunProgram(dir, OMBRIX_RUN_PATH, arguments);
 }
 
+std::string Repeated(const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// `text` with every $ replaced by `directory`.
+std::string WithDirectory(std::string text, const std::string& directory) {
+    for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
+        text.replace(at, 1, directory);
+        at += directory.size();
+    }
+    return text;
+}
+
 const std::string header = std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude";
 const std::string data(40000, '\x5a');
 
@@ -57,28 +77,64 @@ TEST(OmbrixRun, RunsAScriptSilentlyAndEditsTheRom) {
     EXPECT_NE(sheet.find("\r\nBattery ON\r\n"), std::string::npos) << sheet;
 }
 
-TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextAndFailsTheRun) {
+// The messages stay as the window words them; one line after them says why.
+TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
     struct Case {
+        std::string name;
         std::string script;
-        std::string err;
+        std::string err;  // $ stands for the fixture directory
     };
-    for (const Case& c :
-         {Case{"SET PRG 1\r\nSET PRG 2\r\nSET HM\r\n",
-               "Script Error: Script error, execution halted.\nLine  3\n"},
-          Case{"SET PRG 1\r\nSAVE\r\n", "Error: Script error, commands aborted.\n"},
-          Case{"OPEN missing.nes", "Script Error: Script error, execution halted.\nLine  1\n"}}) {
-        SCOPED_TRACE(c.script);
+    for (const Case& c : {
+             Case{"a missing ROM", "SET PRG 1\r\nSET PRG 2\r\nOPEN roms/game.nes\r\n",
+                  "Script Error: Script error, execution halted.\nLine  3\n"
+                  "ombrix-run: entry 3, OPEN roms/game.nes: $/ROMS/GAME.NES: "
+                  "No such file or directory\n"},
+             Case{"a named pipe", "OPEN pipe.nes",
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, OPEN pipe.nes: $/pipe.nes: Not a regular file\n"},
+             Case{"a device", "CLEAN /dev/null",
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, CLEAN /dev/null: /dev/null: Not a regular file\n"},
+             Case{"an infosheet over a ROM", "IS GAME game.nes",
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, IS GAME game.nes: $/game.nes: "
+                  "Is an iNES ROM, which an infosheet never replaces\n"},
+             Case{"a NUL byte in a path", std::string("\"SAVE game.nes\0.bak\"", 20),
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, SAVE game.nes\\x00.bak: $/game.nes\\x00.bak: "
+                  "A file name cannot hold a NUL byte\n"},
+             Case{"a word alone", "SET PRG 1\r\nSAVE\r\n",
+                  "Error: Script error, commands aborted.\n"
+                  "ombrix-run: entry 2, SAVE: a command word needs a blank and an argument "
+                  "after it\n"},
+             Case{"an empty entry", "SET PRG 1,,SET PRG 2",
+                  "Error: Script error, commands aborted.\n"
+                  "ombrix-run: entry 2: an empty entry (a blank line, or nothing between two "
+                  "commas)\n"},
+             Case{"too many entries", Repeated("SET PRG 1\r\n", 1001),
+                  "Error: Script error, commands aborted.\n"
+                  "ombrix-run: $/s.crs: more than 1000 entries\n"},
+             Case{"an endless entry",
+                  "SET PRG 1\r\n" + std::string(FieldReader::maxFieldLength + 1, 'x'),
+                  "Error: Script error, commands aborted.\n"
+                  "ombrix-run: $/s.crs: entry 2: a field longer than 1048576 bytes\n"},
+         }) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
+        testing::WriteFileBytes(dir.File("game.nes"), header + data);
+        ASSERT_EQ(::mkfifo(dir.File("pipe.nes").c_str(), 0666), 0);
         testing::WriteFileBytes(dir.File("s.crs"), c.script);
         RunResult result = RunProgram(dir, "'" + dir.File("s.crs") + "'");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, WithDirectory(c.err, dir.path()));
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")), header + data);
     }
     TempDir dir;
     RunResult missing = RunProgram(dir, "'" + dir.File("missing.crs") + "'");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Error: Script error, commands aborted.\n");
+    EXPECT_EQ(missing.err, "Error: Script error, commands aborted.\nombrix-run: " +
+                               dir.File("missing.crs") + ": No such file or directory\n");
 }
 
 TEST(OmbrixRun, UsageErrorsAndInformation) {
@@ -93,8 +149,10 @@ TEST(OmbrixRun, UsageErrorsAndInformation) {
         TempDir dir;
         RunResult result = RunProgram(dir, c.arguments);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out.find("Usage: ombrix-run SCRIPT") == 0, c.usageOnOut) << result.out;
-        EXPECT_EQ(result.err.find("Usage: ombrix-run SCRIPT") != std::string::npos, c.usageOnErr)
+        EXPECT_EQ(result.out.find("Usage: ombrix-run [OPTION]... SCRIPT") == 0, c.usageOnOut)
+            << result.out;
+        EXPECT_EQ(result.err.find("Usage: ombrix-run [OPTION]... SCRIPT") != std::string::npos,
+                  c.usageOnErr)
             << result.err;
     }
     TempDir dir;
@@ -105,6 +163,114 @@ TEST(OmbrixRun, UsageErrorsAndInformation) {
     // A script whose name starts with a dash, after "--".
     testing::WriteFileBytes(dir.File("-x.crs"), "SET PRG 1\r\n");
     EXPECT_EQ(RunProgram(dir, "-- '" + dir.File("-x.crs") + "'").status, 0);
+}
+
+// `command` run by the shell in `dir`, "ombrix-run" standing for the program.
+RunResult RunShell(const TempDir& dir, const std::string& command) {
+    testing::WriteFileBytes(dir.File("run.sh"), "cd \"$(dirname \"$0\")\"\nrun() { '" +
+                                                    std::string(OMBRIX_RUN_PATH) + "' \"$@\"; }\n" +
+                                                    command + " >stdout 2>stderr\n");
+    int status = std::system(("bash '" + dir.File("run.sh") + "'").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            testing::ReadFileBytes(dir.File("stdout")), testing::ReadFileBytes(dir.File("stderr"))};
+}
+
+TEST(OmbrixRun, AScriptThatIsNoRegularFileTakesPathsInTheCurrentDirectory) {
+    for (const std::string& how :
+         {std::string("printf 'OPEN game.nes,IS GAME sheet.txt' | run -"),
+          std::string("run /dev/stdin <script.crs"), std::string("cat script.crs | run /dev/stdin"),
+          std::string("run <(cat script.crs)")}) {
+        SCOPED_TRACE(how);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("game.nes"), header + data);
+        testing::WriteFileBytes(dir.File("script.crs"), "OPEN game.nes,IS GAME sheet.txt");
+        RunResult result = RunShell(dir, how);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("SHEET.TXT")).substr(0, 6), "GAME\r\n");
+    }
+}
+
+TEST(OmbrixRun, AWriteErrorOnStandardOutputIsExitStatusTwo) {
+    for (const std::string& how :
+         {std::string("run --version >/dev/full"), std::string("run --help >/dev/full"),
+          std::string("run --help >&-")}) {
+        SCOPED_TRACE(how);
+        TempDir dir;
+        // The redirection of `how` comes last and wins over the capture of stdout.
+        RunResult result = RunShell(dir, "{ " + how + "; }");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("ombrix-run: write error on standard output: ", 0), 0u)
+            << result.err;
+    }
+}
+
+TEST(OmbrixRun, AScriptIsReadWithinBounds) {
+    struct Case {
+        std::string name;
+        std::string script;  // the script's contents, or the path it links to
+        bool link;
+        int status;
+        std::string err;
+    };
+    const std::string limit = std::to_string(FieldReader::maxFieldLength);
+    for (const Case& c : {
+             Case{"/dev/zero", "/dev/zero", true, 1,
+                  "Error: Script error, commands aborted.\nombrix-run: s.crs: entry 1: a field "
+                  "longer than " +
+                      limit + " bytes\n"},
+             Case{"a byte-order mark",
+                  "\xEF\xBB\xBFOPEN game.nes\r\nSET PRG 3\r\nSAVE game.nes\r\n", false, 0, ""},
+             Case{"a comma at the end", "OPEN game.nes,SET PRG 3,SAVE game.nes,", false, 0, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("game.nes"), header + data);
+        if (c.link) {
+            std::filesystem::create_symlink(c.script, dir.File("s.crs"));
+        } else {
+            testing::WriteFileBytes(dir.File("s.crs"), c.script);
+        }
+        RunResult result = RunShell(dir, "run s.crs");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        if (c.status == 0) {
+            EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")),
+                      std::string("NES\x1a\x03\x01\x41\x00", 8) + "DiskDude" + data);
+        }
+    }
+}
+
+TEST(OmbrixRun, AMapperTableThatCannotBeReadIsNotFoundAtOnce) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::size_t limit = FieldReader::maxFieldLength;
+    for (const Case& c : {
+             Case{"a named pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0666); }},
+             Case{"/dev/zero",
+                  [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+             Case{"a long file without a separator",
+                  [&](const std::string& p) {
+                      testing::WriteFileBytes(p, std::string(limit + 1, 'M'));
+                  }},
+             Case{"255 names and a comma",
+                  [](const std::string& p) {
+                      testing::WriteFileBytes(p, Repeated("M\r\n", 254) + "M,");
+                  }},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::copy_file(OMBRIX_RUN_PATH, dir.File("ombrix-run"));
+        c.make(dir.File("mappers.dat"));
+        testing::WriteFileBytes(dir.File("s.crs"), "SET MAP 4,IS G g.txt");
+        RunResult result = RunProgram(dir, dir.File("ombrix-run"), "'" + dir.File("s.crs") + "'");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "Error: mappers.dat not found\n");
+        std::string sheet = testing::ReadFileBytes(dir.File("G.TXT"));
+        EXPECT_NE(sheet.find("\r\nMapper: #4\r\n"), std::string::npos) << sheet;
+    }
 }
 
 TEST(OmbrixRun, WithoutItsMapperTableItSaysSoAndStillRuns) {

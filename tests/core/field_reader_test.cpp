@@ -1,5 +1,7 @@
 #include "core/field_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -63,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"LoneLineFeed", "A\nB\n", {"A", "B"}},
         ReaderCase{"EmptyBetweenCommas", "A,,B", {"A", "", "B"}},
         ReaderCase{"CommaBeforeLineEnd", "A,\r\nB", {"A", "", "B"}},
-        ReaderCase{"CommaAtEnd", "A,", {"A", ""}},
+        ReaderCase{"CommaAtEnd", "A,", {"A"}}, ReaderCase{"TwoCommasAtEnd", "A,,", {"A", ""}},
+        ReaderCase{"CommaAtEndOfLastLine", "A,B,", {"A", "B"}},
+        ReaderCase{"ByteOrderMark", "\xEF\xBB\xBFSET PRG 1\r\n", {"SET PRG 1"}},
+        ReaderCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+        ReaderCase{"ByteOrderMarkLaterStays", "A\r\n\xEF\xBB\xBF", {"A", "\xEF\xBB\xBF"}},
+        ReaderCase{"PartOfAByteOrderMarkStays", "\xEF\xBBX", {"\xEF\xBBX"}},
         ReaderCase{"AfterClosingQuoteDropped", "\"A\"xyz,B", {"A", "B"}},
         ReaderCase{"QuoteInsideUnquotedStays", "say \"hi\",B", {"say \"hi\"", "B"}},
         ReaderCase{"QuotedLineEnd", "\"A\r\nB\"\r\nC", {"A\r\nB", "C"}},
@@ -88,6 +95,49 @@ TEST(FieldReader, ReadsFieldsAcrossChunkBoundaries) {
     std::string path = dir.File("big.txt");
     testing::WriteFileBytes(path, text);
     EXPECT_EQ(AllFields(FieldReader::OpenFile(path)), expected);
+}
+
+TEST(FieldReader, AFieldLongerThanTheLimitFailsAndBoundsTheReading) {
+    const std::size_t limit = FieldReader::maxFieldLength;
+    struct Case {
+        std::string name;
+        std::string text;
+        bool fails;
+    };
+    for (const Case& c : {
+             Case{"at the limit", std::string(limit, 'a') + "\r\nB", false},
+             Case{"one past it", std::string(limit + 1, 'a') + "\r\nB", true},
+             Case{"blanks in front count", std::string(limit, ' ') + "a,B", true},
+             Case{"quoted", "\"" + std::string(limit, 'a') + "\"", true},
+             Case{"no separator at all", std::string(3 * limit, '\0'), true},
+         }) {
+        SCOPED_TRACE(c.name);
+        FieldReader reader(c.text);
+        if (c.fails) {
+            EXPECT_THROW(reader.ReadField(), FieldTooLong);
+        } else {
+            EXPECT_EQ(reader.ReadField().size(), limit);
+            EXPECT_EQ(reader.ReadField(), "B");
+        }
+    }
+}
+
+TEST(FieldReader, AnEndlessStreamEndsAtTheLimit) {
+    if (!testing::FileExists("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero";
+    }
+    FieldReader reader = FieldReader::OpenStream("/dev/zero");
+    EXPECT_FALSE(reader.FromRegularFile());
+    EXPECT_THROW(reader.ReadField(), FieldTooLong);
+}
+
+TEST(FieldReader, OpenFileRefusesWhatIsNoRegularFile) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+    for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(FieldReader::OpenFile(path), FileError);
+    }
 }
 
 TEST(FieldReader, AMissingFileFailsWithItsPath) {

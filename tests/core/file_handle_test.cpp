@@ -1,10 +1,15 @@
 #include "core/file_handle.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "tests/support/temp_dir.h"
@@ -54,14 +59,20 @@ TEST(FileHandle, ReadAtStopsAtTheEndOfTheFile) {
     file.Close();
 }
 
-TEST(FileHandle, CreateForWritingEmptiesAnExistingFile) {
+TEST(FileHandle, TruncateCutsAndExtends) {
     testing::TempDir dir;
     std::string path = dir.File("sheet.txt");
     testing::WriteFileBytes(path, "old contents that are longer");
-    FileHandle file = FileHandle::CreateForWriting(path);
-    file.WriteNext(std::string_view("new"));
+    FileHandle file = FileHandle::OpenForUpdate(path);
+    EXPECT_EQ(file.size(), 28u);
+    file.WriteAt(0, std::string_view("new"));
+    file.Truncate(3);
     file.Close();
     EXPECT_EQ(testing::ReadFileBytes(path), "new");
+    FileHandle again = FileHandle::OpenForUpdate(path);
+    again.Truncate(5);
+    again.Close();
+    EXPECT_EQ(testing::ReadFileBytes(path), Bytes({'n', 'e', 'w', 0, 0}));
 }
 
 TEST(FileHandle, FailuresNameThePathAndTheReason) {
@@ -89,12 +100,123 @@ TEST(FileHandle, FailuresNameThePathAndTheReason) {
     EXPECT_FALSE(testing::FileExists(dir.File("missing.nes")));
 }
 
-TEST(FileHandle, AFullDiskFailsTheWrite) {
-    if (!testing::FileExists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+// What a header or infosheet write must never open as its file. Each kind is
+// made by the test or is a device every Linux system has.
+struct NotARegularFile {
+    std::string name;
+    std::string path;    // inside the fixture directory unless absolute
+    std::string reason;  // "" where it depends on who runs the test
+};
+
+std::vector<NotARegularFile> NotRegularFiles() {
+    std::vector<NotARegularFile> kinds{
+        {"a named pipe", "fifo", "Not a regular file"},
+        {"a folder", "folder", "Is a directory"},
+    };
+    for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"}) {
+        if (testing::FileExists(device)) {
+            kinds.push_back({device, device, "Not a regular file"});
+        }
     }
-    FileHandle file = FileHandle::CreateForWriting("/dev/full");
-    EXPECT_THROW(file.WriteNext(std::string_view("x")), FileError);
+    // Root may open a block device, anyone else is refused it by the system.
+    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+        if (entry.is_block_file()) {
+            kinds.push_back({"the block device " + entry.path().string(), entry.path(), ""});
+            break;
+        }
+    }
+    return kinds;
+}
+
+TEST(FileHandle, RefusesWhatIsNoRegularFileAtOnceAndWritesNothing) {
+    for (const NotARegularFile& kind : NotRegularFiles()) {
+        for (bool forUpdate : {false, true}) {
+            SCOPED_TRACE(kind.name + (forUpdate ? " for update" : " for reading"));
+            testing::TempDir dir;
+            ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+            std::filesystem::create_directory(dir.File("folder"));
+            std::string path = kind.path[0] == '/' ? kind.path : dir.File(kind.path);
+            auto before = testing::Snapshot(dir.path());
+            // A named pipe without a writer must not make the open wait.
+            try {
+                if (forUpdate) {
+                    FileHandle::OpenForUpdate(path);
+                } else {
+                    FileHandle::OpenForReading(path);
+                }
+                ADD_FAILURE() << "opened";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), path);
+                if (!kind.reason.empty()) {
+                    EXPECT_EQ(error.reason(), kind.reason);
+                }
+            }
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
+        }
+    }
+}
+
+TEST(FileHandle, AStreamIsReadToItsEndWhateverItIs) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "SET PRG 1", 9), 9);
+    ::close(ends[1]);
+    FileHandle stream = FileHandle::OpenStream("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    EXPECT_FALSE(stream.regular());
+    std::array<char, 32> bytes{};
+    EXPECT_EQ(stream.ReadNext(bytes), 9u);
+    EXPECT_EQ(stream.ReadNext(bytes), 0u);
+    stream.Close();
+
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("s.crs"), "x");
+    EXPECT_TRUE(FileHandle::OpenStream(dir.File("s.crs")).regular());
+    EXPECT_THROW(FileHandle::OpenStream(dir.path()), FileError);
+}
+
+TEST(FileHandle, APathWithANulByteNamesNoFile) {
+    // The system would see "victim.nes" and write into it.
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("victim.nes"),
+                            "NES\x1a"
+                            "data");
+    auto before = testing::Snapshot(dir.path());
+    std::string path = dir.File("victim.nes") + std::string(1, '\0') + ".bak";
+    EXPECT_THROW(FileHandle::OpenForUpdate(path), FileError);
+    EXPECT_THROW(FileHandle::OpenForReading(path), FileError);
+    EXPECT_THROW(FileHandle::OpenStream(path), FileError);
+    EXPECT_EQ(testing::Snapshot(dir.path()), before);
+}
+
+TEST(FileHandle, AFileItCreatedIsRemovedUnlessClosedWell) {
+    testing::TempDir dir;
+    struct Case {
+        std::string name;
+        bool existed;
+        bool closed;
+        bool remains;
+    };
+    for (const Case& c : {Case{"new, closed", false, true, true},
+                          Case{"new, left by a failure", false, false, false},
+                          Case{"existing, left by a failure", true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.File("rom.nes");
+        std::filesystem::remove(path);
+        if (c.existed) {
+            testing::WriteFileBytes(path, "old");
+        }
+        {
+            FileHandle file = FileHandle::OpenForUpdate(path);
+            if (c.closed) {
+                file.Close();
+            }
+        }
+        EXPECT_EQ(testing::FileExists(path), c.remains);
+        if (c.existed) {
+            EXPECT_EQ(testing::ReadFileBytes(path), "old");
+        }
+    }
 }
 
 }  // namespace

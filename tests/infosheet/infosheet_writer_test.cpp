@@ -1,5 +1,7 @@
 #include "infosheet/infosheet_writer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +11,7 @@
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/settings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,6 +146,70 @@ TEST(WriteInfosheet, FailsWhenTheFileCannotBeCreated) {
     EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.File("no/dir/s.txt")), FileError);
     if (testing::FileExists("/dev/full")) {
         EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", "/dev/full"), FileError);
+    }
+}
+
+TEST(WriteInfosheet, NeverReplacesAnInesRomButAnyOtherFile) {
+    struct Case {
+        std::string name;
+        std::string before;
+        bool replaced;
+    };
+    const std::string rom = std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(40960, 'R');
+    for (const Case& c :
+         {Case{"an iNES ROM", rom, false}, Case{"just the signature", "NES\x1a", false},
+          Case{"a damaged signature", "NEZ\x1a" + rom.substr(4), true},
+          Case{"three bytes of it", "NES", true},
+          Case{"an older sheet", std::string(5000, '~'), true}, Case{"an empty file", "", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, c.before);
+        ScriptedPrompts prompts;
+        WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", dir.File("fresh.txt"));
+        try {
+            WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path);
+            EXPECT_TRUE(c.replaced) << "an iNES ROM was replaced";
+        } catch (const FileError& error) {
+            EXPECT_FALSE(c.replaced);
+            EXPECT_EQ(error.path(), path);
+        }
+        EXPECT_EQ(testing::ReadFileBytes(path),
+                  c.replaced ? testing::ReadFileBytes(dir.File("fresh.txt")) : c.before);
+    }
+}
+
+TEST(WriteInfosheet, AWriteRefusedAtOnceLeavesNoNewFileAndKeepsAnOldOne) {
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an older sheet" : "a new sheet");
+        TempDir dir;
+        std::string path = dir.File("SHEET.TXT");
+        if (existing) {
+            testing::WriteFileBytes(path, "an older sheet");
+        }
+        auto before = testing::Snapshot(dir.path());
+        // No byte may be written anywhere: a file system that is full.
+        int outcome = testing::RunWithFileSizeLimit(0, [&] {
+            ScriptedPrompts prompts;
+            try {
+                WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path);
+            } catch (const FileError&) {
+                return 0;
+            }
+            return 1;
+        });
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(testing::Snapshot(dir.path()), before);
+    }
+}
+
+TEST(WriteInfosheet, WritesOnlyRegularFiles) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.txt").c_str(), 0666), 0);
+    ScriptedPrompts prompts;
+    for (const std::string& path : {dir.File("pipe.txt"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path), FileError);
     }
 }
 

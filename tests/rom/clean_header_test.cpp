@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/write_calls.h"
 
 namespace ombrix {
 namespace {
@@ -20,7 +22,9 @@ using testing::TempDir;
 const std::string signature = "NES\x1a";
 const std::string sizesAndFlags = "\x02\x01\x41\x0f";
 
-TEST(CleanHeader, RewritesSignatureAndTailOnly) {
+// One positioned write of all sixteen bytes, offsets 4 to 7 as read: a clean
+// that is cut short (kill -9) leaves the old header or the new, never a mix.
+TEST(CleanHeader, RewritesSignatureAndTailOnlyInOneWrite) {
     struct Case {
         std::string before, after;
     };
@@ -40,8 +44,12 @@ TEST(CleanHeader, RewritesSignatureAndTailOnly) {
         std::string path = dir.File("game.nes");
         testing::WriteFileBytes(path, c.before);
         ScriptedPrompts prompts;
-        CleanHeader(prompts, path, 0);
+        std::optional<long> writes =
+            testing::WriteCallsDuring([&] { CleanHeader(prompts, path, 0); });
         EXPECT_EQ(testing::ReadFileBytes(path), c.after);
+        if (writes) {
+            EXPECT_EQ(*writes, 1);
+        }
         EXPECT_TRUE(prompts.calls.empty());
     }
 }

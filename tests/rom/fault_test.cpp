@@ -4,7 +4,6 @@
 // beyond what the system accepted before refusing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -19,6 +18,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusable_paths.h"
 
 namespace ombrix {
 namespace {
@@ -80,34 +80,14 @@ void RunCommand(Command command, FieldPanel& panel, ScriptedPrompts& prompts,
     }
 }
 
-struct Fault {
-    std::string name;
-    std::string path;  // inside the fixture directory unless absolute
-    std::vector<Command> commands;
-};
-
-const std::vector<Command> everyCommand{Command::load, Command::save, Command::saveAndClean,
-                                        Command::clean};
-
 TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) {
-    std::vector<Fault> faults{
-        {"a folder", "roms", everyCommand},
-        {"a missing parent folder", "missing/game.nes", everyCommand},
-        {"a path through a regular file", "game.nes/inner.nes", everyCommand},
-    };
-    if (testing::FileExists("/dev/full")) {
-        // Reading /dev/full gives zeros, so only the writes can fail there.
-        faults.push_back(
-            {"a full disk", "/dev/full", {Command::save, Command::saveAndClean, Command::clean}});
-    }
-    for (const Fault& fault : faults) {
-        for (Command command : fault.commands) {
+    for (const testing::UnusablePath& fault : testing::UnusablePaths()) {
+        for (Command command :
+             {Command::load, Command::save, Command::saveAndClean, Command::clean}) {
             SCOPED_TRACE(std::string(Name(command)) + " on " + fault.name);
             TempDir dir;
-            testing::WriteFileBytes(dir.File("game.nes"), RomBytes());
-            std::filesystem::create_directory(dir.File("roms"));
-            testing::WriteFileBytes(dir.File("roms/inside.nes"), RomBytes());
-            std::string path = fault.path[0] == '/' ? fault.path : dir.File(fault.path);
+            testing::MakeUnusablePathFixture(dir, RomBytes());
+            std::string path = testing::InFixture(dir, fault);
             FieldPanel panel;
             FillPanel(panel, path);
             int changes = 0;
@@ -128,6 +108,35 @@ TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) 
             EXPECT_EQ(panel.prg() + panel.chrs() + panel.mapper(), "214");
             // Load shows its chooser and a save its question; nothing announces a failed write.
             EXPECT_EQ(prompts.calls.size(), command == Command::clean ? 0u : 1u);
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
+        }
+    }
+}
+
+TEST(Faults, AWriteRefusedAtOnceRemovesTheFileItCreatedAndKeepsAnExistingOne) {
+    for (Command command : {Command::save, Command::saveAndClean, Command::clean}) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(Name(command)) +
+                         (existing ? " into a ROM" : " to a new file"));
+            TempDir dir;
+            std::string path = dir.File("game.nes");
+            if (existing) {
+                testing::WriteFileBytes(path, RomBytes());
+            }
+            std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+            // No byte may be written anywhere: a file system that is full.
+            int outcome = testing::RunWithFileSizeLimit(0, [&] {
+                FieldPanel panel;
+                FillPanel(panel, path);
+                ScriptedPrompts prompts;
+                try {
+                    RunCommand(command, panel, prompts, path);
+                } catch (const FileError&) {
+                    return 0;
+                }
+                return 1;
+            });
+            EXPECT_EQ(outcome, 0) << "no file error reached the caller";
             EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }
     }

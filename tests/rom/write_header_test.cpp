@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/write_calls.h"
 
 namespace ombrix {
 namespace {
@@ -74,7 +76,19 @@ TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
     ScriptedPrompts prompts;
     prompts.messageAnswers = {c.clean ? MessageAnswer::yes : MessageAnswer::no};
 
-    WriteHeader(panel, prompts, path, 1);
+    {
+        // The same calls once on a scratch file, for the sanitizers' first-use checks.
+        FieldPanel scratch;
+        Fill(scratch, c.values);
+        ScriptedPrompts answers;
+        answers.messageAnswers = {MessageAnswer::yes};
+        WriteHeader(scratch, answers, dir.File("warm-up.nes"), 1);
+    }
+    std::optional<long> writes =
+        testing::WriteCallsDuring([&] { WriteHeader(panel, prompts, path, 1); });
+    if (writes) {
+        EXPECT_EQ(*writes, 1) << "the header bytes are one write, also when cleaning";
+    }
 
     std::string expected =
         c.clean ? Bytes({0x4E, 0x45, 0x53, 0x1A}) + c.offsets4to7 + std::string(8, '\0')

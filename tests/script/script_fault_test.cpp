@@ -4,7 +4,6 @@
 // accepted before refusing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusable_paths.h"
 
 namespace ombrix {
 namespace {
@@ -31,42 +31,70 @@ PromptCall HaltedAt(int entry) {
                        "Script Error", MessageIcon::critical, MessageButtons::ok);
 }
 
-TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
-    struct Fault {
-        std::string name;
-        std::string path;  // relative paths are taken in the script's folder
-        std::vector<std::string> commands;
-    };
-    std::vector<Fault> faults{
-        {"a folder", "roms", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
-        {"a missing parent folder", "missing/game.nes", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
-        {"a path through a regular file", "game.nes/inner", {"OPEN", "SAVE", "CLEAN", "IS TITLE"}},
-    };
-    if (testing::FileExists("/dev/full")) {
-        faults.push_back({"a full disk", "/dev/full", {"SAVE", "CLEAN", "IS TITLE"}});
+struct Fault {
+    std::string name;
+    std::string path;  // relative paths are taken in the script's folder
+    std::vector<std::string> commands;
+};
+
+// What no command can use, and a ROM that no infosheet may replace.
+std::vector<Fault> Faults() {
+    std::vector<Fault> faults;
+    for (const testing::UnusablePath& unusable : testing::UnusablePaths()) {
+        faults.push_back({unusable.name, unusable.path, {"OPEN", "SAVE", "CLEAN", "IS TITLE"}});
     }
-    for (const Fault& fault : faults) {
+    faults.push_back({"an iNES ROM", "intact.nes", {"IS TITLE"}});
+    return faults;
+}
+
+TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
+    for (const Fault& fault : Faults()) {
         for (const std::string& command : fault.commands) {
             SCOPED_TRACE(command + " on " + fault.name);
             TempDir dir;
-            testing::WriteFileBytes(dir.File("game.nes"), romBytes);
-            std::filesystem::create_directory(dir.File("roms"));
-            testing::WriteFileBytes(dir.File("roms/inside.nes"), romBytes);
+            testing::MakeUnusablePathFixture(dir, romBytes);
+            testing::WriteFileBytes(dir.File("intact.nes"), "NES\x1a" + romBytes.substr(4));
             std::map<std::string, std::string> before = testing::Snapshot(dir.path());
             FieldPanel panel;
             ScriptedPrompts prompts;
+            std::vector<std::string> reasons;
 
             ScriptOutcome outcome = RunScriptLines(
                 panel, prompts,
-                {"OPEN game.nes", "SET PRG 7", command + " " + fault.path, "SET PRG 9"},
-                dir.path());
+                {"OPEN game.nes", "SET PRG 7", command + " " + fault.path, "SET PRG 9"}, dir.path(),
+                {.explain = [&](const std::string& why) { reasons.push_back(why); }});
 
             EXPECT_EQ(outcome, ScriptOutcome::halted);
             EXPECT_EQ(prompts.calls, (std::vector{HaltedAt(3)}));
+            ASSERT_EQ(reasons.size(), 1u);
+            EXPECT_EQ(reasons[0].rfind("entry 3, " + command + " " + fault.path + ": ", 0), 0u)
+                << reasons[0];
             EXPECT_EQ(panel.prg(), "7") << "the panel was reset, or a later entry ran";
             EXPECT_EQ(panel.mapper(), "4");
             EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }
+    }
+}
+
+TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
+    for (std::string command : {"SAVE NEW.NES", "CLEAN NEW.NES", "IS TITLE NEW.TXT",
+                                "SAVE game.nes", "CLEAN game.nes", "IS TITLE sheet.txt"}) {
+        SCOPED_TRACE(command);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("game.nes"), romBytes);
+        testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
+        std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+        // No byte may be written anywhere: a file system that is full.
+        int outcome = testing::RunWithFileSizeLimit(0, [&] {
+            FieldPanel panel;
+            ScriptedPrompts prompts;
+            ScriptOutcome ran =
+                RunScriptLines(panel, prompts, {"SET PRG 7", command, "SET PRG 9"}, dir.path());
+            return ran == ScriptOutcome::halted && prompts.calls == std::vector{HaltedAt(2)} ? 0
+                                                                                             : 1;
+        });
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(testing::Snapshot(dir.path()), before);
     }
 }
 
