@@ -6,15 +6,12 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    list() { git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.h.in'; }
-else
-    list() { find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' \) -printf '%P\0'; }
-fi
 files=()
 while IFS= read -r -d '' file; do
-    [ ! -e "$file" ] || files+=("$file")
-done < <(list)
+    files+=("$file")
+done < <(tools/source-files.sh . '*.cpp' '*.h' '*.h.in')
+# No file found means the listing failed, not that all is well.
+[ ${#files[@]} -gt 0 ] || { echo \"no C++ files found\" >&2; exit 1; }
 
 # "path:line:#include ..." for every include, then one awk pass over the table and them.
 grep -H -n -E '^[[:space:]]*#[[:space:]]*include' "${files[@]}" /dev/null |
