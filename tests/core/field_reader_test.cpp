@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"QuotedBlanksKept", "\"  A  \"", {"  A  "}}, ReaderCase{"EmptyText", "", {}},
         ReaderCase{"OnlyBlanks", "   ", {""}},
         ReaderCase{"EightBitBytes", "\xff\xfe\x01\r\n", {"\xff\xfe\x01"}}),
-    [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+    testing::CaseName());
 
 TEST(FieldReader, ReadsFieldsAcrossChunkBoundaries) {
     // Fields that straddle the reader's 64 KiB chunks come out whole.

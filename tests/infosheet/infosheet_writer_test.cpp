@@ -11,6 +11,7 @@
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/settings.h"
+#include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InteractiveCase{"FourCharacters", "C:\\ROMS\\game", ""},
                       InteractiveCase{"ShorterThanFour", "/roms/ab", ""},
                       InteractiveCase{"EndsInSeparator", "/roms/", ""}),
-    [](const ::testing::TestParamInfo<InteractiveCase>& info) { return info.param.name; });
+    testing::CaseName());
 
 TEST(CreateInfosheet, WritesNothingWhenCancelledOrWithoutARom) {
     struct Case {

@@ -9,6 +9,7 @@
 
 #include "core/failure.h"
 #include "core/field_panel.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_calls.h"
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NegativeMapper", {"1", "1", "-1", "0"}, false, Bytes({1, 1, 0xF0, 0xF0})},
         WriteCase{
             "CountsAbove64FromScripts", {"255", "200", "0", "0"}, false, Bytes({255, 200, 0, 0})}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+    testing::CaseName());
 
 TEST(WriteHeader, AsksFirstThenResetsThenSaysSaved) {
     TempDir dir;

@@ -10,6 +10,7 @@
 #include "core/field_panel.h"
 #include "core/settings.h"
 #include "script/workspace.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptOutcome::ranThrough,
                     {},
                     "2"}),
-    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+    testing::CaseName());
 
 TEST_F(RunScriptTest, AThousandEntriesRunAndOneMoreRunsNone) {
     std::string script;
