@@ -72,6 +72,10 @@ std::string MapperHexText(const std::string& mapperText) {
     return HexText(NumericValue(mapperText));
 }
 
+std::string MapperDigits(const std::string& mapperHex) {
+    return TextLength(mapperHex) == 1 ? "0" + mapperHex : mapperHex;
+}
+
 MapperBytes SplitMapper(const std::string& mapperDigits, const std::string& flagDigit) {
     std::string high = SubText(mapperDigits, 1, 1);
     std::string low = SubText(mapperDigits, 2, 1);

@@ -28,6 +28,10 @@ JoinedMapper JoinMapper(std::uint8_t offset6, std::uint8_t offset7);
 // value outside the 32-bit range.
 std::string MapperHexText(const std::string& mapperText);
 
+// The mapper digits of a mapper hex text: a one-digit text gets the high digit 0 in
+// front, a longer one stays as it is ("A" gives "0A", "12C" stays).
+std::string MapperDigits(const std::string& mapperHex);
+
 // Header offsets 6 and 7 from the mapper digits (the first two characters of
 // a hex text of at least two digits, high digit first) and the flag digit.
 // The low nibble of offset 7 is always 0.

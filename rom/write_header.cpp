@@ -59,8 +59,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
     header[prgOffset] = RoundToByte(NumericValue(panel.prg()));
     header[chrOffset] = RoundToByte(NumericValue(panel.chrs()));
     std::string hex = MapperHexText(panel.mapper());
-    // A one-digit mapper has the high digit 0.
-    std::string digits = TextLength(hex) == 1 ? "0" + hex : hex;
+    std::string digits = MapperDigits(hex);
     MapperBytes mapper = SplitMapper(digits, FlagNibbleFromPanel(panel));
     header[flags6Offset] = mapper.offset6;
     header[flags7Offset] = mapper.offset7;

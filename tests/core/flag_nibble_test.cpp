@@ -106,8 +106,8 @@ TEST(MapperSplit, JoinThenSplitKeepsOffsetSixAndClearsTheLowNibbleOfSeven) {
         for (int offset7 = 0; offset7 < 256; offset7 += 7) {
             JoinedMapper joined =
                 JoinMapper(static_cast<std::uint8_t>(offset6), static_cast<std::uint8_t>(offset7));
-            std::string hex = MapperHexText(joined.mapper);
-            MapperBytes bytes = SplitMapper(hex.size() == 1 ? "0" + hex : hex, joined.flagDigit);
+            MapperBytes bytes =
+                SplitMapper(MapperDigits(MapperHexText(joined.mapper)), joined.flagDigit);
             ASSERT_EQ(bytes.offset6, offset6) << offset7;
             ASSERT_EQ(bytes.offset7, offset7 & 0xF0) << offset6;
         }
@@ -122,6 +122,9 @@ TEST(MapperHexText, UsesTheRoundedValueAndMayBeLongerThanTwoDigits) {
     EXPECT_EQ(MapperHexText("2.5"), "2");
     EXPECT_EQ(MapperHexText("abc"), "0");
     EXPECT_THROW(MapperHexText("1e10"), Overflow);
+    EXPECT_EQ(MapperDigits("A"), "0A");
+    EXPECT_EQ(MapperDigits("FF"), "FF");
+    EXPECT_EQ(MapperDigits("12C"), "12C");
     MapperBytes bytes = SplitMapper("12C", "1");
     EXPECT_EQ(bytes.offset6, 0x21);
     EXPECT_EQ(bytes.offset7, 0x10);

@@ -15,6 +15,7 @@
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
+#include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"SaveAndCleanStopsAfterTheSignature", Command::saveAndClean, 6, {0, 1, 2, 3}},
         RefusedWrite{"CleanStopsInsideTheSignature", Command::clean, 2, {0, 1}},
         RefusedWrite{"CleanStopsInsideTheTail", Command::clean, 10, {0, 1, 2, 3, 8, 9}}),
-    [](const ::testing::TestParamInfo<RefusedWrite>& info) { return info.param.name; });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace ombrix
