@@ -12,15 +12,16 @@ BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev l
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file lintian
-# The tests also build and lint the package, and check the formatting.
-TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format
+# The tests also build and lint the package, check the formatting, and run a few
+# window tests on a private X server with a window manager, driven by xdotool.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format xvfb openbox xdotool x11-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
 # Seconds each fuzz target runs; the seeds stay in fuzz/corpus, findings go to build/fuzz.
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test format-check package fuzz bench deps build-release build-test clean
+.PHONY: run test screenshot format-check package fuzz bench deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh $(BUILD_PACKAGES)
@@ -39,6 +40,10 @@ run: build-release
 
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# Refreshes the README's picture of the window; the tests never write into the source tree.
+screenshot: build-test
+	QT_QPA_PLATFORM=offscreen build/test/bin/ombrix_screenshot docs/window.png
 
 # Also one of the tests: every C++ file as the checked-in .clang-format formats it.
 format-check:

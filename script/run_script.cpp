@@ -97,24 +97,34 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
     return ScriptOutcome::ranThrough;
 }
 
-ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
-                            const RunOptions& options) {
+namespace {
+
+ScriptRun RunChosenFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                        const RunOptions& options) {
     Script script;
     try {
         // The reader is closed when this block is left, before any message.
         script = ReadScript(path, options);
     } catch (const Failure& failure) {
-        return Aborted(prompts, options, failure.text());
+        return {true, Aborted(prompts, options, failure.text()), 0};
     }
-    return RunScriptLines(panel, prompts, script.entries, script.directory, options);
+    return {true, RunScriptLines(panel, prompts, script.entries, script.directory, options),
+            script.entries.size()};
 }
 
-void RunScriptCommand(FieldPanel& panel, Prompts& prompts) {
+}  // namespace
+
+ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                            const RunOptions& options) {
+    return RunChosenFile(panel, prompts, path, options).outcome;
+}
+
+ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts) {
     std::string path = prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs");
     if (ExactEquals(path, "") || ExactEquals(path, "*.crs")) {
-        return;
+        return {};
     }
-    RunScriptFile(panel, prompts, path);
+    return RunChosenFile(panel, prompts, path, {});
 }
 
 }  // namespace ombrix

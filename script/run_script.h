@@ -41,7 +41,14 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
 ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
                             const RunOptions& options = {});
 
+// What a Run Script command did, for the window to tell the user.
+struct ScriptRun {
+    bool chosen = false;  // false: the chooser was cancelled and nothing ran
+    ScriptOutcome outcome = ScriptOutcome::ranThrough;
+    std::size_t entries = 0;  // the entries the file held; 0 when it could not be read
+};
+
 // File, Run Script: asks for a ".crs" file and runs it.
-void RunScriptCommand(FieldPanel& panel, Prompts& prompts);
+ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts);
 
 }  // namespace ombrix

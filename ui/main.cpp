@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window to its desktop file and icon.
     QApplication::setDesktopFileName(QStringLiteral("corvalen-ombrix"));
     ombrix::Program program;
+    program.form.CenterOnScreen();
     program.form.show();
     return application.exec();
 }

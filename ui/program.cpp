@@ -3,12 +3,17 @@
 namespace ombrix {
 
 Program::Program() : workspace(prompts), form(workspace) {
-    prompts.SetDialogParent(&form);
+    ConnectPrompts();
 }
 
 Program::Program(const std::string& mapperNamesPath)
     : workspace(prompts, mapperNamesPath), form(workspace) {
+    ConnectPrompts();
+}
+
+void Program::ConnectPrompts() {
     prompts.SetDialogParent(&form);
+    prompts.SetSaveBeside([this] { return workspace.panel.romPath(); });
 }
 
 }  // namespace ombrix

@@ -21,6 +21,9 @@ struct Program {
     QtPrompts prompts;
     Workspace workspace;
     MainForm form;
+
+  private:
+    void ConnectPrompts();
 };
 
 }  // namespace ombrix

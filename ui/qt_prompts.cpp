@@ -1,21 +1,21 @@
 #include "ui/qt_prompts.h"
 
-#include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QString>
+
+#include "ui/program_icon.h"
+#include "ui/qt_text.h"
 
 #include "core/message_lines.h"
 
 namespace ombrix {
 namespace {
-
-QString FromText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -39,6 +39,15 @@ bool IsWildcard(const QString& name) {
     return name.contains(u'*') || name.contains(u'?');
 }
 
+// The kind of file a chooser is for: its pattern ("*.nes"), or the pattern of
+// the proposed name's suffix ("*.txt").
+QString KindOfFile(const QFileInfo& named) {
+    if (IsWildcard(named.fileName())) {
+        return named.fileName();
+    }
+    return QStringLiteral("*.") + named.suffix();
+}
+
 // The chooser lists what the initial name's pattern matches, or everything.
 // Qt reads a filter without a parenthesised pattern as a list of patterns, so
 // the description always carries one.
@@ -49,10 +58,17 @@ QString NameFilter(const std::string& description, const QString& pattern) {
     return QStringLiteral("%1 (%2)").arg(FromText(description), pattern);
 }
 
-// The name field of Qt's own chooser; selectFile cannot empty it.
-void ClearFileName(QFileDialog& chooser) {
-    if (auto* field = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        field->clear();
+QLineEdit* FileNameField(QFileDialog& chooser) {
+    return chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The completion list is a window of its own; it must not stay on screen,
+// holding the pointer, once the chooser has its answer.
+void CloseCompletion(QFileDialog& chooser) {
+    QLineEdit* field = FileNameField(chooser);
+    if (field != nullptr && field->completer() != nullptr &&
+        field->completer()->popup() != nullptr) {
+        field->completer()->popup()->hide();
     }
 }
 
@@ -64,18 +80,21 @@ QString DisplayText(const std::string& text) {
 
 QtPrompts::QtPrompts() = default;
 
-QtPrompts::~QtPrompts() {
-    delete chooser_;
-}
+QtPrompts::~QtPrompts() = default;
 
 void QtPrompts::SetDialogParent(QWidget* parent) {
     parent_ = parent;
+}
+
+void QtPrompts::SetSaveBeside(std::function<std::string()> file) {
+    saveBeside_ = std::move(file);
 }
 
 MessageAnswer QtPrompts::ShowMessage(const std::string& text, const std::string& title,
                                      MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(BoxIcon(icon), FromText(title), DisplayText(text), BoxButtons(buttons),
                     parent_);
+    box.setWindowIcon(ProgramIcon());
     // Paths and mapper names are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
@@ -91,6 +110,7 @@ MessageAnswer QtPrompts::ShowMessage(const std::string& text, const std::string&
 std::string QtPrompts::AskText(const std::string& prompt, const std::string& title,
                                const std::string& proposed) {
     QInputDialog dialog(parent_);
+    dialog.setWindowIcon(ProgramIcon());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(FromText(title));
     dialog.setLabelText(FromText(prompt));
@@ -106,44 +126,57 @@ std::string QtPrompts::ChooseFile(ChooserMode mode, const std::string& filter,
     if (!filter.empty()) {
         lastFilter_ = filter;
     }
-    QFileDialog& chooser = Chooser();
+    QFileDialog chooser(parent_);
+    chooser.setObjectName(QStringLiteral("CommonDialog1"));
+    chooser.setWindowIcon(ProgramIcon());
+    // Qt's own chooser everywhere: it shows the filter as given.
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
     bool open = mode == ChooserMode::open;
     chooser.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     chooser.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !open);
 
-    QString name = QFile::decodeName(initial.c_str());
+    QString name = FromPath(initial);
     QFileInfo named(name);
+    QString kind = KindOfFile(named);
+    chooser.setDirectory(StartFolder(mode, name, kind));
     if (IsWildcard(named.fileName())) {
         // The pattern limits the listing; in the name field it would come back as a path.
-        if (name.contains(u'/')) {
-            chooser.setDirectory(named.path());
-        }
         chooser.setNameFilter(NameFilter(lastFilter_, named.fileName()));
-        ClearFileName(chooser);
     } else {
         chooser.setNameFilter(NameFilter(lastFilter_, QStringLiteral("*")));
-        ClearFileName(chooser);
         if (!name.isEmpty()) {
-            chooser.selectFile(name);
+            chooser.selectFile(named.fileName());
         }
     }
 
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+    bool chosen = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
+    CloseCompletion(chooser);
+    if (!chosen) {
         return initial;
     }
-    return QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString();
+    QString path = chooser.selectedFiles().constFirst();
+    folders_[kind] = QFileInfo(path).absolutePath();
+    return ToPath(path);
 }
 
-QFileDialog& QtPrompts::Chooser() {
-    if (!chooser_) {
-        chooser_ = new QFileDialog(parent_);
-        chooser_->setObjectName(QStringLiteral("CommonDialog1"));
-        // Qt's own chooser everywhere: it shows the filter as given and keeps
-        // its folder and filter between calls, as one chooser for the run should.
-        chooser_->setOption(QFileDialog::DontUseNativeDialog);
+// A folder the name gives, or for a bare name to save the folder of the file
+// it belongs to, or the folder last used for its kind in this run, or the
+// working directory: nothing from an earlier run.
+QString QtPrompts::StartFolder(ChooserMode mode, const QString& initial,
+                               const QString& kind) const {
+    QFileInfo named(initial);
+    if (initial.contains(u'/')) {
+        return named.absolutePath();
     }
-    return *chooser_;
+    if (mode == ChooserMode::save && saveBeside_) {
+        QString beside = FromPath(saveBeside_());
+        if (!beside.isEmpty() && !IsWildcard(beside)) {
+            return QFileInfo(beside).absolutePath();
+        }
+    }
+    auto used = folders_.find(kind);
+    return used != folders_.end() ? used->second : QDir::currentPath();
 }
 
 }  // namespace ombrix

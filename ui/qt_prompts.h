@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "core/prompts.h"
 
-class QFileDialog;
-class QString;
 class QWidget;
 
 namespace ombrix {
 
-// The prompts as Qt dialogs. Each is modal and returns when the user has answered.
+// The prompts as Qt dialogs. Each is modal and returns when the user has
+// answered; each is made for its call and gone when it returns, so no part
+// of it (such as the chooser's completion list) outlives the answer.
 class QtPrompts : public Prompts {
   public:
     QtPrompts();
@@ -22,6 +24,9 @@ class QtPrompts : public Prompts {
     // Dialogs open over this window once it exists; the mapper name message at
     // start-up comes before it and has no parent.
     void SetDialogParent(QWidget* parent);
+    // A save chooser proposing a bare name opens in the folder of the file
+    // this gives, when it names one: an infosheet belongs beside its ROM.
+    void SetSaveBeside(std::function<std::string()> file);
 
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -31,13 +36,14 @@ class QtPrompts : public Prompts {
                            const std::string& initial) override;
 
   private:
-    QFileDialog& Chooser();
+    QString StartFolder(ChooserMode mode, const QString& initial, const QString& kind) const;
 
     QWidget* parent_ = nullptr;
-    // One chooser for the whole run, so its folder and filter carry over from
-    // call to call. Owned by the parent window once there is one.
-    QPointer<QFileDialog> chooser_;
+    std::function<std::string()> saveBeside_;
+    // What the one chooser of the run keeps from call to call: the last
+    // filter given, and the folder last used for each kind of file.
     std::string lastFilter_;
+    std::map<QString, QString> folders_;
 };
 
 // The message's lines as Qt shows them, broken with line feeds.

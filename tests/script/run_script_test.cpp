@@ -214,16 +214,45 @@ TEST_F(RunScriptTest, RelativePathsAreTakenInTheScriptsFolder) {
 TEST(RunScriptCommand, ProposesCrsFilesAndRunsTheChosenOne) {
     TempDir dir;
     std::string path = dir.File("fix.crs");
-    testing::WriteFileBytes(path, "SET PRG 7\r\n");
+    testing::WriteFileBytes(path, "SET PRG 7\r\nSET MAP 4\r\n");
     for (const std::string& answer : {std::string("*.crs"), std::string(""), path}) {
         SCOPED_TRACE(answer);
         FieldPanel panel;
         ScriptedPrompts prompts;
         prompts.fileAnswers = {answer};
-        RunScriptCommand(panel, prompts);
+        ScriptRun run = RunScriptCommand(panel, prompts);
         EXPECT_EQ(prompts.calls,
                   (std::vector{ChooseFileCall(ChooserMode::open, "Corvalen Script", "*.crs")}));
         EXPECT_EQ(panel.prg(), answer == path ? "7" : "");
+        EXPECT_EQ(run.chosen, answer == path);
+        EXPECT_EQ(run.entries, answer == path ? 2u : 0u);
+    }
+}
+
+// The window tells the user how a run ended and how many entries the file held.
+TEST(RunScriptCommand, SaysHowTheRunEndedAndHowManyEntriesTheFileHeld) {
+    struct Case {
+        const char* script;
+        ScriptOutcome outcome;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"SET PRG 7\r\nSET MAP 4\r\nSET HM TRUE\r\n", ScriptOutcome::ranThrough, 3},
+        {"SET PRG 7\r\nOPEN missing.nes\r\nSET MAP 4\r\n", ScriptOutcome::halted, 3},
+        {"SET PRG 7\r\nNOBLANK\r\n", ScriptOutcome::aborted, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        std::string path = dir.File("run.crs");
+        testing::WriteFileBytes(path, c.script);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {path};
+        ScriptRun run = RunScriptCommand(panel, prompts);
+        EXPECT_TRUE(run.chosen);
+        EXPECT_EQ(run.outcome, c.outcome);
+        EXPECT_EQ(run.entries, c.entries);
     }
 }
 

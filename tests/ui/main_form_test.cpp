@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,10 @@
 #include "script/workspace.h"
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
+#include "ui/caption_frame.h"
+#include "ui/contrast.h"
+#include "ui/name_box.h"
+#include "ui/status_line.h"
 
 namespace ombrix {
 namespace {
@@ -64,7 +69,9 @@ struct Window {
     QLineEdit* Text(const char* name) { return Find<QLineEdit>(name); }
     QCheckBox* Check(const char* name) { return Find<QCheckBox>(name); }
     void Choose(const char* item) { Find<QAction>(item)->trigger(); }
-    QString Report() { return Find<QLabel>("fileReport")->text(); }
+    StatusLine* Status() { return Find<StatusLine>("statusLine"); }
+    QString Report() { return Status()->Text(StatusLine::Part::header); }
+    QWidget* Client() { return Find("client"); }
     std::string Name(int mapper) {
         return workspace.mapperNames[static_cast<std::size_t>(mapper + 1)];
     }
@@ -114,6 +121,12 @@ class MainFormTest : public QObject {
     void controlsSitWhereTheLayoutPutsThem_data();
     void controlsSitWhereTheLayoutPutsThem();
     void windowHasItsCaptionClientAreaAndIcon();
+    void theFormFitsTheApplicationFont_data();
+    void theFormFitsTheApplicationFont();
+    void aNewApplicationFontResizesTheForm();
+    void mapnameIsLegibleInEveryStyle_data();
+    void mapnameIsLegibleInEveryStyle();
+    void aLongMapperNameEndsInAnEllipsis();
     void tabMovesThroughTheFieldsFromPrg();
     void typingStopsAtTheLimit_data();
     void typingStopsAtTheLimit();
@@ -135,10 +148,10 @@ class MainFormTest : public QObject {
     void droppingAFileLoadsIt();
     void dropsOfAnythingButOneFileAreRefused();
     void everyControlHasAnAccessibleName();
-    void everyCaptionAndValueIsFullyVisible();
+    void theStatusLineSaysWhatJustHappened_data();
+    void theStatusLineSaysWhatJustHappened();
     void everyRealHeaderReportFitsTheStatusLine();
-    void aLongReportMakesTheWindowTallerInsteadOfBeingCut();
-    void screenshotOfALoadedRom();
+    void aLongReportIsElidedAndTheWindowKeepsItsSize();
 };
 
 struct Placement {
@@ -192,6 +205,19 @@ QString CaptionOf(const QWidget* control) {
     return "<unknown kind>";
 }
 
+// Pixels per twip, read from the client area alone: 4095 twips wide.
+double ScaleOf(Window& w) {
+    return w.Client()->width() / 4095.0;
+}
+
+// Every edge within a pixel of where the twips put it at the form's scale.
+bool NearTwips(const QRect& pixels, const QRect& twips, double scale) {
+    auto near = [scale](int pixel, int twip) { return std::abs(pixel - twip * scale) <= 1.0; };
+    return near(pixels.left(), twips.left()) && near(pixels.top(), twips.top()) &&
+           near(pixels.x() + pixels.width(), twips.x() + twips.width()) &&
+           near(pixels.y() + pixels.height(), twips.y() + twips.height());
+}
+
 void MainFormTest::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QString, container);
     QFETCH(QString, caption);
@@ -201,8 +227,14 @@ void MainFormTest::controlsSitWhereTheLayoutPutsThem() {
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), container);
     QCOMPARE(CaptionOf(control), caption);
-    QCOMPARE(control->geometry(),
-             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    double scale = ScaleOf(w);
+    QVERIFY2(NearTwips(control->geometry(), twips, scale),
+             qPrintable(QString("%1,%2 %3x%4 at %5 pixels per twip")
+                            .arg(control->x())
+                            .arg(control->y())
+                            .arg(control->width())
+                            .arg(control->height())
+                            .arg(scale)));
 }
 
 void MainFormTest::windowHasItsCaptionClientAreaAndIcon() {
@@ -210,11 +242,198 @@ void MainFormTest::windowHasItsCaptionClientAreaAndIcon() {
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
-    QCOMPARE(w.form.centralWidget()->size(), QSize(273, 161));
-    QCOMPARE(w.form.centralWidget()->y(), w.form.menuBar()->geometry().bottom() + 1);
-    QVERIFY(w.form.statusBar()->y() >= w.form.centralWidget()->geometry().bottom());
+    // Never smaller than 15 twips to a pixel at 96 dots per inch.
+    double least = w.form.logicalDpiY() / 1440.0;
+    QVERIFY2(w.form.Scale() >= least, qPrintable(QString::number(w.form.Scale())));
+    QVERIFY(NearTwips(QRect(QPoint(0, 0), w.Client()->size()), QRect(0, 0, 4095, 2415),
+                      w.form.Scale()));
+    QCOMPARE(w.Client()->mapTo(&w.form, QPoint(0, 0)).y(),
+             w.form.menuBar()->geometry().bottom() + 1);
+    // The status line sits below the form with the frames' margin.
+    StatusLine* line = w.Status();
+    QCOMPARE(line->mapTo(&w.form, QPoint(0, 0)).y(),
+             w.Client()->mapTo(&w.form, QPoint(0, 0)).y() + w.Client()->height());
+    QCOMPARE(line->contentsRect().left(), w.Find("Frame3")->x());
+    QCOMPARE(line->width() - line->contentsRect().right() - 1, w.Find("Frame3")->x());
     QCOMPARE(w.form.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     QVERIFY(w.prompts.calls.empty());
+}
+
+// The application font and style for one test; the defaults come back after it.
+struct ApplicationLook {
+    QFont font = QApplication::font();
+    QString style = QApplication::style()->name();
+
+    ApplicationLook(double points, const QString& styleName) {
+        QApplication::setStyle(QStyleFactory::create(styleName));
+        QFont sized = font;
+        sized.setPointSizeF(points);
+        QApplication::setFont(sized);
+    }
+    ~ApplicationLook() {
+        QApplication::setStyle(QStyleFactory::create(style));
+        QApplication::setFont(font);
+    }
+};
+
+void MainFormTest::theFormFitsTheApplicationFont_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("style");
+    for (double points : {7.0, 9.0, 14.0}) {
+        for (const char* style : {"Fusion", "Windows"}) {
+            QTest::addRow("%g pt, %s", points, style) << points << QString(style);
+        }
+    }
+}
+
+// Measured from the font and the style's metrics, not from the controls' own
+// size hints: the text, the frame and margins, and a check box's indicator.
+// Also the least scale at which they fit, to show the form grows no more
+// than the font needs.
+void MainFormTest::theFormFitsTheApplicationFont() {
+    QFETCH(double, points);
+    QFETCH(QString, style);
+    ApplicationLook look(points, style);
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const double scale = ScaleOf(w);
+    double needed = w.form.logicalDpiY() / 1440.0;
+    QStringList cut;
+    auto check = [&](const QWidget* control, const QString& text, int width, int height,
+                     int widthTwips, int heightTwips, int margins) {
+        QFontMetrics metrics(control->font());
+        int textWidth = metrics.horizontalAdvance(text);
+        if (textWidth > width || metrics.height() > height) {
+            cut << QString("%1 \"%2\": %3x%4 in %5x%6")
+                       .arg(control->objectName(), text)
+                       .arg(textWidth)
+                       .arg(metrics.height())
+                       .arg(width)
+                       .arg(height);
+        }
+        needed = std::max({needed, (textWidth + margins) / double(widthTwips),
+                           metrics.height() / double(heightTwips)});
+    };
+    QStringList otherFonts;
+    for (QWidget* control : w.form.centralWidget()->findChildren<QWidget*>()) {
+        if (control->font() != QApplication::font()) {
+            otherFonts << control->objectName();
+        }
+    }
+    QCOMPARE(otherFonts, QStringList());
+    QCOMPARE(QApplication::font().pointSizeF(), points);
+
+    QStyle* shown = w.form.style();
+    QCOMPARE(shown->name(), style.toLower());
+    for (QLabel* label : w.Client()->findChildren<QLabel*>()) {
+        check(label, label->text(), label->width(), label->height(), label->width() / scale,
+              label->height() / scale, 0);
+    }
+    for (QCheckBox* box : w.Client()->findChildren<QCheckBox*>()) {
+        int indicator = shown->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                        shown->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        check(box, box->text(), box->width() - indicator, box->height(), box->width() / scale,
+              box->height() / scale, indicator);
+        QVERIFY(shown->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box) <= box->height());
+    }
+    for (QLineEdit* box : w.Client()->findChildren<QLineEdit*>()) {
+        int frame = shown->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        QString widest = box->objectName() == "mapname" ? box->text() : "255";
+        // QLineEdit keeps 2 pixels beside and 1 above and below its text, and a cursor.
+        int margins = 2 * frame + 4 + 1;
+        check(box, widest, box->width() - margins, box->height() - 2 * frame - 2,
+              box->width() / scale, (box->height() - 2 * frame - 2) / scale, margins);
+    }
+    for (CaptionFrame* frame : w.Client()->findChildren<CaptionFrame*>()) {
+        QRect caption = frame->CaptionRect();
+        QRect inside = frame->BorderRect().adjusted(2, 2, -2, -2);
+        int firstTop = frame->height();
+        for (QWidget* child : frame->findChildren<QWidget*>()) {
+            firstTop = std::min(firstTop, child->y());
+            if (!inside.contains(child->geometry())) {
+                cut << QString("%1 crosses the border of %2")
+                           .arg(child->objectName(), frame->objectName());
+            }
+        }
+        // Half a line of indent on either side, and a blank's width beside the text.
+        QFontMetrics metrics(frame->font());
+        int room = metrics.height() + 2 * metrics.horizontalAdvance(u' ');
+        check(frame, frame->title(), frame->width() - room, firstTop, frame->width() / scale,
+              firstTop / scale, room);
+        QVERIFY(caption.top() >= 0 && caption.bottom() < firstTop);
+        // The caption stands in the border line: the line runs through it.
+        QVERIFY(frame->BorderRect().top() > caption.top() &&
+                frame->BorderRect().top() < caption.bottom());
+    }
+    QCOMPARE(cut, QStringList());
+    QVERIFY2(scale <= needed * 1.03,
+             qPrintable(QString("%1 pixels per twip where %2 would do").arg(scale).arg(needed)));
+}
+
+void MainFormTest::aNewApplicationFontResizesTheForm() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const QSize client = w.Client()->size();
+    const QSize window = w.form.size();
+    {
+        ApplicationLook look(QApplication::font().pointSizeF() * 1.5,
+                             QApplication::style()->name());
+        QTRY_VERIFY(w.Client()->width() > client.width() * 1.3);
+        QCOMPARE(w.Text("prg")->font(), QApplication::font());
+        QCOMPARE(w.Status()->font(), QApplication::font());
+        QTRY_VERIFY(w.form.height() > window.height());
+    }
+    QTRY_COMPARE(w.Client()->size(), client);
+    QTRY_COMPARE(w.form.size(), window);
+}
+
+void MainFormTest::mapnameIsLegibleInEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << "Fusion";
+    QTest::newRow("Windows") << "Windows";
+}
+
+// Measured on the drawn pixels: the darkest one of the text against the box's background.
+void MainFormTest::mapnameIsLegibleInEveryStyle() {
+    QFETCH(QString, style);
+    ApplicationLook look(QApplication::font().pointSizeF(), style);
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    auto* mapname = w.Find<NameBox>("mapname");
+    QVERIFY(!mapname->isEnabled());
+    QImage drawn = mapname->grab().toImage();
+    QRect text = mapname->TextRect();
+    text.setWidth(QFontMetrics(mapname->font()).horizontalAdvance(mapname->text()));
+    QColor background = drawn.pixelColor(mapname->TextRect().right() - 2, drawn.height() / 2);
+    double strongest = 1;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            strongest = std::max(strongest, ContrastRatio(drawn.pixelColor(x, y), background));
+        }
+    }
+    QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
+    QCOMPARE(background, mapname->Background());
+    // Still greyed: lighter than the text of the boxes the user types into.
+    QVERIFY(ContrastRatio(mapname->TextColour(), background) <
+            ContrastRatio(mapname->palette().color(QPalette::Active, QPalette::Text), background));
+}
+
+void MainFormTest::aLongMapperNameEndsInAnEllipsis() {
+    Window w;
+    auto* mapname = w.Find<NameBox>("mapname");
+    const QString name = "A mapper name far too long for the box to show";
+    w.panel.SetMapname(name.toStdString());
+    QCOMPARE(mapname->text(), name);
+    QCOMPARE(mapname->toolTip(), name);
+    QVERIFY2(mapname->ShownText().endsWith(QChar(0x2026)), qPrintable(mapname->ShownText()));
+    QVERIFY(name.startsWith(mapname->ShownText().chopped(1)));
+    QVERIFY(QFontMetrics(mapname->font()).horizontalAdvance(mapname->ShownText()) <=
+            mapname->TextRect().width());
+    w.panel.SetMapname("MMC3");
+    QCOMPARE(mapname->ShownText(), QString("MMC3"));
 }
 
 void MainFormTest::tabMovesThroughTheFieldsFromPrg() {
@@ -710,125 +929,159 @@ void MainFormTest::dropsOfAnythingButOneFileAreRefused() {
 void MainFormTest::everyControlHasAnAccessibleName() {
     Window w;
     QStringList unnamed;
-    for (QWidget* control : w.form.centralWidget()->findChildren<QWidget*>()) {
+    QList<QWidget*> controls = w.Client()->findChildren<QWidget*>();
+    controls << w.Status();
+    for (QWidget* control : controls) {
         if (control->accessibleName().trimmed().isEmpty()) {
             unnamed << control->objectName();
         }
-    }
-    if (w.Find("fileReport")->accessibleName().isEmpty()) {
-        unnamed << "fileReport";
     }
     QCOMPARE(unnamed, QStringList());
     QCOMPARE(w.Text("prg")->accessibleName(), QString("PRG ROM size in 16 KiB units"));
 }
 
-// Measured from the font and the style's metrics, not from the controls' own
-// size hints: the text, the frame and margins, and a check box's indicator.
-void MainFormTest::everyCaptionAndValueIsFullyVisible() {
+void MainFormTest::theStatusLineSaysWhatJustHappened_data() {
+    QTest::addColumn<int>("row");
+    int row = 0;
+    for (const char* name :
+         {"load", "load cancelled", "load a folder", "save without a ROM", "clean without a ROM",
+          "infosheet without a ROM", "save", "a refused value", "clean", "infosheet",
+          "infosheet cancelled", "script", "script halted", "script cancelled"}) {
+        QTest::newRow(name) << row++;
+    }
+}
+
+// Each row: whether a ROM is loaded first, the menu item, the answers to its
+// prompts, and what the status line then says.
+struct StatusCase {
+    bool loaded;
+    const char* item;
+    std::deque<std::string> files;
+    std::deque<std::string> texts;
+    QString event;
+    QString header;
+};
+
+void MainFormTest::theStatusLineSaysWhatJustHappened() {
+    QTemporaryDir dir;
+    std::string rom = Path(dir.filePath("game.nes"));
+    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    std::string script = Path(dir.filePath("edit.crs"));
+    WriteBytes(dir.filePath("edit.crs"), "SET MAP 4\r\nSET HM TRUE\r\nSET PRG 8\r\n");
+    std::string halting = Path(dir.filePath("halt.crs"));
+    WriteBytes(dir.filePath("halt.crs"), "SET MAP 4\r\nOPEN gone.nes\r\n");
+    const QString report = "iNES header. Size matches: 262160 bytes.";
+    const QString noRom = "No ROM chosen: File, Load first";
+    const std::vector<StatusCase> cases{
+        {false, "MenuFileLoad", {rom}, {}, "Loaded game.nes", report},
+        {false, "MenuFileLoad", {"*.nes"}, {}, "Load cancelled: no ROM chosen", ""},
+        {false,
+         "MenuFileLoad",
+         {Path(dir.path())},
+         {},
+         QString::fromStdString("The ROM file \"" + Path(dir.path()) +
+                                "\" could not be read: " + Reason(EISDIR) + "."),
+         ""},
+        {false, "mnuSave", {}, {}, noRom, ""},
+        {false, "mnuCLeanHeader", {}, {}, noRom, ""},
+        {false, "mnuCreateInfosheet", {}, {}, noRom, ""},
+        {true, "mnuSave", {}, {}, "Saved game.nes; load it again to go on", ""},
+        {true, "mnuSave", {}, {}, "Nothing saved: a field needs another value", report},
+        {true, "mnuCLeanHeader", {}, {}, "Header of game.nes cleaned", report},
+        {true,
+         "mnuCreateInfosheet",
+         {Path(dir.filePath("sheet.txt"))},
+         {"Game"},
+         "Infosheet written: sheet.txt",
+         report},
+        {true, "mnuCreateInfosheet", {}, {""}, "No infosheet written", report},
+        {false, "mnuRunScript", {script}, {}, "Script ran through: 3 entries", ""},
+        {false,
+         "mnuRunScript",
+         {halting},
+         {},
+         "Script halted: the fields are as its last command left them",
+         ""},
+        {false, "mnuRunScript", {"*.crs"}, {}, "No script chosen: nothing ran", ""},
+    };
+    QFETCH(int, row);
+    const StatusCase& c = cases.at(static_cast<std::size_t>(row));
+
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    QStringList cut;
-    auto check = [&](const QWidget* control, const QString& text, int width, int height) {
-        QFontMetrics metrics(control->font());
-        if (metrics.horizontalAdvance(text) > width || metrics.height() > height) {
-            cut << QString("%1 \"%2\": %3x%4 in %5x%6")
-                       .arg(control->objectName(), text)
-                       .arg(metrics.horizontalAdvance(text))
-                       .arg(metrics.height())
-                       .arg(width)
-                       .arg(height);
-        }
-    };
-    QStyle* style = w.form.style();
-    for (QLabel* label : w.form.centralWidget()->findChildren<QLabel*>()) {
-        check(label, label->text(), label->width(), label->height());
+    const QSize size = w.form.size();
+    if (c.loaded) {
+        w.prompts.fileAnswers = {rom};
+        w.Choose("MenuFileLoad");
     }
-    for (QCheckBox* box : w.form.centralWidget()->findChildren<QCheckBox*>()) {
-        int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-                        style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-        check(box, box->text(), box->width() - indicator, box->height());
+    if (QTest::currentDataTag() == QString("a refused value")) {
+        w.panel.SetPrg("x");
     }
-    for (QLineEdit* box : w.form.centralWidget()->findChildren<QLineEdit*>()) {
-        int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-        QString widest = box->objectName() == "mapname" ? box->text() : "255";
-        // QLineEdit keeps 2 pixels beside and 1 above and below its text, and a cursor.
-        check(box, widest, box->width() - 2 * frame - 4 - 1, box->height() - 2 * frame - 2);
-    }
-    for (QGroupBox* frame : w.form.centralWidget()->findChildren<QGroupBox*>()) {
-        int firstTop = frame->height();
-        for (QWidget* child : frame->findChildren<QWidget*>()) {
-            firstTop = std::min(firstTop, child->y());
-        }
-        check(frame, frame->title(), frame->width() - 16, firstTop);
-    }
-    QCOMPARE(cut, QStringList());
-    QVERIFY(w.form.centralWidget()->font().pointSizeF() >= 6);
+    w.prompts.fileAnswers = c.files;
+    w.prompts.textAnswers = c.texts;
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose(c.item);
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event), c.event);
+    QCOMPARE(w.Report(), c.header);
+    QCOMPARE(w.Status()->toolTip(), c.header.isEmpty() ? c.event : c.event + "\n" + c.header);
+    QApplication::processEvents();
+    QCOMPARE(w.form.size(), size);
 }
 
+// At the narrowest window, after "Loaded" and a short name.
 void MainFormTest::everyRealHeaderReportFitsTheStatusLine() {
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    QLabel* line = w.Find<QLabel>("fileReport");
-    QFontMetrics metrics(line->font());
+    StatusLine* line = w.Status();
+    line->Show(StatusLine::Part::event, "Loaded game.nes");
     QStringList cut;
     for (const testing::RomHeader& rom : testing::RealRomHeaders()) {
         QString text =
             QString::fromStdString(HeaderReportText(DescribeHeader(rom.header, rom.size)));
-        QRect needed =
-            metrics.boundingRect(QRect(0, 0, line->width(), 1000), Qt::TextWordWrap, text);
-        if (needed.height() > line->height() || needed.width() > line->width()) {
-            cut << QString::fromStdString(rom.name) + ": " + text;
+        line->Show(StatusLine::Part::header, text);
+        if (line->text().contains(QChar(0x2026))) {
+            cut << QString::fromStdString(rom.name) + ": " + line->text() + " (" + text + ")";
         }
     }
-    QCOMPARE(cut, QStringList());
+    QCOMPARE(cut.join("\n"), QString());
 }
 
-void MainFormTest::aLongReportMakesTheWindowTallerInsteadOfBeingCut() {
+void MainFormTest::aLongReportIsElidedAndTheWindowKeepsItsSize() {
     QTemporaryDir dir;
     QString damaged = dir.filePath("damaged.nes");
     WriteBytes(damaged,
                std::string("NES\x1b\x08\x10\x40", 7) + "DiskDude!" + std::string(100, 'x'));
-    QString plain = dir.filePath("plain.nes");
-    WriteBytes(plain, Mmc3Rom());
+    std::string missing = Path(dir.path()) + "/" + std::string(200, 'n') + ".nes";
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    const int height = w.form.height();
-    QLabel* line = w.Find<QLabel>("fileReport");
+    const QSize size = w.form.size();
+    StatusLine* line = w.Status();
+    const int height = line->height();
+    // The status line starts with a word for the user, not as an empty band.
+    QVERIFY(!line->text().isEmpty());
 
-    w.prompts.fileAnswers = {Path(damaged), Path(plain)};
+    w.prompts.fileAnswers = {Path(damaged), missing};
     w.Choose("MenuFileLoad");
-    QString text = line->text();
-    QVERIFY2(text.startsWith("Damaged signature") && text.contains("Archaic") &&
-                 text.contains("shorter"),
-             qPrintable(text));
+    QVERIFY2(w.Report().startsWith("Damaged signature") && w.Report().contains("Archaic") &&
+                 w.Report().contains("shorter"),
+             qPrintable(w.Report()));
+    w.Choose("MenuFileLoad");
+    QString error = QString::fromStdString("The ROM file \"" + missing +
+                                           "\" could not be read: " + Reason(ENOENT) + ".");
+    QCOMPARE(line->toolTip(), error);
+    QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+    QCOMPARE(line->text().count(u'\n'), StatusLine::shownLines - 1);
     QFontMetrics metrics(line->font());
-    int needed =
-        metrics.boundingRect(QRect(0, 0, line->width(), 1000), Qt::TextWordWrap, text).height();
-    QVERIFY(needed > metrics.lineSpacing() * 3);
-    QTRY_VERIFY(line->height() >= needed);
-    QTRY_COMPARE(w.form.height(), height + line->height() - metrics.lineSpacing() * 3);
-
-    w.Choose("MenuFileLoad");
-    QTRY_COMPARE(w.form.height(), height);
-}
-
-void MainFormTest::screenshotOfALoadedRom() {
-    QTemporaryDir dir;
-    QString rom = dir.filePath("game.nes");
-    WriteBytes(rom, Mmc3Rom());
-    Window w;
-    w.prompts.fileAnswers = {Path(rom)};
-    w.Choose("MenuFileLoad");
-    // A cursor that does not blink makes the picture the same on every run.
-    QApplication::setCursorFlashTime(0);
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    QString shot = QStringLiteral(OMBRIX_SOURCE_DIR "/docs/window.png");
-    QVERIFY(QDir().mkpath(QFileInfo(shot).path()));
-    QVERIFY(w.form.grab().save(shot));
+    for (const QString& shown : line->text().split(u'\n')) {
+        QVERIFY2(metrics.horizontalAdvance(shown) <= line->contentsRect().width(),
+                 qPrintable(shown));
+    }
+    QApplication::processEvents();
+    QCOMPARE(line->height(), height);
+    QCOMPARE(w.form.size(), size);
 }
 
 }  // namespace ombrix

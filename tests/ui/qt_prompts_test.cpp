@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,7 @@ struct SeenMessage {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QList<QSize> windowIconSizes;
 };
 
 ModalAnswers::Handler Press(QMessageBox::StandardButton button, SeenMessage* seen) {
@@ -41,7 +43,8 @@ ModalAnswers::Handler Press(QMessageBox::StandardButton button, SeenMessage* see
         if (box == nullptr) {
             return;
         }
-        *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+        *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
+                 box->windowIcon().availableSizes()};
         if (QAbstractButton* pressed = box->button(button)) {
             pressed->click();
         }
@@ -51,7 +54,8 @@ ModalAnswers::Handler Press(QMessageBox::StandardButton button, SeenMessage* see
 // Answers the file chooser with `path`, or cancels it when `path` is empty,
 // after noting how it was set up.
 struct SeenChooser {
-    QFileDialog* chooser = nullptr;
+    QPointer<QFileDialog> chooser;
+    QWidget* parent = nullptr;
     QString objectName;
     QStringList filters;
     QString fileName;
@@ -68,6 +72,7 @@ ModalAnswers::Handler Choose(const QString& path, SeenChooser* seen) {
         }
         auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
         *seen = {chooser,
+                 chooser->parentWidget(),
                  chooser->objectName(),
                  chooser->nameFilters(),
                  name ? name->text() : "<no name field>",
@@ -86,6 +91,17 @@ ModalAnswers::Handler Choose(const QString& path, SeenChooser* seen) {
         }
         static_cast<QDialog*>(chooser)->accept();  // as the Open or Save button does
     };
+}
+
+// The top-level windows on screen but the program's main window.
+QStringList VisibleWindows() {
+    QStringList visible;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && qobject_cast<MainForm*>(top) == nullptr) {
+            visible << top->metaObject()->className() + QString(" ") + top->objectName();
+        }
+    }
+    return visible;
 }
 
 std::string Path(const QString& path) {
@@ -109,6 +125,7 @@ class QtPromptsTest : public QObject {
     void askTextGivesTheConfirmedTextOrNothing_data();
     void askTextGivesTheConfirmedTextOrNothing();
     void oneChooserKeepsTheLastFilterAndListsByTheInitialPattern();
+    void choosersOpenInTheFolderOfTheirKindOfFile();
     void aChosenFileComesBackWithItsFullPath();
     void aMissingMapperTableIsReportedBeforeTheWindowExists();
     void loadAndSaveThroughTheRealDialogs();
@@ -214,14 +231,54 @@ void QtPromptsTest::oneChooserKeepsTheLastFilterAndListsByTheInitialPattern() {
     QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(first.fileMode, QFileDialog::ExistingFile);
     // No filter of its own: the last one stays, listing what the name allows.
-    QCOMPARE(second.chooser, first.chooser);
     QCOMPARE(second.filters, QStringList("Corvalen Script (*)"));
     QCOMPARE(second.fileName, QString("Zelda.txt"));
     QCOMPARE(second.acceptMode, QFileDialog::AcceptSave);
     QVERIFY(!second.confirmsOverwrite);
-    QCOMPARE(third.chooser, first.chooser);
     QCOMPARE(third.filters, QStringList("iNES Format Files (*.nes)"));
     QCOMPARE(third.fileName, QString());
+    // Each chooser is gone once it has answered, with its completion list.
+    QVERIFY(first.chooser.isNull() && second.chooser.isNull() && third.chooser.isNull());
+    QCOMPARE(VisibleWindows(), QStringList());
+}
+
+// Load and Run Script each open where the last file of their kind was
+// chosen in this run; an infosheet is proposed beside its ROM.
+void QtPromptsTest::choosersOpenInTheFolderOfTheirKindOfFile() {
+    QTemporaryDir roms, scripts;
+    QString rom = roms.filePath("game.nes");
+    QString script = scripts.filePath("edit.crs");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0'));
+    WriteBytes(script, "SET PRG 2\r\n");
+    QtPrompts prompts;
+    std::string beside;
+    prompts.SetSaveBeside([&beside] { return beside; });
+    QStringList folders;
+    auto noteFolder = [&folders](const QString& answer) {
+        return [&folders, answer](QWidget* dialog) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+                folders << chooser->directory().absolutePath();
+                SeenChooser seen;
+                Choose(answer, &seen)(dialog);
+            }
+        };
+    };
+    ModalAnswers answers({noteFolder(rom), noteFolder(script), noteFolder(""), noteFolder(""),
+                          noteFolder(""), noteFolder("")});
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), Path(rom));
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs"), Path(script));
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), "*.nes");
+    QCOMPARE(prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs"), "*.crs");
+    beside = Path(rom);
+    QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "game.txt"), "game.txt");
+    beside = "";
+    QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "game.txt"), "game.txt");
+    QCOMPARE(answers.answered(), 6);
+    QCOMPARE(answers.unexpected(), 0);
+    QString working = QDir::currentPath();
+    QCOMPARE(folders, QStringList({working, working, QDir(roms.path()).absolutePath(),
+                                   QDir(scripts.path()).absolutePath(),
+                                   QDir(roms.path()).absolutePath(), working}));
 }
 
 void QtPromptsTest::aChosenFileComesBackWithItsFullPath() {
@@ -258,6 +315,8 @@ void QtPromptsTest::aMissingMapperTableIsReportedBeforeTheWindowExists() {
     QCOMPARE(seen.title, QString("Error"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // It carries the program's icon, though no window is there yet to lend it one.
+    QCOMPARE(seen.windowIconSizes, QList<QSize>{QSize(32, 32)});
 
     QVERIFY(!program.form.isVisible());
     auto* mapname = program.form.findChild<QLineEdit*>("mapname");
@@ -279,7 +338,7 @@ void QtPromptsTest::loadAndSaveThroughTheRealDialogs() {
         {Choose(rom, &chooser), Press(QMessageBox::No, &clean), Press(QMessageBox::Ok, &saved)});
     program.form.findChild<QAction*>("MenuFileLoad")->trigger();
     QCOMPARE(chooser.filters, QStringList("iNES Format Files (*.nes)"));
-    QCOMPARE(chooser.chooser->parentWidget(), &program.form);
+    QCOMPARE(chooser.parent, &program.form);
     QCOMPARE(program.form.findChild<QLineEdit*>("mapper")->text(), QString("4"));
     QCOMPARE(program.form.findChild<QLineEdit*>("prg")->text(), QString("2"));
 

@@ -1,0 +1,266 @@
+// The window on a real X server with a window manager, driven with xdotool
+// as a user drives it: keys and clicks go through the server, so pop-ups,
+// grabs and focus behave as on a desktop. with_x_server.sh starts the server.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "ui/main_form.h"
+#include "ui/program.h"
+
+namespace ombrix {
+namespace {
+
+// Runs xdotool to its end. The window does not answer meanwhile; the X server
+// queues what xdotool sends until it does.
+void Xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(tool.waitForFinished(10000), "xdotool did not finish");
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+}
+
+void Key(const char* keys) {
+    Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+void PointAt(const QWidget* widget, QPoint where) {
+    QPoint global = widget->mapToGlobal(where);
+    Xdotool(
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+void ClickAt(const QWidget* widget, QPoint where) {
+    PointAt(widget, where);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Answers each modal dialog once it has the focus, one answer for each, from
+// inside the dialog's own event loop. A dialog without an answer is rejected
+// and counted.
+class User {
+  public:
+    using Answer = std::function<void(QWidget* dialog)>;
+
+    explicit User(std::deque<Answer> answers) : answers_(std::move(answers)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+        poll_.start(20);
+    }
+
+    bool allAnswered() const { return answers_.empty(); }
+    int unexpected() const { return unexpected_; }
+    // The icon sizes of each dialog answered, in order.
+    const QList<QList<QSize>>& icons() const { return icons_; }
+
+  private:
+    void Poll() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || !dialog->isVisible() || dialog == answered_ ||
+            QApplication::activeWindow() != dialog) {
+            return;
+        }
+        answered_ = dialog;
+        icons_ << dialog->windowIcon().availableSizes();
+        if (answers_.empty()) {
+            ++unexpected_;
+            qobject_cast<QDialog*>(dialog)->reject();
+            return;
+        }
+        Answer answer = std::move(answers_.front());
+        answers_.pop_front();
+        answer(dialog);
+    }
+
+    std::deque<Answer> answers_;
+    QPointer<QWidget> answered_;
+    QTimer poll_;
+    int unexpected_ = 0;
+    QList<QList<QSize>> icons_;
+};
+
+User::Answer Keys(const char* keys) {
+    return [keys](QWidget*) { Key(keys); };
+}
+
+User::Answer TypeAndEnter(const QString& text) {
+    return [text](QWidget*) {
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        Key("Return");
+    };
+}
+
+User::Answer ClickButton(QMessageBox::StandardButton which) {
+    return [which](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            QAbstractButton* button = box->button(which);
+            ClickAt(button, button->rect().center());
+        }
+    };
+}
+
+// The top-level windows on screen but the main window, pop-ups and tool tips included.
+QStringList OtherVisibleWindows(const QWidget* main) {
+    QStringList visible;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != main && top->isVisible()) {
+            visible << QString::fromLatin1(top->metaObject()->className()) + " " +
+                           top->objectName();
+        }
+    }
+    return visible;
+}
+
+QPoint IndicatorCentre(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+             static_cast<qint64>(bytes.size()));
+}
+
+void ShowAndWait(MainForm& form) {
+    form.CenterOnScreen();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+}  // namespace
+
+class RealWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void theWindowOpensCentredAfterTheMapperMessage();
+    void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
+
+  private:
+    void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
+    void Open(MainForm& form, const char* menu, const char* menuKeys, const char* itemKey);
+};
+
+void RealWindowTest::theWindowOpensCentredAfterTheMapperMessage() {
+    QTemporaryDir dir;
+    User user({Keys("Return")});
+    Program program(QFile::encodeName(dir.filePath("mappers.dat")).toStdString());
+    QVERIFY(user.allAnswered());
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(user.icons(), QList<QList<QSize>>{{QSize(32, 32)}});
+    QTRY_COMPARE(OtherVisibleWindows(&program.form), QStringList());
+
+    ShowAndWait(program.form);
+    // The window manager adds its frame once the window is shown; the title
+    // bar may shift the centre by half its height.
+    QRect frame = program.form.frameGeometry();
+    QPoint centre = program.form.screen()->availableGeometry().center();
+    int titleBar = frame.height() - program.form.height();
+    QVERIFY2(std::abs(frame.center().x() - centre.x()) <= 2 &&
+                 std::abs(frame.center().y() - centre.y()) <= titleBar / 2 + 2,
+             qPrintable(QString("frame centred at %1,%2, screen at %3,%4")
+                            .arg(frame.center().x())
+                            .arg(frame.center().y())
+                            .arg(centre.x())
+                            .arg(centre.y())));
+}
+
+// Opens a menu with its access key and chooses an item with its own.
+void RealWindowTest::Open(MainForm& form, const char* menu, const char* menuKeys,
+                          const char* itemKey) {
+    auto* shown = form.findChild<QMenu*>(QString::fromLatin1(menu));
+    Key(menuKeys);
+    QTRY_VERIFY2(shown->isVisible(), "the menu did not open: a key was lost");
+    Key(itemKey);
+}
+
+// Nothing but the main window is left on screen, and the first click after
+// the prompt checks or clears the box it is aimed at.
+void RealWindowTest::OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* name) {
+    auto* box = form.findChild<QCheckBox*>(QString::fromLatin1(name));
+    // On a check box, where no tool tip comes up.
+    PointAt(box, IndicatorCentre(box));
+    QTest::qWait(400);
+    QCOMPARE(OtherVisibleWindows(&form), QStringList());
+    bool before = box->isChecked();
+    ClickAt(box, IndicatorCentre(box));
+    QTRY_COMPARE(box->isChecked(), !before);
+}
+
+void RealWindowTest::afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8 + 0xA000, '\0'));
+    std::string romPath = QFile::encodeName(rom).toStdString();
+    Program program;
+    MainForm& form = program.form;
+    ShowAndWait(form);
+
+    // The chooser's name typed in full, with its completion list showing, and Enter.
+    {
+        User user({TypeAndEnter(rom)});
+        Open(form, "MenuFile", "alt+f", "l");
+        QTRY_COMPARE(program.workspace.panel.romPath(), romPath);
+        QVERIFY(user.allAnswered());
+        QCOMPARE(user.unexpected(), 0);
+        OnlyTheWindowIsLeftAndAClickLands(form, "bat");
+    }
+    // A message closed with Enter.
+    {
+        User user({Keys("Return")});
+        Open(form, "mnuAbt", "alt+a", "a");
+        QTRY_VERIFY(user.allAnswered());
+        OnlyTheWindowIsLeftAndAClickLands(form, "train");
+    }
+    // A chooser closed with Escape.
+    {
+        User user({Keys("Escape")});
+        Open(form, "MenuFile", "alt+f", "r");
+        QTRY_VERIFY(user.allAnswered());
+        OnlyTheWindowIsLeftAndAClickLands(form, "vram");
+    }
+    // The title prompt closed by the window manager, as its close box does.
+    {
+        User user({Keys("alt+F4")});
+        Open(form, "MenuFile", "alt+f", "i");
+        QTRY_VERIFY(user.allAnswered());
+        OnlyTheWindowIsLeftAndAClickLands(form, "train");
+    }
+    // A question answered with a click on a button, then the closing message.
+    {
+        User user({ClickButton(QMessageBox::No), Keys("Return")});
+        Open(form, "MenuFile", "alt+f", "s");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
+        QCOMPARE(user.unexpected(), 0);
+        OnlyTheWindowIsLeftAndAClickLands(form, "bat");
+    }
+    QFile saved(rom);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    // Every click before the Save landed: battery and 4 screen VRAM on, trainer off again.
+    QCOMPARE(saved.read(8), QByteArray("NES\x1a\x02\x01\x4b\x00", 8));
+}
+
+}  // namespace ombrix
+
+QTEST_MAIN(ombrix::RealWindowTest)
+#include "real_window_test.moc"

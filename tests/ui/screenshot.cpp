@@ -1,0 +1,47 @@
+// ombrix_screenshot PATH: saves a picture of the window with a ROM loaded,
+// for the README. `make screenshot` runs it; the tests never write it.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+#include "script/workspace.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/main_form.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ombrix_screenshot PATH.png\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    // A cursor that does not blink makes the picture the same on every run.
+    QApplication::setCursorFlashTime(0);
+    QTemporaryDir dir;
+    QFile rom(dir.filePath("game.nes"));
+    // Mapper 4 (MMC3), 8 x 16 KiB PRG, 16 x 8 KiB CHR, vertical mirroring and a battery.
+    std::string bytes = std::string("NES\x1a\x08\x10\x43\x00", 8) + std::string(8, '\0') +
+                        std::string(8 * 16384 + 16 * 8192, '\x5a');
+    if (!rom.open(QIODevice::WriteOnly) ||
+        rom.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size())) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(rom.fileName()));
+        return 1;
+    }
+    rom.close();
+
+    ombrix::testing::ScriptedPrompts prompts;
+    prompts.fileAnswers = {QFile::encodeName(rom.fileName()).toStdString()};
+    ombrix::Workspace workspace(prompts);
+    ombrix::MainForm form(workspace);
+    form.findChild<QAction*>(QStringLiteral("MenuFileLoad"))->trigger();
+    form.show();
+    QApplication::processEvents();
+    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot save %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "ui/status_line.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace ombrix {
+namespace {
+
+const QString partSeparator = QStringLiteral(" \u2014 ");
+
+// The lines a paragraph takes at `width`, breaking at blanks where it can.
+QStringList WrappedLines(const QString& paragraph, const QFont& font, int width) {
+    QStringList lines;
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = paragraph.mid(line.textStart(), line.textLength());
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
+        lines << text;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The first `count` lines of `lines`, the last ending in an ellipsis when
+// any line is left out.
+QStringList FirstLines(QStringList lines, int count, const QFontMetrics& metrics, int width) {
+    if (lines.size() <= count) {
+        return lines;
+    }
+    QString ellipsis(QChar(0x2026));
+    QString last = lines.at(count - 1);
+    QString shown = last + ellipsis;
+    if (metrics.horizontalAdvance(shown) > width) {
+        shown = metrics.elidedText(last + u' ' + lines.at(count), Qt::ElideRight, width);
+    }
+    lines = lines.mid(0, count);
+    lines.last() = shown;
+    return lines;
+}
+
+}  // namespace
+
+StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("statusLine"));
+    setAccessibleName(QStringLiteral("Status"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    SetMargin(0);
+}
+
+void StatusLine::Show(Part part, const QString& text) {
+    parts_.at(static_cast<std::size_t>(part)) = text;
+    Refit();
+}
+
+QString StatusLine::Text(Part part) const {
+    return parts_.at(static_cast<std::size_t>(part));
+}
+
+QString StatusLine::WholeText() const {
+    QStringList shown;
+    for (const QString& part : parts_) {
+        if (!part.isEmpty()) {
+            shown << part;
+        }
+    }
+    return shown.join(u'\n');
+}
+
+void StatusLine::SetMargin(int margin) {
+    setContentsMargins(margin, 0, margin, margin);
+    Refit();
+}
+
+void StatusLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Refit();
+}
+
+void StatusLine::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Refit();
+    }
+}
+
+void StatusLine::Refit() {
+    QFontMetrics metrics(font());
+    QMargins margins = contentsMargins();
+    setFixedHeight(metrics.lineSpacing() * shownLines + margins.top() + margins.bottom());
+    int width = contentsRect().width();
+    QStringList lines;
+    if (width > 0) {
+        lines = WrappedLines(WholeText().replace(u'\n', partSeparator), font(), width);
+    }
+    setText(FirstLines(lines, shownLines, metrics, width).join(u'\n'));
+    setToolTip(WholeText());
+}
+
+}  // namespace ombrix

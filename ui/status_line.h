@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLabel>
+#include <array>
+
+namespace ombrix {
+
+// The line below the form that says what the last command did and what the
+// loaded file's header says. The parts follow each other in the order of
+// `Part`, one run of text that wraps into a fixed number of lines, so the
+// window never changes its size with the text. What does not fit ends in an
+// ellipsis, and the tool tip holds every part whole, one to a line.
+class StatusLine : public QLabel {
+    Q_OBJECT
+
+  public:
+    enum class Part { event, header };
+    static constexpr int partCount = 2;
+    // Enough for a short event and the longest report of a real header at the
+    // narrowest window.
+    static constexpr int shownLines = 3;
+
+    explicit StatusLine(QWidget* parent = nullptr);
+
+    void Show(Part part, const QString& text);
+    QString Text(Part part) const;
+    // Every part whole, one to a line: what the tool tip shows.
+    QString WholeText() const;
+    // Keeps the text `margin` pixels from the window's sides and bottom.
+    void SetMargin(int margin);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void Refit();
+
+    std::array<QString, partCount> parts_;
+};
+
+}  // namespace ombrix
