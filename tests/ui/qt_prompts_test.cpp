@@ -130,6 +130,7 @@ class QtPromptsTest : public QObject {
     void aMissingMapperTableIsReportedBeforeTheWindowExists();
     void loadAndSaveThroughTheRealDialogs();
     void aFileThatCannotBeWrittenShowsOneErrorBox();
+    void anInfosheetIsProposedBesideItsRom();
 };
 
 void QtPromptsTest::messagesShowTheirIconButtonsAndLines_data() {
@@ -381,6 +382,38 @@ void QtPromptsTest::aFileThatCannotBeWrittenShowsOneErrorBox() {
              qPrintable(error.text));
     QCOMPARE(program.form.findChild<QLineEdit*>("mapper")->text(), QString("4"));
     QVERIFY(program.form.isVisible());
+}
+
+// Wherever the chooser was last, the sheet for roms/game.nes goes beside it.
+void QtPromptsTest::anInfosheetIsProposedBesideItsRom() {
+    QTemporaryDir roms, scripts;
+    QString rom = roms.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0'));
+    QString script = scripts.filePath("nothing.crs");
+    WriteBytes(script, "");
+    Program program;
+    SeenChooser load, run, sheet;
+    QString sheetFolder;
+    ModalAnswers answers({Choose(rom, &load), Choose(script, &run),
+                          [](QWidget* dialog) {
+                              if (auto* title = qobject_cast<QInputDialog*>(dialog)) {
+                                  title->accept();
+                              }
+                          },
+                          [&](QWidget* dialog) {
+                              if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+                                  sheetFolder = chooser->directory().absolutePath();
+                              }
+                              Choose("", &sheet)(dialog);
+                          }});
+    program.form.findChild<QAction*>("MenuFileLoad")->trigger();
+    program.form.findChild<QAction*>("mnuRunScript")->trigger();
+    program.form.findChild<QAction*>("mnuCreateInfosheet")->trigger();
+    QCOMPARE(answers.answered(), 4);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(sheetFolder, QDir(roms.path()).absolutePath());
+    QCOMPARE(sheet.fileName, QString("game.txt"));
+    QCOMPARE(sheet.acceptMode, QFileDialog::AcceptSave);
 }
 
 }  // namespace ombrix
