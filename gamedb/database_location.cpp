@@ -1,0 +1,56 @@
+#include "gamedb/database_location.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/program_directory.h"
+
+namespace ombrix {
+namespace {
+
+std::string PlacesText(const std::vector<std::string>& places) {
+    std::string text = "no NES 2.0 database (" + std::string(databaseFileName) + ") found; looked for";
+    for (const std::string& place : places) {
+        text += "\n  " + place;
+    }
+    return text;
+}
+
+bool Absolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+}  // namespace
+
+DatabaseNotFound::DatabaseNotFound(std::vector<std::string> places)
+    : Failure(PlacesText(places)), places_(std::move(places)) {}
+
+std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* home,
+                                        const std::string& programDirectory) {
+    std::vector<std::string> places;
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    if (Absolute(xdgDataHome)) {
+        places.push_back(std::string(xdgDataHome) + "/corvalen-ombrix/" + databaseFileName);
+    } else if (Absolute(home)) {
+        places.push_back(std::string(home) + "/.local/share/corvalen-ombrix/" + databaseFileName);
+    }
+    places.push_back(programDirectory + "/" + databaseFileName);
+    return places;
+}
+
+std::string LocateGameDatabase(const std::optional<std::string>& named) {
+    if (named) {
+        return *named;
+    }
+    std::vector<std::string> places =
+        DatabasePlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ProgramDirectory());
+    for (const std::string& place : places) {
+        if (::access(place.c_str(), F_OK) == 0) {
+            return place;
+        }
+    }
+    throw DatabaseNotFound(std::move(places));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,28 @@
+#include "gamedb/game_entry.h"
+
+#include <string_view>
+
+namespace ombrix {
+
+std::string DisplayName(const GameEntry& entry) {
+    std::string_view name = entry.label;
+    name = name.substr(name.find_last_of('\\') + 1);
+    constexpr std::string_view extension = ".nes";
+    if (name.size() > extension.size() && name.ends_with(extension)) {
+        name.remove_suffix(extension.size());
+    }
+    // Comments are not entity-decoded by XML readers; the author wrote "&amp;" for "&".
+    std::string shown;
+    constexpr std::string_view ampersand = "&amp;";
+    for (std::size_t i = 0; i < name.size();) {
+        if (name.substr(i, ampersand.size()) == ampersand) {
+            shown += '&';
+            i += ampersand.size();
+        } else {
+            shown += name[i++];
+        }
+    }
+    return shown;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/failure.h"
+#include "gamedb/game_database.h"
+
+namespace ombrix {
+
+// A database file that is not well-formed XML, ends early, or holds a game
+// that lacks what every game has; names the file and the line.
+class DatabaseError : public Failure {
+  public:
+    DatabaseError(const std::string& path, std::uint64_t line, const std::string& problem)
+        : Failure(path + ":" + std::to_string(line) + ": " + problem), line_(line) {}
+
+    std::uint64_t line() const { return line_; }
+
+  private:
+    std::uint64_t line_;
+};
+
+// Reads an NES 2.0 XML database (nes20db.xml) in one pass, in chunks. Extra
+// comments, unknown elements and attributes, CRLF or LF are all accepted; the
+// first comment inside a <game> is its name. Throws FileError when the file
+// cannot be opened or read, DatabaseError when its content is broken.
+GameDatabase ReadGameDatabase(const std::string& path);
+
+}  // namespace ombrix

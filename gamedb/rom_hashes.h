@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/failure.h"
+#include "gamedb/rom_digest.h"
+
+namespace ombrix {
+
+// A file that is no iNES ROM: shorter than a header, or without the signature.
+class NotARom : public FileError {
+  public:
+    using FileError::FileError;
+};
+
+// The ROM sizes a header declares: iNES counts, or NES 2.0 sizes when byte 7
+// marks the header as NES 2.0. Saturates instead of overflowing.
+struct DeclaredSizes {
+    std::uint64_t prg = 0;
+    std::uint64_t chr = 0;
+    bool trainer = false;
+};
+DeclaredSizes DeclaredSizesOf(const std::array<std::uint8_t, 16>& header);
+
+// What one pass over a ROM file gives the lookup. A database hashes a trainer
+// after the PRG and CHR ROM, so every digest here that includes one does too.
+struct RomHashes {
+    std::array<std::uint8_t, 16> header{};
+    std::uint64_t fileSize = 0;
+    // The data the header declares (trainer if flagged, PRG and CHR ROM); nothing
+    // when the file is shorter than that.
+    std::optional<RomDigest> declared;
+    // Everything after the header. Whether the first 512 bytes are a trainer
+    // is read from the length (512 more than a multiple of 8 KiB, or not),
+    // and only when the length cannot tell from the header's flag.
+    RomDigest whole;
+    bool wholeHasTrainer = false;
+    // The PRG and CHR ROM where the header declares them, when the file holds them.
+    std::optional<RomDigest> prg;
+    std::optional<RomDigest> chr;
+
+    bool operator==(const RomHashes&) const = default;
+};
+
+// Asked with the PRG digest before the CHR ROM is hashed: whether its own
+// digest is needed (it costs a second hash over the CHR data).
+using ChrWanted = std::function<bool(const RomDigest& prg)>;
+
+// Reads the file at `path` once, front to back in large chunks, and hashes it.
+// Throws FileError when it cannot be read or is no regular file, NotARom when
+// it is too short or lacks the signature.
+RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted = {});
+
+}  // namespace ombrix

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Writes nes20db-fixture.xml: a small NES 2.0 database in the real file's layout
+(CRLF, tabs, the name comment on the <game> line, miscrom without a space before
+"/>") whose hashes are computed here with zlib and hashlib, independently of the
+program under test. The tests generate the same ROM data from the same seeds.
+
+Run it only to change the fixture; the tests read the committed output and need
+no Python.
+"""
+import hashlib
+import os
+import zlib
+
+
+def pattern(seed, size):
+    """The bytes of one ROM area: the top byte of a 32-bit xorshift, stepped
+    once per byte. tests/gamedb/fixture_roms.cpp produces the same."""
+    x = seed
+    out = bytearray(size)
+    for i in range(size):
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        out[i] = x >> 24
+    return bytes(out)
+
+
+def hashes(data, with_sum16):
+    text = 'size="%d" crc32="%08X" sha1="%s"' % (
+        len(data), zlib.crc32(data), hashlib.sha1(data).hexdigest().upper())
+    if with_sum16:
+        text += ' sum16="%04X"' % (sum(data) & 0xFFFF)
+    return text
+
+
+# name, PRG (size, seed), CHR (size, seed) or None, trainer seed or None,
+# misc (size, seed, number) or None, RAM sizes, pcb, console, vs, expansion
+GAMES = [
+    dict(name=r"Homebrew\Fixtures\Fixture A - NROM vertical.nes",
+         prg=(32768, 0xA1), chr=(8192, 0xA2), pcb=(0, 0, "V", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture B - MMC3 battery.nes",
+         prg=(131072, 0xB1), chr=(131072, 0xB2), prgnvram=8192, pcb=(4, 0, "H", 1)),
+    dict(name=r"Homebrew\Fixtures\Fixture C - UxROM CHR-RAM PAL.nes",
+         prg=(131072, 0xC1), chrram=8192, pcb=(2, 0, "V", 0), region=1),
+    dict(name=r"Vs. System\Fixture D - Vs four-screen.nes",
+         prg=(32768, 0xD1), chr=(8192, 0xD2), prgram=2048, pcb=(99, 0, "4", 0),
+         console=1, vs=(0, 3), expansion=4),
+    dict(name=r"Homebrew\Hacks\Fixture E - trainer.nes",
+         prg=(16384, 0xE1), chr=(8192, 0xE2), trainer=0xE3, pcb=(0, 0, "H", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture F - UNROM 512 one-screen.nes",
+         prg=(65536, 0xF1), chrram=32768, pcb=(30, 0, "1", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture G - UNROM 512 four-screen.nes",
+         prg=(65536, 0x61), chrram=32768, pcb=(30, 0, "4", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture H - mapper 218 screen A.nes",
+         prg=(16384, 0x81), pcb=(218, 0, "0", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture I - mapper 218 screen B.nes",
+         prg=(16384, 0x91), pcb=(218, 0, "1", 0)),
+    dict(name=r"Multicarts\Fixture J - mapper 268 2 MiB.nes",
+         prg=(2097152, 0x4A1), chrram=262144, pcb=(268, 1, "H", 0)),
+    dict(name="Unlicensed Taiwan&amp;Hong Kong\\Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f.nes",
+         prg=(32768, 0x4B1), chr=(32768, 0x4B2), pcb=(3, 0, "V", 0)),
+    dict(name=r"Licensed Japan\Fixture L - CNROM protected (mapper 185).nes",
+         prg=(32768, 0x4B1), chr=(8192, 0x4C2), pcb=(185, 4, "V", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture M - misc ROM.nes",
+         prg=(32768, 0x4D1), chr=(8192, 0x4D2), misc=(8192, 0x4D3, 1), pcb=(0, 0, "H", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes",
+         prg=(24576, 0x4E1), chr=(8192, 0x4E2), pcb=(0, 0, "V", 0)),
+]
+
+
+def game_lines(game):
+    prg = pattern(game["prg"][1], game["prg"][0])
+    chr_ = pattern(game["chr"][1], game["chr"][0]) if "chr" in game else b""
+    trainer = pattern(game["trainer"], 512) if "trainer" in game else b""
+    misc = pattern(game["misc"][1], game["misc"][0]) if "misc" in game else b""
+    lines = ["\t<game><!-- %s -->" % game["name"]]
+    lines.append("\t\t<prgrom %s />" % hashes(prg, True))
+    if chr_:
+        lines.append("\t\t<chrrom %s />" % hashes(chr_, True))
+    if trainer:
+        lines.append("\t\t<trainer %s />" % hashes(trainer, False))
+    if misc:
+        lines.append('\t\t<miscrom %s number="%d"/>' % (hashes(misc, False), game["misc"][2]))
+    # The database hashes a trainer after PRG and CHR, not in file order.
+    lines.append("\t\t<rom %s />" % hashes(prg + chr_ + misc + trainer, False))
+    for ram in ("prgram", "prgnvram", "chrram", "chrnvram"):
+        if ram in game:
+            lines.append('\t\t<%s size="%d" />' % (ram, game[ram]))
+    mapper, submapper, mirroring, battery = game["pcb"]
+    lines.append('\t\t<pcb mapper="%d" submapper="%d" mirroring="%s" battery="%d" />'
+                 % (mapper, submapper, mirroring, battery))
+    lines.append('\t\t<console type="%d" region="%d" />'
+                 % (game.get("console", 0), game.get("region", 0)))
+    if "vs" in game:
+        lines.append('\t\t<vs hardware="%d" ppu="%d" />' % game["vs"])
+    lines.append('\t\t<expansion type="%d" />' % game.get("expansion", 1))
+    lines.append("\t</game>")
+    return lines
+
+
+def main():
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<nes20db date="2026-12-01">']
+    for game in GAMES:
+        lines += game_lines(game)
+    lines.append("</nes20db>")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nes20db-fixture.xml")
+    with open(path, "wb") as out:
+        out.write(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,87 @@
+#include "tests/gamedb/fixture_roms.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ombrix::testing {
+namespace {
+
+// The areas of each game of make_fixture.py: sizes and seeds; 0 for none.
+struct FixtureGame {
+    char letter;
+    std::size_t prg;
+    std::uint32_t prgSeed;
+    std::size_t chr;
+    std::uint32_t chrSeed;
+    std::uint32_t trainerSeed;
+    std::size_t misc;
+    std::uint32_t miscSeed;
+};
+
+constexpr std::array<FixtureGame, 14> games{{
+    {'A', 32768, 0xA1, 8192, 0xA2, 0, 0, 0},
+    {'B', 131072, 0xB1, 131072, 0xB2, 0, 0, 0},
+    {'C', 131072, 0xC1, 0, 0, 0, 0, 0},
+    {'D', 32768, 0xD1, 8192, 0xD2, 0, 0, 0},
+    {'E', 16384, 0xE1, 8192, 0xE2, 0xE3, 0, 0},
+    {'F', 65536, 0xF1, 0, 0, 0, 0, 0},
+    {'G', 65536, 0x61, 0, 0, 0, 0, 0},
+    {'H', 16384, 0x81, 0, 0, 0, 0, 0},
+    {'I', 16384, 0x91, 0, 0, 0, 0, 0},
+    {'J', 2097152, 0x4A1, 0, 0, 0, 0, 0},
+    {'K', 32768, 0x4B1, 32768, 0x4B2, 0, 0, 0},
+    {'L', 32768, 0x4B1, 8192, 0x4C2, 0, 0, 0},
+    {'M', 32768, 0x4D1, 8192, 0x4D2, 0, 8192, 0x4D3},
+    {'N', 24576, 0x4E1, 8192, 0x4E2, 0, 0, 0},
+}};
+
+}  // namespace
+
+std::string GameDatabaseFixturePath() {
+    return OMBRIX_GAMEDB_FIXTURE_DIR "/nes20db-fixture.xml";
+}
+
+std::string PatternBytes(std::uint32_t seed, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = seed;
+    for (char& byte : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        byte = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+Header InesHeader(int prg, int chr, int mapper, int flags, int byte7Low) {
+    return {0x4E,
+            0x45,
+            0x53,
+            0x1A,
+            static_cast<std::uint8_t>(prg),
+            static_cast<std::uint8_t>(chr),
+            static_cast<std::uint8_t>((mapper & 0x0F) << 4 | flags),
+            static_cast<std::uint8_t>((mapper & 0xF0) | byte7Low)};
+}
+
+std::string FixtureRomData(char letter) {
+    auto game = std::find_if(games.begin(), games.end(),
+                             [&](const FixtureGame& g) { return g.letter == letter; });
+    if (game == games.end()) {
+        throw std::invalid_argument(std::string("no fixture game ") + letter);
+    }
+    std::string data;
+    if (game->trainerSeed != 0) {
+        data += PatternBytes(game->trainerSeed, 512);
+    }
+    data += PatternBytes(game->prgSeed, game->prg);
+    data += PatternBytes(game->chrSeed, game->chr);
+    data += PatternBytes(game->miscSeed, game->misc);
+    return data;
+}
+
+std::string RomFile(const Header& header, const std::string& data, const std::string& trailing) {
+    return std::string(header.begin(), header.end()) + data + trailing;
+}
+
+}  // namespace ombrix::testing

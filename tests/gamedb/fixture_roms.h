@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace ombrix::testing {
+
+// nes20db-fixture.xml, a database in the real layout whose hashes
+// data/make_fixture.py computed with Python's zlib and hashlib.
+std::string GameDatabaseFixturePath();
+
+// The bytes of one ROM area of the fixture: the top byte of a 32-bit
+// xorshift, stepped once per byte, as make_fixture.py makes them.
+std::string PatternBytes(std::uint32_t seed, std::size_t size);
+
+using Header = std::array<std::uint8_t, 16>;
+
+// An iNES 1.0 header: the signature, the PRG and CHR counts, the mapper and
+// the flag nibble of byte 6, and byte 7's low nibble.
+Header InesHeader(int prg, int chr, int mapper, int flags, int byte7Low = 0);
+
+// The data of the fixture's game `letter` ("A" to "N") as a ROM file holds
+// it after the header: trainer, PRG, CHR, misc ROM.
+std::string FixtureRomData(char letter);
+
+// A whole file: `header`, `data`, then `trailing`.
+std::string RomFile(const Header& header, const std::string& data, const std::string& trailing = "");
+
+}  // namespace ombrix::testing

@@ -1,0 +1,291 @@
+#include "gamedb/read_game_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "tests/gamedb/fixture_roms.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::TempDir;
+
+std::string Fixture() {
+    return testing::ReadFileBytes(testing::GameDatabaseFixturePath());
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return std::regex_replace(text, std::regex(from), to);
+}
+
+// The raw values of every game, as make_fixture.py wrote them.
+struct GameValues {
+    std::string label;
+    int mapper, submapper;
+    char mirroring;
+    bool battery;
+    bool chr, trainer, misc;
+    std::uint64_t prgRam, prgNvram, chrRam;
+    int console, region, vsPpu, expansion;
+};
+
+TEST(ReadGameDatabase, ReadsEveryGameOfTheFixtureWithItsValues) {
+    GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    EXPECT_EQ(database.date(), "2026-12-01");
+    const std::vector<GameValues> expected{
+        {R"(Homebrew\Fixtures\Fixture A - NROM vertical.nes)", 0, 0, 'V', false, true, false,
+         false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture B - MMC3 battery.nes)", 4, 0, 'H', true, true, false, false,
+         0, 8192, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture C - UxROM CHR-RAM PAL.nes)", 2, 0, 'V', false, false, false,
+         false, 0, 0, 8192, 0, 1, 0, 1},
+        {R"(Vs. System\Fixture D - Vs four-screen.nes)", 99, 0, '4', false, true, false, false,
+         2048, 0, 0, 1, 0, 3, 4},
+        {R"(Homebrew\Hacks\Fixture E - trainer.nes)", 0, 0, 'H', false, true, true, false, 0, 0,
+         0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture F - UNROM 512 one-screen.nes)", 30, 0, '1', false, false,
+         false, false, 0, 0, 32768, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture G - UNROM 512 four-screen.nes)", 30, 0, '4', false, false,
+         false, false, 0, 0, 32768, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture H - mapper 218 screen A.nes)", 218, 0, '0', false, false,
+         false, false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture I - mapper 218 screen B.nes)", 218, 0, '1', false, false,
+         false, false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Multicarts\Fixture J - mapper 268 2 MiB.nes)", 268, 1, 'H', false, false, false,
+         false, 0, 0, 262144, 0, 0, 0, 1},
+        {"Unlicensed Taiwan&amp;Hong Kong\\Fixture K - \u9b54\u754c\u6751\ua789 shared PRG "
+         "\uff1f.nes",
+         3, 0, 'V', false, true, false, false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Licensed Japan\Fixture L - CNROM protected (mapper 185).nes)", 185, 4, 'V', false,
+         true, false, false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture M - misc ROM.nes)", 0, 0, 'H', false, true, false, true, 0,
+         0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes)", 0, 0, 'V', false, true, false, false,
+         0, 0, 0, 0, 0, 0, 1},
+    };
+    ASSERT_EQ(database.entries().size(), expected.size());
+    std::vector<std::uint64_t> gameLines;
+    std::string fixture = Fixture();
+    std::uint64_t line = 1;
+    for (std::size_t at = 0; at < fixture.size(); at = fixture.find('\n', at) + 1, ++line) {
+        if (fixture.compare(at, 7, "\t<game>") == 0) {
+            gameLines.push_back(line);
+        }
+    }
+    ASSERT_EQ(gameLines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const GameEntry& game = database.entries()[i];
+        const GameValues& want = expected[i];
+        SCOPED_TRACE(want.label);
+        EXPECT_EQ(game.label, want.label);
+        EXPECT_EQ(game.line, gameLines[i]);
+        EXPECT_EQ(game.mapper, want.mapper);
+        EXPECT_EQ(game.submapper, want.submapper);
+        EXPECT_EQ(game.mirroring, want.mirroring);
+        EXPECT_EQ(game.battery, want.battery);
+        EXPECT_EQ(game.chr.has_value(), want.chr);
+        EXPECT_EQ(game.trainer.has_value(), want.trainer);
+        EXPECT_EQ(game.misc.has_value(), want.misc);
+        EXPECT_EQ(game.prgRam, want.prgRam);
+        EXPECT_EQ(game.prgNvram, want.prgNvram);
+        EXPECT_EQ(game.chrRam, want.chrRam);
+        EXPECT_EQ(game.chrNvram, 0u);
+        EXPECT_EQ(game.consoleType, want.console);
+        EXPECT_EQ(game.region, want.region);
+        EXPECT_EQ(game.vsPpu, want.vsPpu);
+        EXPECT_EQ(game.expansion, want.expansion);
+    }
+    const GameEntry& a = database.entries()[0];
+    EXPECT_EQ(a.prg.size, 32768u);
+    EXPECT_EQ(a.prg.crc32, 0xA8CB2314u);
+    EXPECT_EQ(Sha1Text(a.prg.sha1), "B482CEA13EC783F4BE5956FBEED162D95BF09B8A");
+    EXPECT_EQ(a.rom.size, 40960u);
+    EXPECT_EQ(a.rom.crc32, 0x6C3CE48Bu);
+    EXPECT_EQ(Sha1Text(a.rom.sha1), "4E7D7693D6F01AC4639042DFA12BE4DBF03D06F8");
+    EXPECT_EQ(database.entries()[12].miscCount, 1);
+    EXPECT_EQ(database.entries()[12].misc->size, 8192u);
+    EXPECT_EQ(database.entries()[4].trainer->size, 512u);
+}
+
+TEST(ReadGameDatabase, ShowsTheLastPartOfTheNameWithItsAmpersandsRead) {
+    GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    EXPECT_EQ(DisplayName(database.entries()[0]), "Fixture A - NROM vertical");
+    EXPECT_EQ(DisplayName(database.entries()[10]),
+              "Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f");
+    GameEntry game;
+    for (auto [label, shown] : {std::pair{"Unlicensed Taiwan&amp;Hong Kong\\A &amp; B.nes", "A & B"},
+                                {"Top.nes", "Top"},
+                                {"Folder\\", ""},
+                                {"&amp", "&amp"}}) {
+        game.label = label;
+        EXPECT_EQ(DisplayName(game), shown) << label;
+    }
+}
+
+// Other spellings of the same database read as the same games.
+TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
+    std::vector<GameEntry> original = ReadGameDatabase(testing::GameDatabaseFixturePath()).entries();
+    for (GameEntry& game : original) {
+        game.line = 0;
+    }
+    struct Layout {
+        const char* name;
+        std::string text;
+    };
+    std::string fixture = Fixture();
+    const std::vector<Layout> layouts{
+        {"LF line ends", Replaced(fixture, "\r\n", "\n")},
+        {"no line ends", Replaced(fixture, "\r\n\t*", "")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + fixture},
+        {"extra comments everywhere",
+         Replaced(Replaced(Replaced(fixture, "<nes20db ", "<!-- edited copy --><nes20db "),
+                           "(<rom [^>]*>)", "<!-- a remark &amp; more -->$1<!---->"),
+                  "</nes20db>", "</nes20db><!-- the end -->")},
+        {"unknown elements and attributes",
+         Replaced(Replaced(fixture, "<pcb ", "<future value=\"1\"><inner /></future><pcb new=\"x\" "),
+                  "</game>", "<later /></game><other />")},
+        {"attributes in another order and quoting",
+         Replaced(fixture, "<pcb mapper=\"([0-9]+)\" submapper=\"([0-9]+)\"",
+                  "<pcb submapper='$2' mapper='$1'")},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("nes20db.xml"), layout.text);
+        std::vector<GameEntry> games = ReadGameDatabase(dir.File("nes20db.xml")).entries();
+        for (GameEntry& game : games) {
+            game.line = 0;
+        }
+        EXPECT_EQ(games.size(), original.size());
+        EXPECT_TRUE(games == original);
+    }
+}
+
+TEST(ReadGameDatabase, FindsGamesByTheirRomAndPrgDigests) {
+    GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    const std::vector<GameEntry>& games = database.entries();
+    for (const GameEntry& game : games) {
+        SCOPED_TRACE(game.label);
+        EXPECT_EQ(database.FindRom(game.rom), &game);
+        RomDigest other = game.rom;
+        other.sha1[19] ^= 1;
+        EXPECT_EQ(database.FindRom(other), nullptr);
+        other = game.rom;
+        other.size += 1;
+        EXPECT_EQ(database.FindRom(other), nullptr);
+    }
+    // K and L share their PRG ROM (as real entries do), and the lookup gives both.
+    EXPECT_EQ(database.FindPrg(games[10].prg),
+              (std::vector<const GameEntry*>{&games[10], &games[11]}));
+    EXPECT_EQ(database.FindPrg(games[0].prg), std::vector<const GameEntry*>{&games[0]});
+}
+
+// One clear error naming the file and the line for every kind of damage.
+TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2020-04-26\">\r\n";
+    const std::string game =
+        "\t<game><!-- Test\\Game.nes -->\r\n"
+        "\t\t<prgrom size=\"16384\" crc32=\"D3D248C9\" sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<rom size=\"16384\" crc32=\"D3D248C9\" sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<pcb mapper=\"0\" submapper=\"0\" mirroring=\"H\" battery=\"0\" />\r\n"
+        "\t</game>\r\n";
+    const std::string tail = "</nes20db>\r\n";
+    auto with = [&](const std::string& from, const std::string& to) {
+        return head + game + Replaced(game, from, to) + tail;
+    };
+    std::string fixture = Fixture();
+    // A file cut short is reported at its last line.
+    auto cut = [&](std::size_t end) {
+        std::string text = fixture.substr(0, end);
+        std::string line = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+        return std::pair{text, line + ": the file ends before the database does; is it truncated?"};
+    };
+    auto [insideGame, insideGameError] = cut(fixture.find("<rom", 2000) + 20);
+    auto [betweenGames, betweenGamesError] = cut(fixture.find("\t<game>", 2000));
+    auto [insideCharacter, insideCharacterError] = cut(fixture.find("\u9b54") + 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;  // after the path and a colon
+    };
+    const std::vector<Case> cases{
+        {"an empty file", "", "1: the file is empty"},
+        {"cut inside a game", insideGame, insideGameError},
+        {"cut between games", betweenGames, betweenGamesError},
+        {"cut inside a character", insideCharacter, insideCharacterError},
+        {"no end tag", head + game, "8: the file ends before the database does; is it truncated?"},
+        {"a mismatched end tag", with("</game>", "</gmae>"),
+         "12: not well-formed XML: Opening and ending tag mismatch: game line 8 and gmae"},
+        {"an unquoted attribute", with("mapper=\"0\"", "mapper=0"),
+         "11: not well-formed XML: AttValue: \" or ' expected"},
+        {"text after the root", head + game + tail + "junk\r\n",
+         "9: not well-formed XML: Extra content at the end of the document"},
+        {"another root", "<?xml version=\"1.0\"?>\r\n<datafile>\r\n</datafile>\r\n",
+         "2: the root element is <datafile>, not <nes20db>: this is no NES 2.0 database"},
+        {"a document type", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE nes20db [ <!ENTITY a \"b\"> ]>\r\n" +
+                                fixture.substr(fixture.find("<nes20db")),
+         "2: a document type declaration has no place in an NES 2.0 database"},
+        {"a SHA-1 one digit short", with("sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n\t\t<pcb",
+                                         "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899\" />\r\n\t\t<pcb"),
+         "10: <rom> attribute sha1 \"64185EDC4FD64B5F5E565B90B0DDC241592D899\" is not 40 "
+         "hexadecimal digits"},
+        {"a CRC-32 with a letter past F", with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
+                                               "<prgrom size=\"16384\" crc32=\"D3D248CG\""),
+         "9: <prgrom> attribute crc32 \"D3D248CG\" is not a hexadecimal number"},
+        {"a CRC-32 of nine digits", with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
+                                         "<prgrom size=\"16384\" crc32=\"0D3D248C9\""),
+         "9: <prgrom> attribute crc32 \"0D3D248C9\" is longer than 8 digits"},
+        {"a size in KiB", with("<prgrom size=\"16384\"", "<prgrom size=\"16 KiB\""),
+         "9: <prgrom> attribute size \"16 KiB\" is not a decimal number"},
+        {"a negative mapper", with("mapper=\"0\"", "mapper=\"-1\""),
+         "11: <pcb> attribute mapper \"-1\" is not a decimal number"},
+        {"no mapper", with("mapper=\"0\" ", ""), "11: <pcb> lacks its mapper attribute"},
+        {"an unknown mirroring code", with("mirroring=\"H\"", "mirroring=\"h\""),
+         "11: <pcb> attribute mirroring \"h\" is none of H, V, 4, 1, 0"},
+        {"a game without rom", with("\t\t<rom [^\n]*\n", ""),
+         "11: the <game> that starts on line 8 has no <rom>"},
+        {"a game without pcb", with("\t\t<pcb [^\n]*\n", ""),
+         "11: the <game> that starts on line 8 has no <pcb>"},
+        {"a game without prgrom", with("\t\t<prgrom [^\n]*\n", ""),
+         "11: the <game> that starts on line 8 has no <prgrom>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("nes20db.xml");
+        testing::WriteFileBytes(path, c.text);
+        try {
+            ReadGameDatabase(path);
+            ADD_FAILURE() << "read without an error";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(std::string(error.what()), path + ":" + c.error);
+        }
+    }
+}
+
+TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    for (const Case& c : {Case{dir.File("missing.xml"), "No such file or directory"},
+                          Case{dir.path(), "not a regular file"}}) {
+        try {
+            ReadGameDatabase(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), c.path);
+            EXPECT_EQ(error.reason(), c.error);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
