@@ -50,10 +50,19 @@ std::optional<int> Count(std::uint64_t size, std::uint64_t unit) {
 }
 
 std::string ConsoleText(const GameEntry& entry) {
-    constexpr std::array<const char*, 13> names{
-        "",         "Vs. System", "PlayChoice-10", "famiclone with decimal mode",
-        "EPSM or plug-through cartridge", "VT01", "VT02", "VT03", "VT09", "VT32", "VT369",
-        "UMC UM6578", "Famicom Network System"};
+    constexpr std::array<const char*, 13> names{"",
+                                                "Vs. System",
+                                                "PlayChoice-10",
+                                                "famiclone with decimal mode",
+                                                "EPSM or plug-through cartridge",
+                                                "VT01",
+                                                "VT02",
+                                                "VT03",
+                                                "VT09",
+                                                "VT32",
+                                                "VT369",
+                                                "UMC UM6578",
+                                                "Famicom Network System"};
     if (entry.consoleType == 1) {
         return "Vs. System (PPU " + std::to_string(entry.vsPpu) + ", hardware " +
                std::to_string(entry.vsHardware) + ")";
@@ -179,8 +188,9 @@ const char* VerdictWord(Verdict verdict) {
 }
 
 std::string DifferenceText(const FieldDifference& difference) {
-    const FieldName& name = *std::find_if(fieldNames.begin(), fieldNames.end(),
-                                          [&](const FieldName& n) { return n.field == difference.field; });
+    const FieldName& name =
+        *std::find_if(fieldNames.begin(), fieldNames.end(),
+                      [&](const FieldName& n) { return n.field == difference.field; });
     return std::string(name.name) + " " + ValueText(name, difference.header) + "->" +
            ValueText(name, difference.database);
 }
@@ -199,8 +209,9 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
         result.foundBy = FoundBy::wholeData;
     } else if ((result.entry = FindByPrgAndChr(database, hashes, result.remarks))) {
         result.foundBy = FoundBy::prgAndChr;
-        result.remarks.push_back("found by its PRG and CHR ROM; the rest of its data is not the "
-                                 "database's");
+        result.remarks.push_back(
+            "found by its PRG and CHR ROM; the rest of its data is not the "
+            "database's");
     }
     if (result.entry == nullptr) {
         result.verdict = Verdict::unknown;

@@ -16,8 +16,7 @@ void DataHash::Update(std::span<const std::uint8_t> bytes) {
     // zlib takes a length of at most 32 bits at a time.
     for (std::span<const std::uint8_t> rest = bytes; !rest.empty();) {
         std::size_t piece = std::min<std::size_t>(rest.size(), std::numeric_limits<uInt>::max());
-        crc32_ = static_cast<std::uint32_t>(
-            ::crc32(crc32_, rest.data(), static_cast<uInt>(piece)));
+        crc32_ = static_cast<std::uint32_t>(::crc32(crc32_, rest.data(), static_cast<uInt>(piece)));
         rest = rest.subspan(piece);
     }
     size_ += bytes.size();

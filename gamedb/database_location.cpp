@@ -10,7 +10,8 @@ namespace ombrix {
 namespace {
 
 std::string PlacesText(const std::vector<std::string>& places) {
-    std::string text = "no NES 2.0 database (" + std::string(databaseFileName) + ") found; looked for";
+    std::string text =
+        "no NES 2.0 database (" + std::string(databaseFileName) + ") found; looked for";
     for (const std::string& place : places) {
         text += "\n  " + place;
     }

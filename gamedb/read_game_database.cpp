@@ -204,9 +204,9 @@ class DatabaseReader {
         message = message.substr(0, message.find('\n'));
         // What is wrong only once the input has ended, inside the root, is a file cut short.
         bool cutShort = self.ending_ && !self.rootClosed_;
-        self.Stop(!cutShort         ? "not well-formed XML: " + message
-                  : self.empty_     ? "the file is empty"
-                                    : "the file ends before the database does; is it truncated?",
+        self.Stop(!cutShort     ? "not well-formed XML: " + message
+                  : self.empty_ ? "the file is empty"
+                                : "the file ends before the database does; is it truncated?",
                   static_cast<std::uint64_t>(std::max(error->line, 1)));
     }
 

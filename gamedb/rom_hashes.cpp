@@ -91,9 +91,9 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
     std::uint64_t declaredBegin = headerSize + (declaredTrainer ? trainerSize : 0);
     std::uint64_t prgEnd = std::min(declaredBegin + declared.prg, huge);
     std::uint64_t declaredEnd = std::min(prgEnd + declared.chr, huge);
-    bool wholeTrainer = data % 8192 == trainerSize   ? true
-                        : data % 8192 == 0           ? false
-                                                     : declared.trainer;
+    bool wholeTrainer = data % 8192 == trainerSize ? true
+                        : data % 8192 == 0         ? false
+                                                   : declared.trainer;
     wholeTrainer = wholeTrainer && size >= headerSize + trainerSize;
     hashes.wholeHasTrainer = wholeTrainer;
 

@@ -25,6 +25,7 @@ Header InesHeader(int prg, int chr, int mapper, int flags, int byte7Low = 0);
 std::string FixtureRomData(char letter);
 
 // A whole file: `header`, `data`, then `trailing`.
-std::string RomFile(const Header& header, const std::string& data, const std::string& trailing = "");
+std::string RomFile(const Header& header, const std::string& data,
+                    const std::string& trailing = "");
 
 }  // namespace ombrix::testing

@@ -39,16 +39,16 @@ TEST(ReadGameDatabase, ReadsEveryGameOfTheFixtureWithItsValues) {
     GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
     EXPECT_EQ(database.date(), "2026-12-01");
     const std::vector<GameValues> expected{
-        {R"(Homebrew\Fixtures\Fixture A - NROM vertical.nes)", 0, 0, 'V', false, true, false,
-         false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture A - NROM vertical.nes)", 0, 0, 'V', false, true, false, false,
+         0, 0, 0, 0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture B - MMC3 battery.nes)", 4, 0, 'H', true, true, false, false,
          0, 8192, 0, 0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture C - UxROM CHR-RAM PAL.nes)", 2, 0, 'V', false, false, false,
          false, 0, 0, 8192, 0, 1, 0, 1},
         {R"(Vs. System\Fixture D - Vs four-screen.nes)", 99, 0, '4', false, true, false, false,
          2048, 0, 0, 1, 0, 3, 4},
-        {R"(Homebrew\Hacks\Fixture E - trainer.nes)", 0, 0, 'H', false, true, true, false, 0, 0,
-         0, 0, 0, 0, 1},
+        {R"(Homebrew\Hacks\Fixture E - trainer.nes)", 0, 0, 'H', false, true, true, false, 0, 0, 0,
+         0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture F - UNROM 512 one-screen.nes)", 30, 0, '1', false, false,
          false, false, 0, 0, 32768, 0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture G - UNROM 512 four-screen.nes)", 30, 0, '4', false, false,
@@ -57,17 +57,17 @@ TEST(ReadGameDatabase, ReadsEveryGameOfTheFixtureWithItsValues) {
          false, false, 0, 0, 0, 0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture I - mapper 218 screen B.nes)", 218, 0, '1', false, false,
          false, false, 0, 0, 0, 0, 0, 0, 1},
-        {R"(Multicarts\Fixture J - mapper 268 2 MiB.nes)", 268, 1, 'H', false, false, false,
-         false, 0, 0, 262144, 0, 0, 0, 1},
+        {R"(Multicarts\Fixture J - mapper 268 2 MiB.nes)", 268, 1, 'H', false, false, false, false,
+         0, 0, 262144, 0, 0, 0, 1},
         {"Unlicensed Taiwan&amp;Hong Kong\\Fixture K - \u9b54\u754c\u6751\ua789 shared PRG "
          "\uff1f.nes",
          3, 0, 'V', false, true, false, false, 0, 0, 0, 0, 0, 0, 1},
-        {R"(Licensed Japan\Fixture L - CNROM protected (mapper 185).nes)", 185, 4, 'V', false,
-         true, false, false, 0, 0, 0, 0, 0, 0, 1},
-        {R"(Homebrew\Fixtures\Fixture M - misc ROM.nes)", 0, 0, 'H', false, true, false, true, 0,
+        {R"(Licensed Japan\Fixture L - CNROM protected (mapper 185).nes)", 185, 4, 'V', false, true,
+         false, false, 0, 0, 0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture M - misc ROM.nes)", 0, 0, 'H', false, true, false, true, 0, 0,
+         0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes)", 0, 0, 'V', false, true, false, false, 0,
          0, 0, 0, 0, 0, 1},
-        {R"(Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes)", 0, 0, 'V', false, true, false, false,
-         0, 0, 0, 0, 0, 0, 1},
     };
     ASSERT_EQ(database.entries().size(), expected.size());
     std::vector<std::uint64_t> gameLines;
@@ -119,10 +119,11 @@ TEST(ReadGameDatabase, ShowsTheLastPartOfTheNameWithItsAmpersandsRead) {
     EXPECT_EQ(DisplayName(database.entries()[10]),
               "Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f");
     GameEntry game;
-    for (auto [label, shown] : {std::pair{"Unlicensed Taiwan&amp;Hong Kong\\A &amp; B.nes", "A & B"},
-                                {"Top.nes", "Top"},
-                                {"Folder\\", ""},
-                                {"&amp", "&amp"}}) {
+    for (auto [label, shown] :
+         {std::pair{"Unlicensed Taiwan&amp;Hong Kong\\A &amp; B.nes", "A & B"},
+          {"Top.nes", "Top"},
+          {"Folder\\", ""},
+          {"&amp", "&amp"}}) {
         game.label = label;
         EXPECT_EQ(DisplayName(game), shown) << label;
     }
@@ -130,7 +131,8 @@ TEST(ReadGameDatabase, ShowsTheLastPartOfTheNameWithItsAmpersandsRead) {
 
 // Other spellings of the same database read as the same games.
 TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
-    std::vector<GameEntry> original = ReadGameDatabase(testing::GameDatabaseFixturePath()).entries();
+    std::vector<GameEntry> original =
+        ReadGameDatabase(testing::GameDatabaseFixturePath()).entries();
     for (GameEntry& game : original) {
         game.line = 0;
     }
@@ -148,8 +150,9 @@ TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
                            "(<rom [^>]*>)", "<!-- a remark &amp; more -->$1<!---->"),
                   "</nes20db>", "</nes20db><!-- the end -->")},
         {"unknown elements and attributes",
-         Replaced(Replaced(fixture, "<pcb ", "<future value=\"1\"><inner /></future><pcb new=\"x\" "),
-                  "</game>", "<later /></game><other />")},
+         Replaced(
+             Replaced(fixture, "<pcb ", "<future value=\"1\"><inner /></future><pcb new=\"x\" "),
+             "</game>", "<later /></game><other />")},
         {"attributes in another order and quoting",
          Replaced(fixture, "<pcb mapper=\"([0-9]+)\" submapper=\"([0-9]+)\"",
                   "<pcb submapper='$2' mapper='$1'")},
@@ -188,11 +191,14 @@ TEST(ReadGameDatabase, FindsGamesByTheirRomAndPrgDigests) {
 
 // One clear error naming the file and the line for every kind of damage.
 TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2020-04-26\">\r\n";
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2020-04-26\">\r\n";
     const std::string game =
         "\t<game><!-- Test\\Game.nes -->\r\n"
-        "\t\t<prgrom size=\"16384\" crc32=\"D3D248C9\" sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
-        "\t\t<rom size=\"16384\" crc32=\"D3D248C9\" sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<prgrom size=\"16384\" crc32=\"D3D248C9\" "
+        "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<rom size=\"16384\" crc32=\"D3D248C9\" "
+        "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
         "\t\t<pcb mapper=\"0\" submapper=\"0\" mirroring=\"H\" battery=\"0\" />\r\n"
         "\t</game>\r\n";
     const std::string tail = "</nes20db>\r\n";
@@ -228,18 +234,22 @@ TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
          "9: not well-formed XML: Extra content at the end of the document"},
         {"another root", "<?xml version=\"1.0\"?>\r\n<datafile>\r\n</datafile>\r\n",
          "2: the root element is <datafile>, not <nes20db>: this is no NES 2.0 database"},
-        {"a document type", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE nes20db [ <!ENTITY a \"b\"> ]>\r\n" +
-                                fixture.substr(fixture.find("<nes20db")),
+        {"a document type",
+         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE nes20db [ <!ENTITY a \"b\"> ]>\r\n" +
+             fixture.substr(fixture.find("<nes20db")),
          "2: a document type declaration has no place in an NES 2.0 database"},
-        {"a SHA-1 one digit short", with("sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n\t\t<pcb",
-                                         "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899\" />\r\n\t\t<pcb"),
+        {"a SHA-1 one digit short",
+         with("sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n\t\t<pcb",
+              "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899\" />\r\n\t\t<pcb"),
          "10: <rom> attribute sha1 \"64185EDC4FD64B5F5E565B90B0DDC241592D899\" is not 40 "
          "hexadecimal digits"},
-        {"a CRC-32 with a letter past F", with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
-                                               "<prgrom size=\"16384\" crc32=\"D3D248CG\""),
+        {"a CRC-32 with a letter past F",
+         with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
+              "<prgrom size=\"16384\" crc32=\"D3D248CG\""),
          "9: <prgrom> attribute crc32 \"D3D248CG\" is not a hexadecimal number"},
-        {"a CRC-32 of nine digits", with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
-                                         "<prgrom size=\"16384\" crc32=\"0D3D248C9\""),
+        {"a CRC-32 of nine digits",
+         with("<prgrom size=\"16384\" crc32=\"D3D248C9\"",
+              "<prgrom size=\"16384\" crc32=\"0D3D248C9\""),
          "9: <prgrom> attribute crc32 \"0D3D248C9\" is longer than 8 digits"},
         {"a size in KiB", with("<prgrom size=\"16384\"", "<prgrom size=\"16 KiB\""),
          "9: <prgrom> attribute size \"16 KiB\" is not a decimal number"},

@@ -1,0 +1,157 @@
+#include "gamedb/fix_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/field_reader.h"
+
+namespace ombrix {
+namespace {
+
+GameEntry Game(const std::string& label) {
+    GameEntry game;
+    game.label = label;
+    return game;
+}
+
+CheckedRom Rom(const std::string& path, const GameEntry& game, Verdict verdict,
+               std::vector<FieldDifference> differences, std::string unwritable = "") {
+    CheckedRom rom{path, {}};
+    rom.result.verdict = verdict;
+    rom.result.entry = &game;
+    rom.result.differences = std::move(differences);
+    rom.result.unwritable = std::move(unwritable);
+    return rom;
+}
+
+// The entries a script run reads from a text.
+std::vector<std::string> Entries(const std::string& script) {
+    FieldReader reader{script};
+    std::vector<std::string> entries;
+    while (!reader.AtEnd()) {
+        entries.push_back(reader.ReadField());
+    }
+    return entries;
+}
+
+const std::string opening =
+    "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml (2020-04-26)\n"
+    "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n";
+
+TEST(FixScriptParts, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
+    GameEntry smb = Game("Licensed Japan\\Super Game (Japan).nes");
+    GameEntry vs = Game("Vs. System\\Vs. Game.nes");
+    GameEntry ok = Game("Homebrew\\Fine.nes");
+    std::vector<CheckedRom> roms{
+        Rom("/roms/Super Game.nes", smb, Verdict::differs,
+            {{InesField::mapper, 1, 4}, {InesField::mirroring, 1, 0}, {InesField::battery, 0, 1}}),
+        Rom("/roms/fine.nes", ok, Verdict::match, {}),
+        Rom("/roms/other.nes", ok, Verdict::unknown, {}),
+        Rom("/roms/Vs. Game.nes", vs, Verdict::differs, {{InesField::fourScreen, 0, 1}},
+            "SAVE would clear the Vs. System flag in byte 7"),
+        Rom("/roms/b/Game.NES", smb, Verdict::differs,
+            {{InesField::prg, 4, 8},
+             {InesField::chr, 0, 16},
+             {InesField::mirroring, 0, 1},
+             {InesField::battery, 1, 0},
+             {InesField::trainer, 1, 0},
+             {InesField::fourScreen, 1, 0}}),
+    };
+    EXPECT_EQ(FixScriptParts(roms, "nes20db.xml (2020-04-26)", 1000),
+              std::vector<std::string>{opening +
+                                       "REM Super Game (Japan)\n"
+                                       "OPEN /roms/Super Game.nes\n"
+                                       "SET MAP 4\n"
+                                       "SET HM TRUE\n"
+                                       "SET B TRUE\n"
+                                       "SAVE /roms/Super Game.nes\n"
+                                       "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
+                                       "clear the Vs. System flag in byte 7\n"
+                                       "REM Super Game (Japan)\n"
+                                       "OPEN /roms/b/Game.NES\n"
+                                       "SET PRG 8\n"
+                                       "SET CHR 16\n"
+                                       "SET VM TRUE\n"
+                                       "SET B FALSE\n"
+                                       "SET T FALSE\n"
+                                       "SET 4S FALSE\n"
+                                       "SAVE /roms/b/Game.NES\n"});
+}
+
+// Read back as a script run reads it, every path arrives whole, and every
+// remark is one entry with a blank in it.
+TEST(FixScriptParts, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
+    GameEntry game = Game("Bad, \"Names\"\\Game, \"The\".nes");
+    GameEntry unnamed = Game("");
+    struct Case {
+        std::string path;
+        std::vector<std::string> entries;  // after the opening
+    };
+    const std::vector<Case> cases{
+        {"/roms/Mario, Luigi.nes",
+         {"REM Game  'The'", "OPEN /roms/Mario, Luigi.nes", "SET MAP 4",
+          "SAVE /roms/Mario, Luigi.nes"}},
+        {"/roms/\"quoted\" name.nes",
+         {"REM Game  'The'", "OPEN /roms/\"quoted\" name.nes", "SET MAP 4",
+          "SAVE /roms/\"quoted\" name.nes"}},
+        {"/roms/new\nline.nes",
+         {"REM Game  'The'", "OPEN /roms/new\nline.nes", "SET MAP 4", "SAVE /roms/new\nline.nes"}},
+        {"/roms/\"a\", b.nes",
+         {"REM left out: /roms/'a'  b.nes (Game  'The'): a script cannot spell this path"}},
+        {"/roms/blank at the end ",
+         {"REM left out: /roms/blank at the end  (Game  'The'): a script cannot spell this path"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> parts = FixScriptParts(
+            {Rom(c.path, game, Verdict::differs, {{InesField::mapper, 0, 4}})}, "db, \"x\"", 1000);
+        ASSERT_EQ(parts.size(), 1u);
+        std::vector<std::string> entries = Entries(parts[0]);
+        ASSERT_GE(entries.size(), 2u);
+        EXPECT_EQ(entries[0], "REM Corvalen Ombrix fix script: the iNES header fields of db  'x'");
+        EXPECT_EQ(std::vector<std::string>(entries.begin() + 2, entries.end()), c.entries);
+    }
+    std::vector<std::string> parts = FixScriptParts(
+        {Rom("/a.nes", unnamed, Verdict::differs, {{InesField::mapper, 0, 4}})}, "", 1000);
+    EXPECT_EQ(Entries(parts[0])[2], "REM -");
+}
+
+TEST(FixScriptParts, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
+    GameEntry game = Game("Game.nes");
+    std::vector<CheckedRom> roms;
+    for (int i = 0; i < 7; ++i) {
+        roms.push_back(Rom("/roms/" + std::to_string(i) + ".nes", game, Verdict::differs,
+                           {{InesField::mapper, 0, 4}, {InesField::battery, 0, 1}}));
+    }
+    // Two opening remarks and five entries a ROM: two ROMs fit into 12.
+    std::vector<std::string> parts = FixScriptParts(roms, "nes20db.xml (2020-04-26)", 12);
+    ASSERT_EQ(parts.size(), 4u);
+    std::vector<std::string> opens;
+    for (const std::string& part : parts) {
+        std::vector<std::string> entries = Entries(part);
+        EXPECT_LE(entries.size(), 12u);
+        EXPECT_EQ(part.substr(0, opening.size()), opening);
+        for (const std::string& entry : entries) {
+            if (entry.starts_with("OPEN ")) {
+                opens.push_back(entry);
+            }
+        }
+        EXPECT_EQ(entries.back().substr(0, 5), "SAVE ");
+    }
+    ASSERT_EQ(opens.size(), 7u);
+    EXPECT_EQ(opens.front(), "OPEN /roms/0.nes");
+    EXPECT_EQ(opens.back(), "OPEN /roms/6.nes");
+}
+
+TEST(FixScriptParts, SaysSoWhenNothingDiffers) {
+    GameEntry game = Game("Game.nes");
+    EXPECT_EQ(FixScriptParts({Rom("/a.nes", game, Verdict::match, {})}, "nes20db.xml", 1000),
+              std::vector<std::string>{
+                  "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml\n"
+                  "REM No ROM differs: there is nothing to fix.\n"});
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,178 @@
+#include "gamedb/rom_hashes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedb/read_game_database.h"
+#include "tests/gamedb/fixture_roms.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::RomFile;
+using testing::TempDir;
+
+const GameDatabase& Fixture() {
+    static const GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    return database;
+}
+
+const GameEntry& Game(char letter) {
+    return Fixture().entries().at(static_cast<std::size_t>(letter - 'A'));
+}
+
+RomHashes HashBytes(const std::string& bytes, const ChrWanted& chrWanted = {}) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("rom.nes"), bytes);
+    return HashRomFile(dir.File("rom.nes"), chrWanted);
+}
+
+// Every game of the fixture, in a file whose header declares it rightly: the
+// digests computed here are the ones Python computed for the database.
+TEST(HashRomFile, GivesTheDigestsTheDatabaseHasForEveryFixtureGame) {
+    struct Case {
+        char letter;
+        testing::Header header;
+        bool declaredIsRom;  // the header declares all of the data
+    };
+    testing::Header n20 = InesHeader(0x35, 1, 0, 1, 0x08);  // NES 2.0: 2^13 * 3 bytes of PRG
+    n20[9] = 0x0F;
+    const std::vector<Case> cases{
+        {'A', InesHeader(2, 1, 0, 1), true},   {'B', InesHeader(8, 16, 4, 2), true},
+        {'C', InesHeader(8, 0, 2, 1), true},   {'D', InesHeader(2, 1, 99, 8, 1), true},
+        {'E', InesHeader(1, 1, 0, 4), true},   {'F', InesHeader(4, 0, 30, 8), true},
+        {'G', InesHeader(4, 0, 30, 9), true},  {'H', InesHeader(1, 0, 218, 8), true},
+        {'I', InesHeader(1, 0, 218, 9), true}, {'J', InesHeader(128, 0, 12, 0), true},
+        {'K', InesHeader(2, 4, 3, 1), true},   {'L', InesHeader(2, 1, 185, 1), true},
+        {'M', InesHeader(2, 1, 0, 0), false},  {'N', n20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        const GameEntry& game = Game(c.letter);
+        RomHashes hashes = HashBytes(RomFile(c.header, FixtureRomData(c.letter)));
+        EXPECT_EQ(hashes.header, c.header);
+        EXPECT_EQ(hashes.fileSize, 16 + game.rom.size);
+        EXPECT_EQ(hashes.whole, game.rom);
+        EXPECT_EQ(hashes.wholeHasTrainer, game.trainer.has_value());
+        EXPECT_EQ(hashes.declared == game.rom, c.declaredIsRom);
+        EXPECT_EQ(hashes.prg, game.prg);
+        EXPECT_EQ(hashes.chr, game.chr);
+    }
+}
+
+// The two candidates: the sizes the header declares, and everything after it.
+TEST(HashRomFile, HashesWhatTheHeaderDeclaresAndWhatTheFileHolds) {
+    const std::string junk = "Downloaded from a ROM site\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::optional<RomDigest> declared;
+        RomDigest whole;
+    };
+    RomDigest aWithJunk =
+        HashBytes(RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk)).whole;
+    const std::vector<Case> cases{
+        {"trailing junk: the declared data is the game",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk), Game('A').rom, aWithJunk},
+        {"too small a PRG count: the whole data is the game",
+         RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B')),
+         HashBytes(RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B').substr(0, 65536 + 131072)))
+             .whole,
+         Game('B').rom},
+        {"too large a PRG count: no declared data",
+         RomFile(InesHeader(9, 16, 4, 2), FixtureRomData('B')), std::nullopt, Game('B').rom},
+        // The length, 512 over a multiple of 8 KiB, shows the trainer the flag does not.
+        {"a trainer without its flag", RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E')),
+         HashBytes(RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E').substr(0, 24576))).whole,
+         Game('E').rom},
+        {"a trainer flag without a trainer",
+         RomFile(InesHeader(1, 1, 0, 4), FixtureRomData('E').substr(512)), std::nullopt,
+         HashBytes(RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E').substr(512))).whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RomHashes hashes = HashBytes(c.file);
+        EXPECT_EQ(hashes.declared, c.declared);
+        EXPECT_EQ(hashes.whole, c.whole);
+        EXPECT_EQ(hashes.fileSize, c.file.size());
+    }
+}
+
+TEST(HashRomFile, HashesTheChrRomOnlyWhenAsked) {
+    std::string file = RomFile(InesHeader(2, 4, 3, 1), FixtureRomData('K'));
+    std::vector<RomDigest> asked;
+    RomHashes without = HashBytes(file, [&](const RomDigest& prg) {
+        asked.push_back(prg);
+        return false;
+    });
+    EXPECT_EQ(asked, std::vector<RomDigest>{Game('K').prg});
+    EXPECT_EQ(without.chr, std::nullopt);
+    EXPECT_EQ(without.whole, Game('K').rom);
+    EXPECT_EQ(HashBytes(file, [](const RomDigest&) { return true; }).chr, Game('K').chr);
+}
+
+TEST(HashRomFile, ReadsTheNes20SizesOfAnNes20Header) {
+    struct Case {
+        int byte4, byte5, byte9;
+        std::uint64_t prg, chr;
+    };
+    for (const Case& c :
+         {Case{2, 1, 0x00, 32768, 8192}, Case{0x00, 0x00, 0x21, 256 * 16384, 512 * 8192},
+          Case{0x35, 0x1D, 0xFF, 24576, 384}, Case{0x00, 0x02, 0x0F, 1, 16384}}) {
+        testing::Header header = InesHeader(c.byte4, c.byte5, 0, 0, 0x08);
+        header[9] = static_cast<std::uint8_t>(c.byte9);
+        DeclaredSizes sizes = DeclaredSizesOf(header);
+        EXPECT_EQ(sizes.prg, c.prg) << c.byte4;
+        EXPECT_EQ(sizes.chr, c.chr) << c.byte5;
+    }
+    // 2^63 * 7 bytes is more than any file holds: it saturates, it does not wrap.
+    testing::Header enormous = InesHeader(0xFF, 0xFF, 0, 0, 0x08);
+    enormous[9] = 0xFF;
+    EXPECT_GE(DeclaredSizesOf(enormous).prg, std::uint64_t{1} << 61);
+    EXPECT_GE(DeclaredSizesOf(enormous).chr, std::uint64_t{1} << 61);
+    // Without the NES 2.0 mark, byte 9 is no size.
+    testing::Header ines = InesHeader(2, 1, 0, 4);
+    ines[9] = 0x21;
+    DeclaredSizes sizes = DeclaredSizesOf(ines);
+    EXPECT_EQ(sizes.prg, 32768u);
+    EXPECT_EQ(sizes.chr, 8192u);
+    EXPECT_TRUE(sizes.trainer);
+}
+
+TEST(HashRomFile, RefusesWhatIsNoRomFile) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        const char* bytes;  // nullptr: leave the path as it is
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {dir.File("short.nes"), "NES\x1a\x02\x01", "shorter than an iNES header (16 bytes)"},
+        {dir.File("empty.nes"), "", "shorter than an iNES header (16 bytes)"},
+        {dir.File("text.nes"), "This is a text file, not a ROM.\n",
+         "not an iNES file: it does not start with \"NES\" and 1A"},
+        {dir.File("missing.nes"), nullptr, "No such file or directory"},
+        {dir.path(), nullptr, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.bytes != nullptr) {
+            testing::WriteFileBytes(c.path, c.bytes);
+        }
+        try {
+            HashRomFile(c.path);
+            ADD_FAILURE() << "hashed";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), c.path);
+            EXPECT_EQ(error.reason(), c.reason);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
