@@ -7,9 +7,9 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # Qt for the window; fonts for the offscreen window tests on a machine without a desktop;
-# libxml2, zlib and nettle to read the NES 2.0 database and hash ROM data.
+# expat, zlib and nettle to read the NES 2.0 database and hash ROM data.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev \
-	fonts-dejavu-core desktop-file-utils libxml2-dev zlib1g-dev nettle-dev
+	fonts-dejavu-core desktop-file-utils libexpat1-dev zlib1g-dev nettle-dev
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file lintian

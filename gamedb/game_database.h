@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gamedb/game_entry.h"
@@ -34,8 +34,10 @@ class GameDatabase {
     std::string path_;
     std::string date_;
     std::vector<GameEntry> entries_;
-    std::unordered_multimap<std::uint32_t, std::size_t> romByCrc32_;
-    std::unordered_multimap<std::uint32_t, std::size_t> prgByCrc32_;
+    // (CRC-32, index of the game) pairs, sorted.
+    using Index = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    Index romByCrc32_;
+    Index prgByCrc32_;
 };
 
 }  // namespace ombrix

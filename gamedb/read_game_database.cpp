@@ -1,10 +1,10 @@
 #include "gamedb/read_game_database.h"
 
-#include <libxml/SAX2.h>
-#include <libxml/parser.h>
+#include <expat.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -16,7 +16,7 @@
 namespace ombrix {
 namespace {
 
-constexpr std::size_t chunkSize = 256 * 1024;
+constexpr int chunkSize = 256 * 1024;
 
 // What stops the parse from inside a handler; carries the problem to the
 // place that knows the file name.
@@ -25,33 +25,33 @@ struct ContentProblem {
 };
 
 struct ParserDeleter {
-    void operator()(xmlParserCtxtPtr parser) const { xmlFreeParserCtxt(parser); }
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 
 struct AttributeValue {
     std::string_view name;
     std::string_view value;
 };
-using AttributeList = std::vector<AttributeValue>;
 
-// SAX2 gives each attribute as five pointers: name, prefix, namespace, and
-// the value's first and one-past-last character.
-AttributeList Attributes(int count, const xmlChar** attributes) {
+// The attributes of one element; more than any element of the format has are ignored.
+struct AttributeList {
+    std::array<AttributeValue, 8> items;
+    std::size_t count = 0;
+};
+
+// Expat gives the attributes as name, value, name, value, ..., nullptr.
+AttributeList Attributes(const XML_Char** attributes) {
     AttributeList list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i, attributes += 5) {
-        auto text = [](const xmlChar* c) { return reinterpret_cast<const char*>(c); };
-        list.push_back({text(attributes[0]),
-                        std::string_view(text(attributes[3]),
-                                         static_cast<std::size_t>(attributes[4] - attributes[3]))});
+    for (; attributes[0] != nullptr && list.count < list.items.size(); attributes += 2) {
+        list.items[list.count++] = {attributes[0], attributes[1]};
     }
     return list;
 }
 
 const std::string_view* Attribute(const AttributeList& attributes, std::string_view name) {
-    for (const AttributeValue& attribute : attributes) {
-        if (attribute.name == name) {
-            return &attribute.value;
+    for (std::size_t i = 0; i < attributes.count; ++i) {
+        if (attributes.items[i].name == name) {
+            return &attributes.items[i].value;
         }
     }
     return nullptr;
@@ -126,17 +126,18 @@ char Mirroring(const AttributeList& attributes) {
     return code[0];
 }
 
-// One pass of libxml2's SAX2 push parser over the file; the handlers fill `entries_`.
+// One pass of expat over the file; the handlers fill `entries_`.
 class DatabaseReader {
   public:
-    explicit DatabaseReader(std::string path) : path_(std::move(path)) {
-        xmlInitParser();
-        handler_.initialized = XML_SAX2_MAGIC;
-        handler_.startElementNs = &DatabaseReader::OnStart;
-        handler_.endElementNs = &DatabaseReader::OnEnd;
-        handler_.comment = &DatabaseReader::OnComment;
-        handler_.internalSubset = &DatabaseReader::OnDoctype;
-        handler_.serror = &DatabaseReader::OnError;
+    explicit DatabaseReader(std::string path)
+        : path_(std::move(path)), parser_(XML_ParserCreate(nullptr)) {
+        if (!parser_) {
+            throw std::bad_alloc();
+        }
+        XML_SetUserData(parser_.get(), this);
+        XML_SetElementHandler(parser_.get(), &DatabaseReader::OnStart, &DatabaseReader::OnEnd);
+        XML_SetCommentHandler(parser_.get(), &DatabaseReader::OnComment);
+        XML_SetStartDoctypeDeclHandler(parser_.get(), &DatabaseReader::OnDoctype);
     }
 
     GameDatabase Read() {
@@ -147,91 +148,77 @@ class DatabaseReader {
         FileHandle file = FileHandle::OpenForReading(path_);
         // About 480 bytes a game in the real files.
         entries_.reserve(static_cast<std::size_t>(status.st_size / 480));
-        parser_.reset(xmlCreatePushParserCtxt(&handler_, this, nullptr, 0, path_.c_str()));
-        if (!parser_) {
-            throw std::bad_alloc();
-        }
-        // No network, and entities stay unexpanded.
-        xmlCtxtUseOptions(parser_.get(), XML_PARSE_NONET);
-        std::vector<char> buffer(chunkSize);
-        for (std::size_t count; !stopped_ && (count = file.ReadNext(buffer)) > 0;) {
-            empty_ = false;
-            xmlParseChunk(parser_.get(), buffer.data(), static_cast<int>(count), 0);
+        bool empty = true;
+        for (bool last = false; !last;) {
+            void* buffer = XML_GetBuffer(parser_.get(), chunkSize);
+            if (buffer == nullptr) {
+                throw std::bad_alloc();
+            }
+            std::size_t count = file.ReadNext({static_cast<char*>(buffer), chunkSize});
+            last = count == 0;
+            empty = empty && last;
+            if (XML_ParseBuffer(parser_.get(), static_cast<int>(count), last) != XML_STATUS_OK) {
+                throw Error(empty);
+            }
         }
         file.Close();
-        ending_ = true;
-        if (!stopped_) {
-            xmlParseChunk(parser_.get(), nullptr, 0, 1);
-        }
-        if (problem_) {
-            throw DatabaseError(path_, problemLine_, *problem_);
-        }
         return GameDatabase(path_, date_, std::move(entries_));
     }
 
   private:
     static DatabaseReader& Self(void* data) { return *static_cast<DatabaseReader*>(data); }
 
-    std::uint64_t Line() const {
-        return static_cast<std::uint64_t>(std::max(xmlSAX2GetLineNumber(parser_.get()), 1));
-    }
+    std::uint64_t Line() const { return XML_GetCurrentLineNumber(parser_.get()); }
 
-    void Stop(std::string problem, std::uint64_t line) {
-        if (!problem_) {
-            problem_ = std::move(problem);
-            problemLine_ = line;
+    DatabaseError Error(bool empty) const {
+        if (problem_) {
+            return DatabaseError(path_, problemLine_, *problem_);
         }
-        stopped_ = true;
-        xmlStopParser(parser_.get());
+        XML_Error code = XML_GetErrorCode(parser_.get());
+        if (empty) {
+            return DatabaseError(path_, 1, "the file is empty");
+        }
+        if (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+            code == XML_ERROR_PARTIAL_CHAR) {
+            return DatabaseError(path_, Line(),
+                                 "the file ends before the database does; is it truncated?");
+        }
+        return DatabaseError(path_, Line(),
+                             std::string("not well-formed XML: ") + XML_ErrorString(code));
     }
 
-    // Handlers must not throw through libxml2's C frames: stop it instead.
+    // Handlers must not throw through expat's C frames: they stop it instead.
     template <typename Body>
     void Guarded(Body body) {
         try {
             body();
         } catch (const ContentProblem& problem) {
-            Stop(problem.text, Line());
+            if (!problem_) {
+                problem_ = problem.text;
+                problemLine_ = Line();
+            }
+            XML_StopParser(parser_.get(), XML_FALSE);
         }
     }
 
-    static void OnError(void* data, xmlErrorPtr error) {
+    static void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         DatabaseReader& self = Self(data);
-        if (error->level == XML_ERR_WARNING) {
-            return;
-        }
-        std::string message = error->message == nullptr ? "" : error->message;
-        message = message.substr(0, message.find('\n'));
-        // What is wrong only once the input has ended, inside the root, is a file cut short.
-        bool cutShort = self.ending_ && !self.rootClosed_;
-        self.Stop(!cutShort     ? "not well-formed XML: " + message
-                  : self.empty_ ? "the file is empty"
-                                : "the file ends before the database does; is it truncated?",
-                  static_cast<std::uint64_t>(std::max(error->line, 1)));
-    }
-
-    static void OnStart(void* data, const xmlChar* name, const xmlChar*, const xmlChar*, int,
-                        const xmlChar**, int count, int, const xmlChar** attributes) {
-        DatabaseReader& self = Self(data);
-        self.Guarded([&] {
-            self.Start(reinterpret_cast<const char*>(name), Attributes(count, attributes));
-        });
+        self.Guarded([&] { self.Start(name, Attributes(attributes)); });
         ++self.depth_;
     }
 
-    static void OnEnd(void* data, const xmlChar* name, const xmlChar*, const xmlChar*) {
+    static void OnEnd(void* data, const XML_Char* name) {
         DatabaseReader& self = Self(data);
         --self.depth_;
-        self.rootClosed_ = self.depth_ == 0;
-        self.Guarded([&] { self.End(reinterpret_cast<const char*>(name)); });
+        self.Guarded([&] { self.End(name); });
     }
 
-    static void OnComment(void* data, const xmlChar* text) {
+    static void OnComment(void* data, const XML_Char* text) {
         DatabaseReader& self = Self(data);
         // The name is the first comment directly inside <game>.
         if (self.game_ && self.depth_ == 2 && !self.named_) {
             self.named_ = true;
-            std::string_view label = reinterpret_cast<const char*>(text);
+            std::string_view label = text;
             std::size_t first = label.find_first_not_of(" \t\r\n");
             std::size_t last = label.find_last_not_of(" \t\r\n");
             self.game_->label = first == std::string_view::npos
@@ -240,9 +227,11 @@ class DatabaseReader {
         }
     }
 
-    static void OnDoctype(void* data, const xmlChar*, const xmlChar*, const xmlChar*) {
+    static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         DatabaseReader& self = Self(data);
-        self.Stop("a document type declaration has no place in an NES 2.0 database", self.Line());
+        self.Guarded([] {
+            throw ContentProblem{"a document type declaration has no place in an NES 2.0 database"};
+        });
     }
 
     void Start(std::string_view name, const AttributeList& attributes) {
@@ -319,12 +308,7 @@ class DatabaseReader {
     }
 
     std::string path_;
-    xmlSAXHandler handler_{};
-    std::unique_ptr<xmlParserCtxt, ParserDeleter> parser_;
-    bool empty_ = true;
-    bool ending_ = false;
-    bool rootClosed_ = false;
-    bool stopped_ = false;
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser_;
     int depth_ = 0;
     std::string date_;
     std::vector<GameEntry> entries_;
