@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "tests/gamedb/fixture_roms.h"
+#include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
@@ -24,7 +24,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return std::regex_replace(text, std::regex(from), to);
 }
 
-// The raw values of every game, as make_fixture.py wrote them.
+// The raw values of every game, as tests/data/make_nes20db_fixture.py wrote them.
 struct GameValues {
     std::string label;
     int mapper, submapper;

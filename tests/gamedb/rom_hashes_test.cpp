@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamedb/read_game_database.h"
-#include "tests/gamedb/fixture_roms.h"
+#include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {

@@ -1,4 +1,4 @@
-#include "tests/gamedb/fixture_roms.h"
+#include "tests/support/gamedb_fixture.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 namespace ombrix::testing {
 namespace {
 
-// The areas of each game of make_fixture.py: sizes and seeds; 0 for none.
+// The areas of each game of make_nes20db_fixture.py: sizes and seeds; 0 for none.
 struct FixtureGame {
     char letter;
     std::size_t prg;
@@ -38,7 +38,7 @@ constexpr std::array<FixtureGame, 14> games{{
 }  // namespace
 
 std::string GameDatabaseFixturePath() {
-    return OMBRIX_GAMEDB_FIXTURE_DIR "/nes20db-fixture.xml";
+    return OMBRIX_TEST_DATA_DIR "/nes20db-fixture.xml";
 }
 
 std::string PatternBytes(std::uint32_t seed, std::size_t size) {

@@ -7,11 +7,11 @@
 namespace ombrix::testing {
 
 // nes20db-fixture.xml, a database in the real layout whose hashes
-// data/make_fixture.py computed with Python's zlib and hashlib.
+// tests/data/make_nes20db_fixture.py computed with Python's zlib and hashlib.
 std::string GameDatabaseFixturePath();
 
 // The bytes of one ROM area of the fixture: the top byte of a 32-bit
-// xorshift, stepped once per byte, as make_fixture.py makes them.
+// xorshift, stepped once per byte, as tests/data/make_nes20db_fixture.py makes them.
 std::string PatternBytes(std::uint32_t seed, std::size_t size);
 
 using Header = std::array<std::uint8_t, 16>;

@@ -14,7 +14,7 @@ import zlib
 
 def pattern(seed, size):
     """The bytes of one ROM area: the top byte of a 32-bit xorshift, stepped
-    once per byte. tests/gamedb/fixture_roms.cpp produces the same."""
+    once per byte. tests/support/gamedb_fixture.cpp produces the same."""
     x = seed
     out = bytearray(size)
     for i in range(size):
