@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -301,7 +302,7 @@ void MainFormTest::theFormFitsTheApplicationFont() {
     double needed = w.form.logicalDpiY() / 1440.0;
     QStringList cut;
     auto check = [&](const QWidget* control, const QString& text, int width, int height,
-                     int widthTwips, int heightTwips, int margins) {
+                     double widthTwips, double heightTwips, int margins) {
         QFontMetrics metrics(control->font());
         int textWidth = metrics.horizontalAdvance(text);
         if (textWidth > width || metrics.height() > height) {
@@ -312,8 +313,8 @@ void MainFormTest::theFormFitsTheApplicationFont() {
                        .arg(width)
                        .arg(height);
         }
-        needed = std::max({needed, (textWidth + margins) / double(widthTwips),
-                           metrics.height() / double(heightTwips)});
+        needed =
+            std::max({needed, (textWidth + margins) / widthTwips, metrics.height() / heightTwips});
     };
     QStringList otherFonts;
     for (QWidget* control : w.form.centralWidget()->findChildren<QWidget*>()) {
@@ -751,9 +752,10 @@ void MainFormTest::aboutItemsShowTheirNotices() {
                              "About Scripts", MessageIcon::information, MessageButtons::ok)}));
 }
 
-// Each row: what the panel holds, the menu item, the answers to its prompts
+// Each row: its name, what the panel holds, the menu item, the answers to its prompts
 // and the one error message that ends it.
 struct FailureCase {
+    const char* name;
     std::string romPath;
     std::string prg;
     const char* item;
@@ -762,57 +764,50 @@ struct FailureCase {
     std::vector<PromptCall> calls;
 };
 
-void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn_data() {
-    QTest::addColumn<int>("row");
-    int row = 0;
-    for (const char* name :
-         {"load a folder", "load a missing file", "save into a folder", "clean in a missing folder",
-          "infosheet in a missing folder", "infosheet of a size that overflows"}) {
-        QTest::newRow(name) << row++;
-    }
-}
-
-void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
-    QTemporaryDir dir;
-    std::string folder = Path(dir.path());
-    std::string missing = folder + "/missing/game.nes";
-    std::string rom = Path(dir.filePath("game.nes"));
-    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+// The rows for a folder, a path in a missing folder and a ROM file in the folder; the
+// data function lists their names with empty paths.
+std::vector<FailureCase> FailureCases(const std::string& folder, const std::string& missing,
+                                      const std::string& rom) {
     const PromptCall clean = MessageCall("Do you want to clean out the header also?", "Clean?",
                                          MessageIcon::none, MessageButtons::yesNo);
     const PromptCall title = AskTextCall("Enter the game title: ", "Title", "game");
     const PromptCall sheet = ChooseFileCall(ChooserMode::save, "", "game.txt");
     const PromptCall loadFile = ChooseFileCall(ChooserMode::open, "iNES Format Files", "*.nes");
-    const std::vector<FailureCase> cases{
-        {"",
+    return {
+        {"load a folder",
+         "",
          "7",
          "MenuFileLoad",
          {folder},
          {},
          {loadFile,
           ErrorCall("The ROM file \"" + folder + "\" could not be read: " + Reason(EISDIR) + ".")}},
-        {"",
+        {"load a missing file",
+         "",
          "7",
          "MenuFileLoad",
          {missing},
          {},
          {loadFile, ErrorCall("The ROM file \"" + missing +
                               "\" could not be read: " + Reason(ENOENT) + ".")}},
-        {folder,
+        {"save into a folder",
+         folder,
          "7",
          "mnuSave",
          {},
          {},
          {clean, ErrorCall("The ROM file \"" + folder +
                            "\" could not be written: " + Reason(EISDIR) + ".")}},
-        {missing,
+        {"clean in a missing folder",
+         missing,
          "7",
          "mnuCLeanHeader",
          {},
          {},
          {ErrorCall("The ROM file \"" + missing + "\" could not be written: " + Reason(ENOENT) +
                     ".")}},
-        {rom,
+        {"infosheet in a missing folder",
+         rom,
          "7",
          "mnuCreateInfosheet",
          {missing},
@@ -820,15 +815,36 @@ void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
          {title, sheet,
           ErrorCall("The infosheet \"" + missing + "\" could not be written: " + Reason(ENOENT) +
                     ".")}},
-        {rom,
+        {"infosheet of a size that overflows",
+         rom,
          "1e308",
          "mnuCreateInfosheet",
          {folder + "/sheet.txt"},
          {"Game"},
          {title, sheet, ErrorCall("Create Infosheet failed: Overflow.")}},
     };
-    QFETCH(int, row);
-    const FailureCase& c = cases.at(static_cast<std::size_t>(row));
+}
+
+void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn_data() {
+    QTest::addColumn<QString>("name");
+    for (const FailureCase& c : FailureCases("", "", "")) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.name);
+    }
+}
+
+void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    std::string folder = Path(dir.path());
+    std::string missing = folder + "/missing/game.nes";
+    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    const std::vector<FailureCase> cases =
+        FailureCases(folder, missing, Path(dir.filePath("game.nes")));
+    auto found = std::find_if(cases.begin(), cases.end(), [&](const FailureCase& c) {
+        return name == QString::fromUtf8(c.name);
+    });
+    QVERIFY(found != cases.end());
+    const FailureCase& c = *found;
 
     Window w;
     w.panel.SetRomPath(c.romPath);
