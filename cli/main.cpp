@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/console_prompts.h"
+#include "core/dry_run.h"
 #include "core/settings.h"
 #include "script/entry_text.h"
 #include "script/run_script.h"
@@ -24,6 +25,7 @@ constexpr int usageError = 2;
 struct Options {
     bool help = false;
     bool version = false;
+    bool dryRun = false;
     std::vector<std::string> operands;
 };
 
@@ -39,6 +41,10 @@ struct OptionRow {
 const OptionRow optionRows[] = {
     {"--help", nullptr, "show this help", [](Options& o, const char*) { o.help = true; }},
     {"--version", nullptr, "show the version", [](Options& o, const char*) { o.version = true; }},
+    {"--dry-run", nullptr,
+     "write nothing: print what each entry would do, on standard output,\n"
+     "                and end with the exit status of the real run",
+     [](Options& o, const char*) { o.dryRun = true; }},
 };
 
 std::string Usage() {
@@ -61,7 +67,7 @@ std::string Usage() {
         option.resize(std::max<std::size_t>(option.size() + 1, 16), ' ');
         usage += option + row.help + "\n";
     }
-    usage += "  --              end of options: a script name that starts with a dash follows\n";
+    usage += "  --            end of options: a script name that starts with a dash follows\n";
     return usage;
 }
 
@@ -120,6 +126,10 @@ void Explain(const std::string& reason) {
     std::fprintf(stderr, "ombrix-run: %s\n", ombrix::PrintableLine(reason).c_str());
 }
 
+void Describe(const std::string& entry) {
+    std::printf("%s\n", ombrix::PrintableLine(entry).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +158,12 @@ int main(int argc, char** argv) {
 
     ombrix::ConsolePrompts prompts(stderr);
     ombrix::Workspace workspace(prompts);
+    ombrix::DryRun dryRun;
     ombrix::RunOptions run{.readStreams = true, .explain = Explain};
+    if (options.dryRun) {
+        run.dryRun = &dryRun;
+        run.describe = Describe;
+    }
     ombrix::ScriptOutcome outcome = ombrix::RunScriptFile(workspace.panel, prompts, script, run);
     return Finish(outcome == ombrix::ScriptOutcome::ranThrough ? ranThrough : stopped);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/failure.h"
@@ -38,6 +39,22 @@ void RefuseNul(const std::string& path) {
     }
 }
 
+// What creating `path` would meet in a real run: a missing or unusable folder.
+void CheckCreatable(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+}
+
 }  // namespace
 
 FileHandle::FileHandle(std::string path, int descriptor, bool created)
@@ -61,7 +78,10 @@ FileHandle FileHandle::Open(const std::string& path, int flags, bool created) {
     return file;
 }
 
-FileHandle FileHandle::OpenForReading(const std::string& path) {
+FileHandle FileHandle::OpenForReading(const std::string& path, DryRun* dryRun) {
+    if (dryRun != nullptr) {
+        return OpenInDryRun(path, false, *dryRun);
+    }
     return Open(path, O_RDONLY | regularOnly, false);
 }
 
@@ -69,7 +89,10 @@ FileHandle FileHandle::OpenStream(const std::string& path) {
     return Open(path, O_RDONLY, false);
 }
 
-FileHandle FileHandle::OpenForUpdate(const std::string& path) {
+FileHandle FileHandle::OpenForUpdate(const std::string& path, DryRun* dryRun) {
+    if (dryRun != nullptr) {
+        return OpenInDryRun(path, true, *dryRun);
+    }
     try {
         return Open(path, O_RDWR | regularOnly, false);
     } catch (const FileError& error) {
@@ -89,12 +112,41 @@ FileHandle FileHandle::OpenForUpdate(const std::string& path) {
     return Open(path, O_RDWR | O_CREAT | regularOnly, false);
 }
 
+FileHandle FileHandle::OpenInDryRun(const std::string& path, bool forUpdate, DryRun& dryRun) {
+    auto known = dryRun.files_.find(path);
+    DryRun::File* file = known == dryRun.files_.end() ? nullptr : &known->second;
+    if (file == nullptr || file->onDisk) {
+        try {
+            // The same open as a real run's, for the same failures; it writes nothing.
+            FileHandle real = Open(path, (forUpdate ? O_RDWR : O_RDONLY) | regularOnly, false);
+            real.dryRun_ = &dryRun;
+            real.dryFile_ = file;
+            return real;
+        } catch (const FileError& error) {
+            if (!forUpdate || error.errorNumber() != ENOENT || file != nullptr) {
+                throw;
+            }
+        }
+        RefuseNul(path);
+        CheckCreatable(path);
+        file = &dryRun.files_[path];
+        file->onDisk = false;
+    }
+    FileHandle made(path, -1, false);
+    made.regular_ = true;
+    made.dryRun_ = &dryRun;
+    made.dryFile_ = file;
+    return made;
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : path_(std::move(other.path_)),
       descriptor_(other.descriptor_),
       created_(other.created_),
       regular_(other.regular_),
-      size_(other.size_) {
+      size_(other.size_),
+      dryRun_(other.dryRun_),
+      dryFile_(other.dryFile_) {
     other.descriptor_ = -1;
     other.created_ = false;
 }
@@ -108,7 +160,39 @@ FileHandle::~FileHandle() {
     }
 }
 
+std::uint64_t FileHandle::size() const {
+    return dryFile_ != nullptr ? dryFile_->size : size_;
+}
+
+DryRun::File& FileHandle::DryFile() {
+    if (dryFile_ == nullptr) {
+        dryFile_ = &dryRun_->files_[path_];
+        dryFile_->size = size_;
+        dryFile_->realLimit = size_;
+    }
+    return *dryFile_;
+}
+
 std::size_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    if (dryFile_ == nullptr) {
+        return ReadRealAt(offset, bytes);
+    }
+    const DryRun::File& file = *dryFile_;
+    std::size_t count =
+        offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
+    std::span<std::uint8_t> read = bytes.first(count);
+    std::fill(read.begin(), read.end(), 0);
+    if (descriptor_ >= 0 && offset < file.realLimit) {
+        ReadRealAt(offset, read.first(std::min<std::uint64_t>(count, file.realLimit - offset)));
+    }
+    for (auto byte = file.written.lower_bound(offset);
+         byte != file.written.end() && byte->first < offset + count; ++byte) {
+        read[byte->first - offset] = byte->second;
+    }
+    return count;
+}
+
+std::size_t FileHandle::ReadRealAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t count = Retried(path_, [&] {
@@ -129,6 +213,14 @@ std::size_t FileHandle::ReadNext(std::span<char> bytes) {
 }
 
 void FileHandle::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (dryRun_ != nullptr) {
+        DryRun::File& file = DryFile();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            file.written[offset + i] = bytes[i];
+        }
+        file.size = std::max(file.size, offset + bytes.size());
+        return;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t count = Retried(path_, [&] {
@@ -147,13 +239,20 @@ void FileHandle::WriteAt(std::uint64_t offset, std::string_view text) {
 }
 
 void FileHandle::Truncate(std::uint64_t length) {
+    if (dryRun_ != nullptr) {
+        DryRun::File& file = DryFile();
+        file.size = length;
+        file.realLimit = std::min(file.realLimit, length);
+        file.written.erase(file.written.lower_bound(length), file.written.end());
+        return;
+    }
     Retried(path_, [&] { return ::ftruncate(descriptor_, static_cast<off_t>(length)); });
 }
 
 void FileHandle::Close() {
     int descriptor = descriptor_;
     descriptor_ = -1;
-    if (::close(descriptor) < 0 && errno != EINTR) {
+    if (descriptor >= 0 && ::close(descriptor) < 0 && errno != EINTR) {
         throw FileError::FromErrno(path_, errno);
     }
     created_ = false;

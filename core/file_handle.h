@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/dry_run.h"
+
 namespace ombrix {
 
 // An open file addressed by byte offset: the one place the program opens,
@@ -16,17 +18,20 @@ namespace ombrix {
 // Header and infosheet files must be regular files: a named pipe, a device or
 // a folder is refused at once ("Not a regular file", "Is a directory"), so
 // that nothing waits for a writer and nothing is written into a device.
+//
+// Given a DryRun, a handle reads and checks the real file but keeps its
+// writes in the DryRun (and so creates no file).
 class FileHandle {
   public:
     // An existing regular file for reading; never creates one, never waits.
-    static FileHandle OpenForReading(const std::string& path);
+    static FileHandle OpenForReading(const std::string& path, DryRun* dryRun = nullptr);
     // An existing file of any kind that is read from its start to its end: a
     // regular file, a pipe, a terminal. A named pipe waits for its writer.
     static FileHandle OpenStream(const std::string& path);
     // A regular file for reading and writing in place. A missing file is
     // created empty, and removed again unless Close succeeds, so a failed
     // operation leaves no file behind that it made.
-    static FileHandle OpenForUpdate(const std::string& path);
+    static FileHandle OpenForUpdate(const std::string& path, DryRun* dryRun = nullptr);
 
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&&) = delete;
@@ -51,18 +56,24 @@ class FileHandle {
     const std::string& path() const { return path_; }
     // Whether the file is a regular file (a stream may be a pipe or a terminal).
     bool regular() const { return regular_; }
-    // The size of a regular file when it was opened.
-    std::uint64_t size() const { return size_; }
+    // The size of a regular file when it was opened, or as the dry run has it.
+    std::uint64_t size() const;
 
   private:
     FileHandle(std::string path, int descriptor, bool created);
     static FileHandle Open(const std::string& path, int flags, bool created);
+    static FileHandle OpenInDryRun(const std::string& path, bool forUpdate, DryRun& dryRun);
+    std::size_t ReadRealAt(std::uint64_t offset, std::span<std::uint8_t> bytes);
+    // The dry run's record of this file, made at its first write.
+    DryRun::File& DryFile();
 
     std::string path_;
     int descriptor_;
     bool created_;  // by this handle, and so removed when it is not closed well
     bool regular_ = false;
     std::uint64_t size_ = 0;
+    DryRun* dryRun_ = nullptr;
+    DryRun::File* dryFile_ = nullptr;
 };
 
 }  // namespace ombrix

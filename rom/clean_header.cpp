@@ -9,11 +9,11 @@
 
 namespace ombrix {
 
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive) {
+void CleanHeader(Prompts& prompts, const std::string& path, int interactive, DryRun* dryRun) {
     if (ExactEquals(path, "")) {
         return;
     }
-    FileHandle file = FileHandle::OpenForUpdate(path);
+    FileHandle file = FileHandle::OpenForUpdate(path, dryRun);
     // One write of the whole header, offsets 4 to 7 as this open reads them:
     // a clean cut short leaves the old header or the new one, never a mix.
     HeaderBytes header{};

@@ -4,6 +4,7 @@
 
 namespace ombrix {
 
+class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -11,7 +12,9 @@ class Prompts;
 // to 15, in place; offsets 4 to 7 and the rest of the file stay. A missing
 // file is created. An empty path does nothing. With `interactive` 1 a closing
 // message follows. The panel is not touched.
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive);
+// With a DryRun the bytes go into it, not into the file.
+void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
+                 DryRun* dryRun = nullptr);
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts);

@@ -12,9 +12,9 @@
 
 namespace ombrix {
 
-void LoadHeader(FieldPanel& panel, const std::string& path) {
+void LoadHeader(FieldPanel& panel, const std::string& path, DryRun* dryRun) {
     std::array<std::uint8_t, fieldBytesSize> bytes{};
-    FileHandle file = FileHandle::OpenForReading(path);
+    FileHandle file = FileHandle::OpenForReading(path, dryRun);
     file.ReadAt(prgOffset, bytes);
     file.Close();
 

@@ -4,6 +4,7 @@
 
 namespace ombrix {
 
+class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -11,7 +12,8 @@ class Prompts;
 // name lookup runs), the five flag boxes, `chrs` and `prg`. Bytes beyond the
 // end of a short file read as 0. Throws FileError before any field changes
 // when the file cannot be opened or read; never creates a file.
-void LoadHeader(FieldPanel& panel, const std::string& path);
+// With a DryRun, what earlier dry writes left is read.
+void LoadHeader(FieldPanel& panel, const std::string& path, DryRun* dryRun = nullptr);
 
 // File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
 // cancel's "*.nes") and loads it unless the chooser was cancelled.

@@ -48,7 +48,8 @@ const char* FirstRejection(const FieldPanel& panel) {
 
 }  // namespace
 
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive) {
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+                 DryRun* dryRun) {
     bool clean = false;
     if (interactive == 1) {
         clean = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
@@ -66,7 +67,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
 
     // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
     std::span<const std::uint8_t> bytes(header);
-    FileHandle file = FileHandle::OpenForUpdate(path);
+    FileHandle file = FileHandle::OpenForUpdate(path, dryRun);
     if (clean) {
         file.WriteAt(signatureOffset, CleanedHeader(header));
     } else {

@@ -4,6 +4,7 @@
 
 namespace ombrix {
 
+class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -13,7 +14,9 @@ class Prompts;
 // Every byte is computed before the file is opened, so a value that cannot be
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive);
+// With a DryRun the bytes go into it, not into the file.
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+                 DryRun* dryRun = nullptr);
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.

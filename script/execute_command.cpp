@@ -12,6 +12,7 @@
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
+#include "script/dry_run_text.h"
 #include "script/script_path.h"
 #include "script/split_at_first_blank.h"
 
@@ -43,21 +44,39 @@ constexpr std::array<SetRow, 13> setRows{{
     {"CHR", nullptr, PanelField::chrs, false},
 }};
 
-void Set(FieldPanel& panel, const std::string& argument) {
+// Sets one field; returns what it did, for a dry run to say.
+std::string Set(FieldPanel& panel, const std::string& argument) {
     SplitText keyValue = SplitAtFirstBlank(argument);
+    bool knownKey = false;
     for (const SetRow& row : setRows) {
         if (!ExactEquals(keyValue.head, row.key)) {
             continue;
         }
+        knownKey = true;
         if (row.value == nullptr) {
             panel.SetText(row.field, keyValue.tail);
-            return;
+            return "sets " + keyValue.head + " to \"" + keyValue.tail + "\"";
         }
         if (ExactEquals(keyValue.tail, row.value)) {
             panel.SetCheck(row.field, row.checked);
-            return;
+            return "sets " + keyValue.head + " to " + keyValue.tail;
         }
     }
+    return knownKey ? "a value that is neither TRUE nor FALSE, does nothing"
+                    : "unknown key, does nothing";
+}
+
+// Runs a command that writes `path` and says what it would write: `describe`
+// gets the file before and after.
+template <typename Write, typename Describe>
+void Written(ScriptContext& context, const std::string& path, Write write, Describe describe) {
+    if (context.dryRun == nullptr) {
+        write();
+        return;
+    }
+    FileGlimpse before = Glimpse(path, *context.dryRun);
+    write();
+    context.done = describe(before, Glimpse(path, *context.dryRun));
 }
 
 // Runs `operation` on the file a script path names. A listed file that has
@@ -89,27 +108,52 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         // spelling so they can be matched to real, case-sensitive names.
         std::string spelled = TrimmedText(argument);
         std::string upper = UpperCaseText(spelled);
+        DryRun* dryRun = context.dryRun;
+        if (dryRun != nullptr) {
+            context.done = "unknown command, does nothing";
+        }
         if (ExactEquals(word, "OPEN")) {
-            OnScriptFile(context, spelled,
-                         [&](const std::string& path) { LoadHeader(context.panel, path); });
+            OnScriptFile(context, spelled, [&](const std::string& path) {
+                LoadHeader(context.panel, path, dryRun);
+                if (dryRun != nullptr) {
+                    context.done = "reads " + path;
+                }
+            });
         }
         if (ExactEquals(word, "SAVE")) {
             OnScriptFile(context, spelled, [&](const std::string& path) {
-                WriteHeader(context.panel, context.prompts, path, 0);
+                std::string empty = EmptyFieldsText(context.panel);
+                Written(
+                    context, path,
+                    [&] { WriteHeader(context.panel, context.prompts, path, 0, dryRun); },
+                    [&](const FileGlimpse& before, const FileGlimpse& after) {
+                        std::string text = HeaderWriteText(path, before, after);
+                        return empty.empty() ? text : text + "; " + empty;
+                    });
             });
         }
         if (ExactEquals(word, "IS")) {
             std::string title = SplitAtFirstBlank(upper).head;
             OnScriptFile(context, SplitAtFirstBlank(spelled).tail, [&](const std::string& path) {
-                WriteInfosheet(context.panel, context.prompts, 0, title, path);
+                Written(
+                    context, path,
+                    [&] { WriteInfosheet(context.panel, context.prompts, 0, title, path, dryRun); },
+                    [&](const FileGlimpse& before, const FileGlimpse& after) {
+                        return InfosheetWriteText(path, before, after);
+                    });
             });
         }
         if (ExactEquals(word, "CLEAN")) {
-            OnScriptFile(context, spelled,
-                         [&](const std::string& path) { CleanHeader(context.prompts, path, 0); });
+            OnScriptFile(context, spelled, [&](const std::string& path) {
+                Written(
+                    context, path, [&] { CleanHeader(context.prompts, path, 0, dryRun); },
+                    [&](const FileGlimpse& before, const FileGlimpse& after) {
+                        return HeaderWriteText(path, before, after);
+                    });
+            });
         }
         if (ExactEquals(word, "SET")) {
-            Set(context.panel, upper);
+            context.done = Set(context.panel, upper);
         }
     } catch (const Failure& failure) {
         context.failure = failure.text();

@@ -75,6 +75,7 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
                              const std::vector<std::string>& entries, const std::string& directory,
                              const RunOptions& options) {
     ScriptContext context{panel, prompts, directory};
+    context.dryRun = options.dryRun;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::size_t number = i + 1;
         std::string entry = TrimmedText(entries[i]);
@@ -92,6 +93,9 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
                 options.explain(EntryLabel(number, entry) + ": " + context.failure);
             }
             return ScriptOutcome::halted;
+        }
+        if (options.dryRun != nullptr && options.describe) {
+            options.describe(EntryLabel(number, entry) + ": " + context.done);
         }
     }
     return ScriptOutcome::ranThrough;

@@ -6,6 +6,7 @@
 
 namespace ombrix {
 
+class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -25,7 +26,12 @@ struct RunOptions {
     bool readStreams = false;
     // Told after the message why the run stopped, in one line such as
     // "entry 3, OPEN GAME.NES: /roms/GAME.NES: No such file or directory".
-    std::function<void(const std::string&)> explain;
+    std::function<void(const std::string&)> explain = {};
+    // A dry run: nothing is written (the writes go into `dryRun`), and after
+    // each entry that ran `describe` is told what it did, in one line such as
+    // "entry 4, SAVE game.nes: writes /roms/Game.nes: header 4E ... -> 4E ...".
+    DryRun* dryRun = nullptr;
+    std::function<void(const std::string&)> describe = {};
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that
@@ -34,7 +40,7 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
                              const std::vector<std::string>& entries, const std::string& directory,
                              const RunOptions& options = {});
 
-// Reads the whole script file (at most 1000 entries) and runs it. Relative
+// Reads the whole script file (at most maxScriptEntries entries) and runs it. Relative
 // paths are taken in the script's folder, or in the current directory for a
 // script that is no regular file or is read through /dev or /proc
 // (/dev/stdin, /dev/fd/3).

@@ -6,6 +6,7 @@
 
 namespace ombrix {
 
+class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -19,6 +20,10 @@ struct ScriptContext {
     std::string directory;
     FolderIndex folders{};
     std::string failure = {};  // the last failure's text, with the path and the system's reason
+    // A dry run writes into this instead of the files, and says what each
+    // command did in `done`.
+    DryRun* dryRun = nullptr;
+    std::string done = {};
 };
 
 }  // namespace ombrix

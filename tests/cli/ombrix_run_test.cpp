@@ -144,7 +144,8 @@ TEST(OmbrixRun, UsageErrorsAndInformation) {
         bool usageOnOut, usageOnErr;
     };
     for (const Case& c : {Case{"--help", 0, true, false}, Case{"", 2, false, true},
-                          Case{"a.crs b.crs", 2, false, true}, Case{"--bogus", 2, false, true}}) {
+                          Case{"a.crs b.crs", 2, false, true}, Case{"--bogus", 2, false, true},
+                          Case{"--dry-run", 2, false, true}}) {
         SCOPED_TRACE(c.arguments);
         TempDir dir;
         RunResult result = RunProgram(dir, c.arguments);
@@ -194,9 +195,10 @@ TEST(OmbrixRun, AScriptThatIsNoRegularFileTakesPathsInTheCurrentDirectory) {
 TEST(OmbrixRun, AWriteErrorOnStandardOutputIsExitStatusTwo) {
     for (const std::string& how :
          {std::string("run --version >/dev/full"), std::string("run --help >/dev/full"),
-          std::string("run --help >&-")}) {
+          std::string("run --help >&-"), std::string("run --dry-run s.crs >/dev/full")}) {
         SCOPED_TRACE(how);
         TempDir dir;
+        testing::WriteFileBytes(dir.File("s.crs"), "SET PRG 1");
         // The redirection of `how` comes last and wins over the capture of stdout.
         RunResult result = RunShell(dir, "{ " + how + "; }");
         EXPECT_EQ(result.status, 2);

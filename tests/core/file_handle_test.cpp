@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dry_run.h"
 #include "core/failure.h"
 #include "tests/support/temp_dir.h"
 
@@ -217,6 +218,60 @@ TEST(FileHandle, AFileItCreatedIsRemovedUnlessClosedWell) {
             EXPECT_EQ(testing::ReadFileBytes(path), "old");
         }
     }
+}
+
+TEST(FileHandle, InADryRunWritesStayInTheRunAndAreReadBack) {
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("rom.nes"), "0123456789");
+    auto before = testing::Snapshot(dir.path());
+    DryRun dryRun;
+    {
+        FileHandle file = FileHandle::OpenForUpdate(dir.File("rom.nes"), &dryRun);
+        file.WriteAt(4, std::string_view("ab"));
+        file.Close();
+        FileHandle fresh = FileHandle::OpenForUpdate(dir.File("new.txt"), &dryRun);
+        fresh.WriteAt(2, std::string_view("xy"));
+        fresh.Close();
+        FileHandle cut = FileHandle::OpenForUpdate(dir.File("rom.nes"), &dryRun);
+        cut.Truncate(8);
+        cut.Truncate(12);
+        cut.Close();
+    }
+    EXPECT_EQ(testing::Snapshot(dir.path()), before) << "a dry run wrote";
+
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"rom.nes", Bytes({'0', '1', '2', '3', 'a', 'b', '6', '7', 0, 0, 0, 0})},
+          Case{"new.txt", Bytes({0, 0, 'x', 'y'})}}) {
+        SCOPED_TRACE(c.name);
+        FileHandle file = FileHandle::OpenForReading(dir.File(c.name), &dryRun);
+        EXPECT_EQ(file.size(), c.expected.size());
+        std::array<std::uint8_t, 16> bytes{};
+        std::size_t count = file.ReadAt(0, bytes);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + count), c.expected);
+        file.Close();
+    }
+}
+
+TEST(FileHandle, InADryRunOpensFailAsInARealOne) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+    testing::WriteFileBytes(dir.File("file"), "x");
+    DryRun dryRun;
+    for (const std::string& path :
+         {dir.File("fifo"), dir.File("missing/new.nes"), dir.File("file/new.nes"), dir.path(),
+          std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(FileHandle::OpenForUpdate(path, &dryRun), FileError);
+        EXPECT_THROW(FileHandle::OpenForReading(path, &dryRun), FileError);
+    }
+    // A missing file that a real run could create is no failure, and is not made.
+    EXPECT_NO_THROW(FileHandle::OpenForUpdate(dir.File("new.nes"), &dryRun).Close());
+    EXPECT_FALSE(testing::FileExists(dir.File("new.nes")));
+    EXPECT_THROW(FileHandle::OpenForReading(dir.File("missing.nes"), &dryRun), FileError);
 }
 
 }  // namespace

@@ -32,11 +32,49 @@ mkdir -p "$work/roms"
 printf 'NES\032\002\001\100\000DiskDude' >"$work/roms/Game.nes"
 printf 'OPEN roms/game.nes\r\nSET MAP 4\r\nIS GAME roms/game.txt\r\nSAVE roms/game.nes\r\n' >"$work/fix.crs"
 cd /
+
+# The dry run first: it says what each entry would do, writes nothing, and ends as the
+# real run will.
+status=0
+"$root/bin/ombrix-run" --dry-run "$work/fix.crs" >"$stage/stdout" 2>"$stage/stderr" || status=$?
+[ "$status" -eq 0 ] || fail "the dry run exited with $status: $(cat "$stage/stderr")"
+[ ! -s "$stage/stderr" ] || fail "the dry run printed: $(cat "$stage/stderr")"
+expected="entry 1, OPEN roms/game.nes: reads $work/roms/Game.nes
+entry 2, SET MAP 4: sets MAP to \"4\"
+entry 3, IS GAME roms/game.txt: writes the infosheet $work/roms/GAME.TXT (SIZE bytes, a new file)
+entry 4, SAVE roms/game.nes: writes $work/roms/Game.nes: header 4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65 -> 4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65"
+# The sheet's size is checked against the real run's below.
+said=$(sed -E 's/\(([0-9]+) bytes, a new file\)/(SIZE bytes, a new file)/' "$stage/stdout")
+dry_sheet_size=$(sed -nE 's/.*GAME\.TXT \(([0-9]+) bytes.*/\1/p' "$stage/stdout")
+[ "$said" = "$expected" ] || fail "the dry run said:
+$said
+instead of:
+$expected"
+[ "$(ls "$work/roms")" = "Game.nes" ] || fail "the dry run made files: $(ls "$work/roms")"
+[ "$(od -An -tx1 -N8 "$work/roms/Game.nes" | tr -d ' ')" = "4e45531a02014000" ] ||
+    fail "the dry run wrote the header"
+
+# A failure: the messages, then the reason, in a dry run as in a real one.
+printf 'SET PRG 1\r\nSET PRG 2\r\nOPEN roms/gone.nes\r\nSAVE roms/game.nes\r\n' >"$work/bad.crs"
+for option in --dry-run ""; do
+    status=0
+    "$root/bin/ombrix-run" $option "$work/bad.crs" >"$stage/stdout" 2>"$stage/stderr" || status=$?
+    [ "$status" -eq 1 ] || fail "ombrix-run $option on a failing script exited with $status"
+    [ "$(cat "$stage/stderr")" = "Script Error: Script error, execution halted.
+Line  3
+ombrix-run: entry 3, OPEN roms/gone.nes: $work/roms/GONE.NES: No such file or directory" ] ||
+        fail "ombrix-run $option on a failing script said: $(cat "$stage/stderr")"
+done
+[ "$(od -An -tx1 -N8 "$work/roms/Game.nes" | tr -d ' ')" = "4e45531a02014000" ] ||
+    fail "a halted run wrote the header"
+
 status=0
 "$root/bin/ombrix-run" "$work/fix.crs" 2>"$stage/stderr" || status=$?
 [ "$status" -eq 0 ] || fail "ombrix-run exited with $status: $(cat "$stage/stderr")"
 [ ! -s "$stage/stderr" ] || fail "ombrix-run printed: $(cat "$stage/stderr")"
 grep -q $'^Mapper: #4, MMC3\r$' "$work/roms/GAME.TXT" || fail "the infosheet names no mapper"
+[ "$(wc -c <"$work/roms/GAME.TXT")" -eq "$dry_sheet_size" ] ||
+    fail "the dry run announced a sheet of $dry_sheet_size bytes"
 [ "$(od -An -tx1 -j4 -N4 "$work/roms/Game.nes" | tr -d ' ')" = "02014000" ] ||
     fail "the header was not written"
-echo "installed layout and ombrix-run through its symlink work"
+echo "installed layout, ombrix-run through its symlink, its dry run and its reasons work"

@@ -1,0 +1,78 @@
+#include "script/dry_run_text.h"
+
+#include "core/failure.h"
+#include "core/field_panel.h"
+#include "core/file_handle.h"
+#include "rom/header_layout.h"
+
+namespace ombrix {
+namespace {
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < headerSize; ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        if (i < bytes.size()) {
+            text += digits[bytes[i] >> 4];
+            text += digits[bytes[i] & 0x0F];
+        } else {
+            text += "--";
+        }
+    }
+    return text;
+}
+
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+FileGlimpse Glimpse(const std::string& path, DryRun& dryRun) {
+    FileGlimpse glimpse;
+    try {
+        FileHandle file = FileHandle::OpenForReading(path, &dryRun);
+        HeaderBytes header{};
+        glimpse.header.assign(header.begin(), header.begin() + file.ReadAt(0, header));
+        glimpse.size = file.size();
+        glimpse.exists = true;
+        file.Close();
+    } catch (const FileError&) {
+        // Missing, or unusable: the command itself says why.
+    }
+    return glimpse;
+}
+
+std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
+                            const FileGlimpse& after) {
+    return (before.exists ? "writes " : "creates ") + path + ": header " + HexBytes(before.header) +
+           " -> " + HexBytes(after.header);
+}
+
+std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,
+                               const FileGlimpse& after) {
+    std::string text = "writes the infosheet " + path + " (" + Bytes(after.size);
+    return text + (before.exists ? ", replacing " + Bytes(before.size) + ")" : ", a new file)");
+}
+
+std::string EmptyFieldsText(const FieldPanel& panel) {
+    bool prg = panel.prg().empty();
+    bool chr = panel.chrs().empty();
+    bool mapper = panel.mapper().empty();
+    if (prg && chr && mapper) {
+        return "writes an empty panel: PRG, CHR and mapper become 0";
+    }
+    std::string empty;
+    int count = 0;
+    for (auto [isEmpty, name] : {std::pair{prg, "PRG"}, {chr, "CHR"}, {mapper, "mapper"}}) {
+        if (isEmpty) {
+            empty += std::string(count++ == 0 ? "the empty " : " and ") + name;
+        }
+    }
+    return count == 0 ? "" : empty + (count == 1 ? " becomes 0" : " become 0");
+}
+
+}  // namespace ombrix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+class DryRun;
+class FieldPanel;
+
+// A file as a dry run sees it before or after a command: whether it is
+// there, its size and its first 16 bytes (fewer for a shorter file).
+struct FileGlimpse {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> header;
+};
+
+// Nothing when the file cannot be read (the command then fails on it).
+FileGlimpse Glimpse(const std::string& path, DryRun& dryRun);
+
+// What a dry run says of a SAVE or CLEAN: "writes PATH: header 4E 45 ... ->
+// 4E 45 ...", "--" standing for a byte past the end of the file.
+std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
+                            const FileGlimpse& after);
+
+// What a dry run says of an IS.
+std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,
+                               const FileGlimpse& after);
+
+// For a SAVE: which of the PRG, CHR and mapper texts are empty and so written
+// as 0; "" when none is.
+std::string EmptyFieldsText(const FieldPanel& panel);
+
+}  // namespace ombrix

@@ -1,0 +1,148 @@
+// A dry run runs the real commands against the real files and writes nothing:
+// it ends as the real run ends, and says what each entry would do.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/dry_run.h"
+#include "core/field_panel.h"
+#include "script/run_script.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::ScriptedPrompts;
+using testing::TempDir;
+
+const std::string rom = std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude" + "ROM DATA";
+
+// script.crs, game.nes, an older sheet.txt, a folder roms/ and a named pipe pipe.nes.
+void MakeFixture(const TempDir& dir, const std::string& script) {
+    testing::WriteFileBytes(dir.File("script.crs"), script);
+    testing::WriteFileBytes(dir.File("game.nes"), rom);
+    testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
+    std::filesystem::create_directory(dir.File("roms"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.nes").c_str(), 0666), 0);
+}
+
+struct ScriptRun {
+    ScriptOutcome outcome;
+    std::vector<testing::PromptCall> calls;
+    std::vector<std::string> reasons;
+    std::vector<std::string> described;
+    std::string prg;
+};
+
+ScriptRun RunScript(const TempDir& dir, DryRun* dryRun) {
+    FieldPanel panel;
+    ScriptedPrompts prompts;
+    ScriptRun run;
+    RunOptions options{.explain = [&](const std::string& why) { run.reasons.push_back(why); },
+                       .dryRun = dryRun,
+                       .describe = [&](const std::string& line) { run.described.push_back(line); }};
+    run.outcome = RunScriptFile(panel, prompts, dir.File("script.crs"), options);
+    run.calls = prompts.calls;
+    run.prg = panel.prg();
+    return run;
+}
+
+TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
+    for (std::string script : {
+             "OPEN game.nes\r\nSET MAP 4\r\nIS GAME game.txt\r\nSAVE game.nes\r\nCLEAN game.nes",
+             "IS GAME sheet.txt\r\nSET PRG 7",
+             // What an earlier entry would have written is what a later one reads.
+             "SET PRG 3\r\nSAVE new.nes\r\nOPEN new.nes\r\nSAVE copy.nes\r\nOPEN copy.nes",
+             "CLEAN new.nes\r\nIS GAME new.nes\r\nSET PRG 9",
+             "IS GAME a.txt\r\nIS GAME a.txt\r\nOPEN a.txt",
+             "OPEN game.nes\r\nSAVE pipe.nes\r\nSET PRG 9",
+             "OPEN game.nes\r\nSAVE roms\r\nSET PRG 9",
+             "SAVE missing/new.nes",
+             "OPEN missing.nes",
+             "SET PRG 300\r\nSAVE game.nes",
+             "SET PRG 1\r\nSAVE\r\nSET PRG 2",
+             "SET PRG 1,,SET PRG 2",
+             "FOO BAR,SET HM YES,SET XY 1",
+         }) {
+        SCOPED_TRACE(script);
+        TempDir dryDir;
+        TempDir realDir;
+        MakeFixture(dryDir, script);
+        MakeFixture(realDir, script);
+        auto before = testing::Snapshot(dryDir.path());
+
+        DryRun dryRun;
+        ScriptRun dry = RunScript(dryDir, &dryRun);
+        ScriptRun real = RunScript(realDir, nullptr);
+
+        EXPECT_EQ(testing::Snapshot(dryDir.path()), before) << "the dry run wrote";
+        EXPECT_EQ(dry.outcome, real.outcome);
+        EXPECT_EQ(dry.calls, real.calls);
+        EXPECT_EQ(dry.prg, real.prg);
+        EXPECT_EQ(dry.reasons.size(), real.reasons.size());
+        EXPECT_TRUE(real.described.empty());
+        std::size_t ran =
+            dry.outcome == ScriptOutcome::ranThrough
+                ? static_cast<std::size_t>(std::count(script.begin(), script.end(), '\n') +
+                                           std::count(script.begin(), script.end(), ',') + 1)
+                : dry.described.size();
+        EXPECT_EQ(dry.described.size(), ran) << "one line for every entry that ran";
+    }
+}
+
+TEST(DryRun, SaysWhatEachEntryWouldDo) {
+    const std::string script =
+        "OPEN game.nes\r\nSET MAP 4\r\nSET HM TRUE\r\nSET HM YES\r\nSET XY 1\r\n"
+        "IS GAME sheet.txt\r\nIS GAME new.txt\r\nSAVE game.nes\r\nREM a remark\r\n"
+        "SAVE new.nes\r\nCLEAN new.nes\r\nSET PRG 2\r\nSAVE game.nes\r\n";
+    TempDir dir;
+    MakeFixture(dir, script);
+    DryRun dryRun;
+    ScriptRun dry = RunScript(dir, &dryRun);
+    std::string d = dir.path();
+    // The size the real run's sheet has.
+    TempDir realDir;
+    MakeFixture(realDir, script);
+    RunScript(realDir, nullptr);
+    std::string sheet = std::to_string(testing::ReadFileBytes(realDir.File("NEW.TXT")).size());
+    EXPECT_EQ(dry.outcome, ScriptOutcome::ranThrough);
+    EXPECT_EQ(
+        dry.described,
+        (std::vector<std::string>{
+            "entry 1, OPEN game.nes: reads " + d + "/game.nes",
+            "entry 2, SET MAP 4: sets MAP to \"4\"",
+            "entry 3, SET HM TRUE: sets HM to TRUE",
+            "entry 4, SET HM YES: a value that is neither TRUE nor FALSE, does nothing",
+            "entry 5, SET XY 1: unknown key, does nothing",
+            "entry 6, IS GAME sheet.txt: writes the infosheet " + d + "/sheet.txt (" + sheet +
+                " bytes, replacing 14 bytes)",
+            "entry 7, IS GAME new.txt: writes the infosheet " + d + "/NEW.TXT (" + sheet +
+                " bytes, a new file)",
+            "entry 8, SAVE game.nes: writes " + d +
+                "/game.nes: header 4E 45 53 1A 02 01 41 00 44 69 73 6B 44 75 64 65 -> "
+                "4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65",
+            "entry 9, REM a remark: unknown command, does nothing",
+            "entry 10, SAVE new.nes: creates " + d +
+                "/NEW.NES: header -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -> "
+                "00 00 00 00 00 00 01 00 -- -- -- -- -- -- -- --; writes an empty panel: PRG, CHR "
+                "and mapper become 0",
+            "entry 11, CLEAN new.nes: writes " + d +
+                "/NEW.NES: header 00 00 00 00 00 00 01 00 -- -- -- -- -- -- -- -- -> "
+                "4E 45 53 1A 00 00 01 00 00 00 00 00 00 00 00 00",
+            "entry 12, SET PRG 2: sets PRG to \"2\"",
+            "entry 13, SAVE game.nes: writes " + d +
+                "/game.nes: header 4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65 -> "
+                "4E 45 53 1A 02 00 01 00 44 69 73 6B 44 75 64 65; the empty CHR and mapper "
+                "become 0",
+        }));
+}
+
+}  // namespace
+}  // namespace ombrix
