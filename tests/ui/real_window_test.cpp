@@ -41,8 +41,9 @@ void Key(const char* keys) {
     Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
 }
 
+// xdotool counts the screen's own pixels; Qt's scaling makes each of its pixels several.
 void PointAt(const QWidget* widget, QPoint where) {
-    QPoint global = widget->mapToGlobal(where);
+    QPoint global = (widget->mapToGlobal(QPointF(where)) * widget->devicePixelRatioF()).toPoint();
     Xdotool(
         {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
@@ -152,6 +153,7 @@ class RealWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void theWindowOpensCentredAfterTheMapperMessage();
     void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
 
@@ -159,6 +161,17 @@ class RealWindowTest : public QObject {
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
     void Open(MainForm& form, const char* menu, const char* menuKeys, const char* itemKey);
 };
+
+// OMBRIX_TEST_POINTS sets the application font's size, as a desktop's font setting does.
+void RealWindowTest::initTestCase() {
+    bool given = false;
+    double points = qEnvironmentVariable("OMBRIX_TEST_POINTS").toDouble(&given);
+    if (given) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+}
 
 void RealWindowTest::theWindowOpensCentredAfterTheMapperMessage() {
     QTemporaryDir dir;
