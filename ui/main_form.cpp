@@ -1,23 +1,17 @@
 #include "ui/main_form.h"
 
-#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cmath>
-#include <optional>
 
 #include "core/failure.h"
 #include "core/prompts.h"
@@ -31,15 +25,12 @@
 #include "rom/write_header.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
-#include "ui/caption_frame.h"
 #include "ui/chooser_record.h"
 #include "ui/chosen_file_prompts.h"
-#include "ui/form_scale.h"
-#include "ui/name_box.h"
+#include "ui/field_form.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
 #include "ui/status_line.h"
-#include "ui/typing_limit_validator.h"
 
 namespace ombrix {
 
@@ -55,62 +46,7 @@ struct MainForm::MenuItem {
     void (MainForm::*run)();
 };
 
-enum class Kind { frame, label, textBox, nameBox, checkBox };
-
-// One control of the form. Its place is in twips (15 to a pixel at 96 DPI),
-// measured from the top left corner of its container: the client area or a
-// frame. Text and check boxes show the panel field of the same name, in tab
-// order; a screen reader calls each control by its caption unless it has a
-// name of its own.
-struct Control {
-    const char* name;
-    Kind kind;
-    const char* container;
-    const char* caption;
-    int left, top, width, height;
-    std::optional<PanelField> field = std::nullopt;
-    int typingLimit = 0;  // 0: the user cannot type into it
-    const char* accessibleName = nullptr;
-};
-
 namespace {
-
-constexpr Control controls[] = {
-    {"Frame3", Kind::frame, nullptr, "Size Info", 120, 120, 1815, 975},
-    {"Label5", Kind::label, "Frame3", "PRG", 120, 240, 375, 255},
-    {"prg", Kind::textBox, "Frame3", "", 720, 240, 375, 285, PanelField::prg, 2,
-     "PRG ROM size in 16 KiB units"},
-    {"Label3", Kind::label, "Frame3", " x16 kb", 1080, 240, 615, 255},
-    {"Label6", Kind::label, "Frame3", "CHR", 120, 600, 375, 255},
-    {"chrs", Kind::textBox, "Frame3", "", 720, 600, 375, 285, PanelField::chrs, 2,
-     "CHR ROM size in 8 KiB units"},
-    {"Label4", Kind::label, "Frame3", " x8 kb", 1080, 600, 495, 255},
-    {"Frame2", Kind::frame, nullptr, "Mapper Info", 120, 1200, 1815, 1095},
-    {"Label1", Kind::label, "Frame2", "Mapper #", 240, 240, 735, 255},
-    {"mapper", Kind::textBox, "Frame2", "", 1080, 240, 615, 285, PanelField::mapper, 3,
-     "Mapper number"},
-    {"Label2", Kind::label, "Frame2", "Mapper Name", 120, 480, 1095, 255},
-    {"mapname", Kind::nameBox, "Frame2", "No Mapper", 120, 720, 1575, 285, PanelField::mapname, 0,
-     "Mapper name"},
-    {"Frame1", Kind::frame, nullptr, "ROM Info", 2040, 120, 1935, 2175},
-    {"train", Kind::checkBox, "Frame1", "Trainer", 120, 360, 855, 255, PanelField::train},
-    {"bat", Kind::checkBox, "Frame1", "Battery", 120, 720, 855, 255, PanelField::bat, 0,
-     "Battery-backed RAM"},
-    {"vm", Kind::checkBox, "Frame1", "Vertical Mirroring", 120, 1080, 1575, 255, PanelField::vm},
-    {"hm", Kind::checkBox, "Frame1", "Horizontal Mirroring", 120, 1440, 1695, 255, PanelField::hm},
-    {"vram", Kind::checkBox, "Frame1", "4 Screen VRAM", 120, 1800, 1455, 255, PanelField::vram, 0,
-     "Four-screen VRAM"},
-};
-
-constexpr int clientWidthTwips = 4095;
-constexpr int clientHeightTwips = 2415;
-// The frames keep this much room to the client area's edges; so does the status line.
-constexpr int marginTwips = 120;
-constexpr double twipsPerInch = 1440;
-
-// The widest value a number box must show whole: a loaded count of 255 or a
-// typed mapper of three digits.
-const QString widestNumber = QStringLiteral("255");
 
 const FailureWording loadWording{"ROM file", "read", "Load"};
 const FailureWording saveWording{"ROM file", "written", "Save"};
@@ -119,39 +55,6 @@ const FailureWording cleanWording{"ROM file", "written", "Clean Header"};
 const FailureWording scriptWording{"file", "used", "Run Script"};
 
 const QString noRomChosen = QStringLiteral("No ROM chosen: File, Load first");
-
-int Pixels(int twips, double scale) {
-    return static_cast<int>(std::lround(twips * scale));
-}
-
-// Edges are scaled, not sizes, so controls that meet in twips meet on screen.
-QRect PixelRect(const Control& c, double scale) {
-    int left = Pixels(c.left, scale);
-    int top = Pixels(c.top, scale);
-    return {left, top, Pixels(c.left + c.width, scale) - left,
-            Pixels(c.top + c.height, scale) - top};
-}
-
-QWidget* NewControl(const Control& c, QWidget* container) {
-    QString caption = QString::fromLatin1(c.caption);
-    switch (c.kind) {
-        case Kind::frame:
-            return new CaptionFrame(caption, container);
-        case Kind::label:
-            return new QLabel(caption, container);
-        case Kind::textBox: {
-            auto* box = new QLineEdit(caption, container);
-            // A dropped file is for the window to load, not text for a field.
-            box->setAcceptDrops(false);
-            return box;
-        }
-        case Kind::nameBox:
-            return new NameBox(caption, container);
-        case Kind::checkBox:
-            return new QCheckBox(caption, container);
-    }
-    return nullptr;
-}
 
 std::string FailureText(const FailureWording& wording, const Failure& failure) {
     if (auto* fileError = dynamic_cast<const FileError*>(&failure)) {
@@ -211,17 +114,23 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
               {{"mnuAbout", "&About", &MainForm::About},
                {"mnuReg", "&Registration", &MainForm::Registration},
                {"mnuScripts", "&Scripts", &MainForm::Scripts}});
-    BindFields();
     // The window is as large as the form, the menu bar and the status line, whatever they show.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    Rescale();
+    FitStatusLine();
+    connect(form_, &FieldForm::Rescaled, this, &MainForm::FitStatusLine);
+    // A new path, or a reset after a write: the report no longer applies.
+    pathListener_ = panel().AddListener([this](PanelField field) {
+        if (field == PanelField::romPath) {
+            statusLine_->Show(StatusLine::Part::header, QString());
+        }
+    });
     ShowEvent(QStringLiteral("No ROM loaded: File, Load opens one, or drop a .nes file here"));
     setAcceptDrops(true);
-    textBoxes_.at(PanelField::prg)->setFocus();
+    form_->FirstField()->setFocus();
 }
 
 MainForm::~MainForm() {
-    panel().RemoveListener(mirror_);
+    panel().RemoveListener(pathListener_);
 }
 
 void MainForm::BuildControls() {
@@ -230,27 +139,18 @@ void MainForm::BuildControls() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    client_ = new QWidget(central);
-    client_->setObjectName(QStringLiteral("client"));
-    column->addWidget(client_);
+    form_ = new FieldForm(panel(), central);
+    column->addWidget(form_);
     statusLine_ = new StatusLine(central);
     column->addWidget(statusLine_);
     setCentralWidget(central);
+}
 
-    for (const Control& c : controls) {
-        QWidget* container = client_;
-        for (const Placed& earlier : placed_) {
-            if (c.container != nullptr && std::string_view(earlier.control->name) == c.container) {
-                container = earlier.widget;
-            }
-        }
-        QWidget* widget = NewControl(c, container);
-        widget->setObjectName(QString::fromLatin1(c.name));
-        widget->setAccessibleName(c.accessibleName != nullptr
-                                      ? QString::fromLatin1(c.accessibleName)
-                                      : QString::fromLatin1(c.caption).trimmed());
-        placed_.push_back({&c, widget});
-    }
+// Under the form, as wide as it, with the frames' margin.
+void MainForm::FitStatusLine() {
+    statusLine_->SetMargin(form_->Margin());
+    statusLine_->setFixedWidth(form_->width());
+    layout()->activate();
 }
 
 void MainForm::BuildMenu(const char* name, const char* caption,
@@ -269,67 +169,8 @@ void MainForm::BuildMenu(const char* name, const char* caption,
     }
 }
 
-void MainForm::BindFields() {
-    // The panel outlives the window; the controls may still call in while the window is destroyed.
-    FieldPanel& model = panel();
-    QWidget* previous = nullptr;
-    for (const Placed& p : placed_) {
-        if (!p.control->field) {
-            continue;
-        }
-        PanelField field = *p.control->field;
-        if (auto* box = qobject_cast<QCheckBox*>(p.widget)) {
-            checkBoxes_[field] = box;
-            connect(box, &QCheckBox::clicked, this,
-                    [&model, field](bool checked) { model.SetCheck(field, checked); });
-        } else {
-            auto* text = qobject_cast<QLineEdit*>(p.widget);
-            textBoxes_[field] = text;
-            if (p.control->typingLimit == 0) {
-                continue;
-            }
-            text->setValidator(new TypingLimitValidator(
-                p.control->typingLimit,
-                [&model, field] { return FromText(model.Text(field)).size(); }, text));
-            connect(text, &QLineEdit::textEdited, this, [&model, field](const QString& typed) {
-                model.SetText(field, typed.toStdString());
-            });
-        }
-        if (previous != nullptr) {
-            setTabOrder(previous, p.widget);
-        }
-        previous = p.widget;
-    }
-
-    mirror_ = panel().AddListener([this](PanelField field) { Mirror(field); });
-    for (const Placed& p : placed_) {
-        if (p.control->field) {
-            Mirror(*p.control->field);
-        }
-    }
-}
-
-// The form grows with the font and the screen's dots per inch, never below
-// its drawn size, as one piece: every control keeps its place among the others.
-void MainForm::Rescale() {
-    std::vector<ShownText> texts;
-    for (const Placed& p : placed_) {
-        bool numberBox = p.control->kind == Kind::textBox;
-        texts.push_back(
-            {p.widget, numberBox ? widestNumber : QString::fromLatin1(p.control->caption)});
-    }
-    scale_ = FittingScale(
-        logicalDpiY() / twipsPerInch, [this](double scale) { Place(scale); }, texts);
-    statusLine_->SetMargin(Pixels(marginTwips, scale_));
-    statusLine_->setFixedWidth(client_->width());
-    layout()->activate();
-}
-
-void MainForm::Place(double scale) {
-    client_->setFixedSize(Pixels(clientWidthTwips, scale), Pixels(clientHeightTwips, scale));
-    for (const Placed& p : placed_) {
-        p.widget->setGeometry(PixelRect(*p.control, scale));
-    }
+double MainForm::Scale() const {
+    return form_->Scale();
 }
 
 void MainForm::CenterOnScreen() {
@@ -346,27 +187,13 @@ void MainForm::CenterOnScreen() {
     move(frame.topLeft());
 }
 
-void MainForm::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        Rescale();
-    }
-}
-
-bool MainForm::event(QEvent* event) {
-    bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::ApplicationFontChange) {
-        Rescale();
-    }
-    return handled;
-}
-
 void MainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     FollowScreen();
 }
 
-// A move to another screen, or a change of its dots per inch, sizes the form anew.
+// A move to another screen, or a change of its dots per inch, sizes the form anew;
+// the form itself follows the font and the style.
 void MainForm::FollowScreen() {
     if (followsScreen_ || windowHandle() == nullptr) {
         return;
@@ -374,45 +201,15 @@ void MainForm::FollowScreen() {
     followsScreen_ = true;
     auto watch = [this](QScreen* shownOn) {
         if (shownOn != nullptr) {
-            connect(shownOn, &QScreen::logicalDotsPerInchChanged, this, &MainForm::Rescale,
+            connect(shownOn, &QScreen::logicalDotsPerInchChanged, form_, &FieldForm::Rescale,
                     Qt::UniqueConnection);
         }
     };
     watch(windowHandle()->screen());
     connect(windowHandle(), &QWindow::screenChanged, this, [this, watch](QScreen* shownOn) {
         watch(shownOn);
-        Rescale();
+        form_->Rescale();
     });
-}
-
-void MainForm::Mirror(PanelField field) {
-    if (field == PanelField::romPath) {
-        // A new path, or a reset after a write: the report no longer applies.
-        statusLine_->Show(StatusLine::Part::header, QString());
-        return;
-    }
-    if (IsCheckField(field)) {
-        QCheckBox* box = checkBoxes_.at(field);
-        if (box->isChecked() != panel().Check(field)) {
-            QSignalBlocker blocker(box);
-            box->setChecked(panel().Check(field));
-        }
-        return;
-    }
-    QLineEdit* box = textBoxes_.at(field);
-    QString text = FromText(panel().Text(field));
-    // The text the user has just typed is already there: setting it again
-    // would move the cursor to the end.
-    if (box->text() == text) {
-        return;
-    }
-    QSignalBlocker blocker(box);
-    box->setText(text);
-    if (field == PanelField::mapname) {
-        // A long name shows its beginning; the whole name is in the tool tip.
-        box->setCursorPosition(0);
-        box->setToolTip(text);
-    }
 }
 
 void MainForm::Load() {

@@ -3,31 +3,27 @@
 #include <QMainWindow>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "core/field_panel.h"
 
-class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
-class QLineEdit;
 class QString;
 
 namespace ombrix {
 
+class FieldForm;
 class Prompts;
 class StatusLine;
 class Workspace;
 
-struct Control;
 struct FailureWording;
 
-// The one window. The workspace's field panel is the model: the controls
-// mirror every change of it and hand the user's typing and clicks back to it,
-// and the menu items run the commands on it. The status line below the form
-// says what the last command did and what the loaded file's header reveals.
+// The one window: the form that shows the workspace's field panel, the menus
+// whose items run the commands on it, and below the form the status line,
+// which says what the last command did and what the loaded file's header
+// reveals.
 class MainForm : public QMainWindow {
     Q_OBJECT
 
@@ -39,31 +35,22 @@ class MainForm : public QMainWindow {
 
     // Pixels per twip: the one factor that sizes the whole form for the
     // application font and the screen.
-    double Scale() const { return scale_; }
+    double Scale() const;
     // Places the window in the middle of its screen.
     void CenterOnScreen();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
     struct MenuItem;
-    struct Placed {
-        const Control* control;
-        QWidget* widget;
-    };
 
     void BuildControls();
     void BuildMenu(const char* name, const char* caption, std::initializer_list<MenuItem> items);
-    void BindFields();
-    void Rescale();
-    void Place(double scale);
+    void FitStatusLine();
     void FollowScreen();
-    void Mirror(PanelField field);
 
     void Load();
     void Save();
@@ -87,13 +74,9 @@ class MainForm : public QMainWindow {
     Prompts& prompts();
 
     Workspace& workspace_;
-    FieldPanel::ListenerId mirror_;
-    QWidget* client_ = nullptr;
-    std::vector<Placed> placed_;
-    std::map<PanelField, QLineEdit*> textBoxes_;
-    std::map<PanelField, QCheckBox*> checkBoxes_;
+    FieldPanel::ListenerId pathListener_;
+    FieldForm* form_ = nullptr;
     StatusLine* statusLine_ = nullptr;
-    double scale_ = 0;
     bool followsScreen_ = false;
 };
 
