@@ -962,7 +962,8 @@ void MainFormTest::theStatusLineSaysWhatJustHappened_data() {
     for (const char* name :
          {"load", "load cancelled", "load a folder", "save without a ROM", "clean without a ROM",
           "infosheet without a ROM", "save", "a refused value", "clean", "infosheet",
-          "infosheet cancelled", "script", "script halted", "script cancelled"}) {
+          "infosheet cancelled", "script", "script after a load", "script halted",
+          "script cancelled"}) {
         QTest::newRow(name) << row++;
     }
 }
@@ -984,6 +985,8 @@ void MainFormTest::theStatusLineSaysWhatJustHappened() {
     WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
     std::string script = Path(dir.filePath("edit.crs"));
     WriteBytes(dir.filePath("edit.crs"), "SET MAP 4\r\nSET HM TRUE\r\nSET PRG 8\r\n");
+    std::string opening = Path(dir.filePath("open.crs"));
+    WriteBytes(dir.filePath("open.crs"), "OPEN game.nes\r\n");
     std::string halting = Path(dir.filePath("halt.crs"));
     WriteBytes(dir.filePath("halt.crs"), "SET MAP 4\r\nOPEN gone.nes\r\n");
     const QString report = "iNES header. Size matches: 262160 bytes.";
@@ -1012,6 +1015,7 @@ void MainFormTest::theStatusLineSaysWhatJustHappened() {
          report},
         {true, "mnuCreateInfosheet", {}, {""}, "No infosheet written", report},
         {false, "mnuRunScript", {script}, {}, "Script ran through: 3 entries", ""},
+        {true, "mnuRunScript", {opening}, {}, "Script ran through: 1 entry", report},
         {false,
          "mnuRunScript",
          {halting},
