@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -78,6 +79,15 @@ std::string Magnitude(double magnitude) {
     }
     if (magnitude == 0) {
         return "0";
+    }
+    // A whole number below 1E15 has at most 15 digits, so it stands as it is:
+    // the header counts and entry numbers need no rounding.
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        char buffer[16];
+        auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude));
+        (void)error;
+        return std::string(buffer, end);
     }
     SignificantDigits number = RoundedDigits(magnitude);
     bool exponentForm = number.exponent >= firstExponentForm || number.exponent < lastFixedExponent;
