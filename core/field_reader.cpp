@@ -1,5 +1,7 @@
 #include "core/field_reader.h"
 
+#include <algorithm>
+
 #include "core/failure.h"
 
 namespace ombrix {
@@ -8,8 +10,12 @@ namespace {
 constexpr std::size_t chunkSize = 64 * 1024;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-bool EndsLine(char c) {
-    return c == '\r' || c == '\n';
+bool EndsField(char c) {
+    return c == ',' || c == '\r' || c == '\n';
+}
+
+bool EndsQuote(char c) {
+    return c == '"';
 }
 
 }  // namespace
@@ -71,6 +77,26 @@ void FieldReader::Consume() {
     Advance();
 }
 
+template <typename Stop>
+void FieldReader::ConsumeUntil(Stop stop, std::string* field) {
+    // A run of the buffer at a time: a script holds a thousand fields.
+    while (Fill(1)) {
+        std::string_view rest = std::string_view(buffer_).substr(position_);
+        std::size_t count = std::find_if(rest.begin(), rest.end(), stop) - rest.begin();
+        if (fieldLength_ + count > maxFieldLength) {
+            throw FieldTooLong(maxFieldLength);
+        }
+        if (field != nullptr) {
+            field->append(rest.substr(0, count));
+        }
+        fieldLength_ += count;
+        position_ += count;
+        if (count < rest.size()) {
+            return;
+        }
+    }
+}
+
 void FieldReader::SkipDelimiter() {
     std::optional<char> c = Peek();
     if (c == ',') {
@@ -98,18 +124,11 @@ std::string FieldReader::ReadField() {
     std::string field;
     if (c == '"') {
         Consume();
-        for (c = Peek(); c && c != '"'; c = Peek()) {
-            field += *c;
-            Consume();
-        }
-        for (c = Peek(); c && *c != ',' && !EndsLine(*c); c = Peek()) {
-            Consume();
-        }
+        ConsumeUntil(EndsQuote, &field);
+        // The closing quote and whatever follows it up to the delimiter.
+        ConsumeUntil(EndsField, nullptr);
     } else {
-        for (; c && *c != ',' && !EndsLine(*c); c = Peek()) {
-            field += *c;
-            Consume();
-        }
+        ConsumeUntil(EndsField, &field);
         std::size_t last = field.find_last_not_of(' ');
         field.erase(last == std::string::npos ? 0 : last + 1);
     }

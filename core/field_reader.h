@@ -57,6 +57,11 @@ class FieldReader {
     void Advance() { ++position_; }
     // Advances past a character of the field being read, within its length limit.
     void Consume();
+    // Consumes the characters up to the first for which `stop` holds or the
+    // end of the text, adding them to `field` when it is given, within the
+    // length limit.
+    template <typename Stop>
+    void ConsumeUntil(Stop stop, std::string* field);
     // Consumes the comma or line end at the reading position, if any.
     void SkipDelimiter();
     void SkipByteOrderMark();
