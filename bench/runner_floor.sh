@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # ombrix-run against the system-call floor (bench/syscall_floor.c) on the same
 # 1000-entry script: 250 x OPEN, SET MAP, SET PRG, SAVE over 250 ROMs of
-# 40 KiB, every name spelled as on disk. Both run alternately RUNS times; the
-# best and the median of each are compared, and ombrix-run's peak RSS shown.
-# Also the system calls each makes (strace -c -f), so the difference is seen.
+# 40 KiB, every name spelled as on disk. The floor runs twice: with only the
+# open, the four-byte read or write and the close of each ROM, and "checked",
+# with the fstat that tells a regular file from a pipe or a device, which
+# ombrix-run must make. All three run alternately RUNS times; the best and the
+# median of each are compared, and ombrix-run's peak RSS shown. Also the
+# system calls each makes (strace -c -f), so the difference is seen.
 #
-# Usage: bench/runner_floor.sh [RUNS]   (41 by default)
+# Usage: bench/runner_floor.sh [RUNS]   (101 by default)
 # Environment: OMBRIX_RUN (default build/bench/bin/ombrix-run),
 #              FLOOR (default build/bench/bin/syscall_floor),
 #              WORK (scratch folder, default build/bench/floor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-41}
+runs=${1:-101}
 run=$(realpath "${OMBRIX_RUN:-build/bench/bin/ombrix-run}")
 floor=$(realpath "${FLOOR:-build/bench/bin/syscall_floor}")
 mappers=$(dirname "$run")/mappers.dat
@@ -32,18 +35,22 @@ for ((i = 0; i < roms; i++)); do
 done >"$work/script.crs"
 
 cd "$work"
-"$run" script.crs && "$floor" "$mappers" script.crs  # warm the page cache, check both run through
+"$run" script.crs && "$floor" "$mappers" script.crs && "$floor" --checked "$mappers" script.crs  # warm the page cache, check all run through
 : >ombrix.times
 : >floor.times
+: >checked.times
+timed() {  # file program...
+    local file=$1 start end
+    shift
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    echo $((${end/./} - ${start/./})) >>"$file"
+}
 for ((k = 0; k < runs; k++)); do
-    start=$EPOCHREALTIME
-    "$run" script.crs >/dev/null 2>&1
-    end=$EPOCHREALTIME
-    echo "${start/./} ${end/./}" | awk '{ print $2 - $1 }' >>ombrix.times
-    start=$EPOCHREALTIME
-    "$floor" "$mappers" script.crs >/dev/null 2>&1
-    end=$EPOCHREALTIME
-    echo "${start/./} ${end/./}" | awk '{ print $2 - $1 }' >>floor.times
+    timed ombrix.times "$run" script.crs
+    timed floor.times "$floor" "$mappers" script.crs
+    timed checked.times "$floor" --checked "$mappers" script.crs
 done
 
 stat_of() {  # file best|median
@@ -60,9 +67,13 @@ printf '%-12s %10s %12s %8s\n' ombrix-run "$(stat_of ombrix.times best)" "$(stat
     "$(calls "$run" script.crs)"
 printf '%-12s %10s %12s %8s\n' floor "$(stat_of floor.times best)" "$(stat_of floor.times median)" \
     "$(calls "$floor" "$mappers" script.crs)"
-awk -v ob="$(stat_of ombrix.times best)" -v fb="$(stat_of floor.times best)" \
-    -v om="$(stat_of ombrix.times median)" -v fm="$(stat_of floor.times median)" 'BEGIN {
-        printf "ombrix-run / floor: best %.2fx, median %.2fx (target 1.3x)\n", ob / fb, om / fm
-    }'
+printf '%-12s %10s %12s %8s\n' "floor checked" "$(stat_of checked.times best)" \
+    "$(stat_of checked.times median)" "$(calls "$floor" --checked "$mappers" script.crs)"
+for reference in floor checked; do
+    awk -v name="$reference" -v ob="$(stat_of ombrix.times best)" -v fb="$(stat_of $reference.times best)" \
+        -v om="$(stat_of ombrix.times median)" -v fm="$(stat_of $reference.times median)" 'BEGIN {
+            printf "ombrix-run / %s: best %.2fx, median %.2fx (target 1.3x)\n", name, ob / fb, om / fm
+        }'
+done
 rss=$(/usr/bin/time -f '%M' "$run" script.crs 2>&1 >/dev/null | tail -n 1)
 echo "ombrix-run peak RSS: $rss KiB (target under 8192 KiB)"
