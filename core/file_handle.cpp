@@ -55,6 +55,23 @@ void CheckCreatable(const std::string& path) {
     }
 }
 
+// Whether a failed open says that no file has the name, as the system's own
+// existence check (access F_OK) would: a folder on the way that may not be
+// searched does, a file that may not be opened does not.
+bool NamesNothing(const std::string& path, int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return true;
+        case EACCES:
+            return ::access(path.c_str(), F_OK) != 0;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 FileHandle::FileHandle(std::string path, int descriptor, bool created)
@@ -78,21 +95,62 @@ FileHandle FileHandle::Open(const std::string& path, int flags, bool created) {
     return file;
 }
 
-FileHandle FileHandle::OpenForReading(const std::string& path, DryRun* dryRun) {
-    if (dryRun != nullptr) {
-        return OpenInDryRun(path, false, *dryRun);
+// A name a matcher goes with is tried as it stands first by `existing`,
+// which creates nothing; only when it names no file is the file it means
+// looked for, and that is opened by `open`. A match that has gone meanwhile
+// is matched once more.
+template <typename Existing, typename OpenPath>
+FileHandle FileHandle::OpenNamed(const FilePath& name, Existing existing, OpenPath open) {
+    if (name.matcher == nullptr) {
+        return open(name.path);
     }
-    return Open(path, O_RDONLY | regularOnly, false);
+    try {
+        return existing(name.path);
+    } catch (const FileError& error) {
+        if (!NamesNothing(name.path, error.errorNumber())) {
+            throw;
+        }
+    }
+    std::string path = name.matcher->Match(name.path);
+    try {
+        FileHandle file = open(path);
+        name.matcher->Opened(path);
+        return file;
+    } catch (const FileError& error) {
+        std::string again = error.errorNumber() == ENOENT ? name.matcher->Rematch(path) : path;
+        if (again == path) {
+            throw;
+        }
+        FileHandle file = open(again);
+        name.matcher->Opened(again);
+        return file;
+    }
+}
+
+FileHandle FileHandle::OpenForReading(const FilePath& name, DryRun* dryRun) {
+    auto open = [dryRun](const std::string& path) {
+        return dryRun != nullptr ? OpenInDryRun(path, false, false, *dryRun)
+                                 : Open(path, O_RDONLY | regularOnly, false);
+    };
+    return OpenNamed(name, open, open);
 }
 
 FileHandle FileHandle::OpenStream(const std::string& path) {
     return Open(path, O_RDONLY, false);
 }
 
-FileHandle FileHandle::OpenForUpdate(const std::string& path, DryRun* dryRun) {
-    if (dryRun != nullptr) {
-        return OpenInDryRun(path, true, *dryRun);
-    }
+FileHandle FileHandle::OpenForUpdate(const FilePath& name, DryRun* dryRun) {
+    auto existing = [dryRun](const std::string& path) {
+        return dryRun != nullptr ? OpenInDryRun(path, true, false, *dryRun)
+                                 : Open(path, O_RDWR | regularOnly, false);
+    };
+    auto open = [dryRun](const std::string& path) {
+        return dryRun != nullptr ? OpenInDryRun(path, true, true, *dryRun) : OpenUpdate(path);
+    };
+    return OpenNamed(name, existing, open);
+}
+
+FileHandle FileHandle::OpenUpdate(const std::string& path) {
     try {
         return Open(path, O_RDWR | regularOnly, false);
     } catch (const FileError& error) {
@@ -112,7 +170,8 @@ FileHandle FileHandle::OpenForUpdate(const std::string& path, DryRun* dryRun) {
     return Open(path, O_RDWR | O_CREAT | regularOnly, false);
 }
 
-FileHandle FileHandle::OpenInDryRun(const std::string& path, bool forUpdate, DryRun& dryRun) {
+FileHandle FileHandle::OpenInDryRun(const std::string& path, bool forUpdate, bool create,
+                                    DryRun& dryRun) {
     auto known = dryRun.files_.find(path);
     DryRun::File* file = known == dryRun.files_.end() ? nullptr : &known->second;
     if (file == nullptr || file->onDisk) {
@@ -123,7 +182,7 @@ FileHandle FileHandle::OpenInDryRun(const std::string& path, bool forUpdate, Dry
             real.dryFile_ = file;
             return real;
         } catch (const FileError& error) {
-            if (!forUpdate || error.errorNumber() != ENOENT || file != nullptr) {
+            if (!create || error.errorNumber() != ENOENT || file != nullptr) {
                 throw;
             }
         }

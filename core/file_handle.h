@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/dry_run.h"
+#include "core/file_path.h"
 
 namespace ombrix {
 
@@ -24,14 +25,14 @@ namespace ombrix {
 class FileHandle {
   public:
     // An existing regular file for reading; never creates one, never waits.
-    static FileHandle OpenForReading(const std::string& path, DryRun* dryRun = nullptr);
+    static FileHandle OpenForReading(const FilePath& name, DryRun* dryRun = nullptr);
     // An existing file of any kind that is read from its start to its end: a
     // regular file, a pipe, a terminal. A named pipe waits for its writer.
     static FileHandle OpenStream(const std::string& path);
     // A regular file for reading and writing in place. A missing file is
     // created empty, and removed again unless Close succeeds, so a failed
     // operation leaves no file behind that it made.
-    static FileHandle OpenForUpdate(const std::string& path, DryRun* dryRun = nullptr);
+    static FileHandle OpenForUpdate(const FilePath& name, DryRun* dryRun = nullptr);
 
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&&) = delete;
@@ -62,7 +63,12 @@ class FileHandle {
   private:
     FileHandle(std::string path, int descriptor, bool created);
     static FileHandle Open(const std::string& path, int flags, bool created);
-    static FileHandle OpenInDryRun(const std::string& path, bool forUpdate, DryRun& dryRun);
+    static FileHandle OpenUpdate(const std::string& path);
+    template <typename Existing, typename OpenPath>
+    static FileHandle OpenNamed(const FilePath& name, Existing existing, OpenPath open);
+    // `create`: a missing file is made in the dry run, as an update would make it.
+    static FileHandle OpenInDryRun(const std::string& path, bool forUpdate, bool create,
+                                   DryRun& dryRun);
     std::size_t ReadRealAt(std::uint64_t offset, std::span<std::uint8_t> bytes);
     // The dry run's record of this file, made at its first write.
     DryRun::File& DryFile();

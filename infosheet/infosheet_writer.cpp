@@ -77,9 +77,9 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 }
 
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const std::string& path, DryRun* dryRun) {
+                    const std::string& title, const FilePath& path, DryRun* dryRun) {
     std::string sheetTitle = title;
-    std::string sheetPath = path;
+    FilePath sheetPath = path;
     if (interactive == 1) {
         if (ExactEquals(panel.romPath(), "")) {
             return;
@@ -91,7 +91,7 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
         }
         std::string initial = baseName + ".txt";
         sheetPath = prompts.ChooseFile(ChooserMode::save, "", initial);
-        if (ExactEquals(sheetPath, "") || ExactEquals(sheetPath, initial)) {
+        if (ExactEquals(sheetPath.path, "") || ExactEquals(sheetPath.path, initial)) {
             return;
         }
     }

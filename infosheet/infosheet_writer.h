@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/file_path.h"
+
 namespace ombrix {
 
 class DryRun;
@@ -19,7 +21,7 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 // when no ROM was chosen or the user cancels. The panel is only read.
 // With a DryRun the sheet goes into it, not into the file.
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const std::string& path, DryRun* dryRun = nullptr);
+                    const std::string& title, const FilePath& path, DryRun* dryRun = nullptr);
 
 // File, Create Infosheet.
 void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts);

@@ -9,8 +9,8 @@
 
 namespace ombrix {
 
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive, DryRun* dryRun) {
-    if (ExactEquals(path, "")) {
+void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, DryRun* dryRun) {
+    if (ExactEquals(path.path, "")) {
         return;
     }
     FileHandle file = FileHandle::OpenForUpdate(path, dryRun);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/file_path.h"
+
 namespace ombrix {
 
 class DryRun;
@@ -13,8 +15,7 @@ class Prompts;
 // file is created. An empty path does nothing. With `interactive` 1 a closing
 // message follows. The panel is not touched.
 // With a DryRun the bytes go into it, not into the file.
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
-                 DryRun* dryRun = nullptr);
+void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, DryRun* dryRun = nullptr);
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts);

@@ -12,7 +12,7 @@
 
 namespace ombrix {
 
-void LoadHeader(FieldPanel& panel, const std::string& path, DryRun* dryRun) {
+void LoadHeader(FieldPanel& panel, const FilePath& path, DryRun* dryRun) {
     std::array<std::uint8_t, fieldBytesSize> bytes{};
     FileHandle file = FileHandle::OpenForReading(path, dryRun);
     file.ReadAt(prgOffset, bytes);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/file_path.h"
+
 namespace ombrix {
 
 class DryRun;
@@ -13,7 +15,7 @@ class Prompts;
 // end of a short file read as 0. Throws FileError before any field changes
 // when the file cannot be opened or read; never creates a file.
 // With a DryRun, what earlier dry writes left is read.
-void LoadHeader(FieldPanel& panel, const std::string& path, DryRun* dryRun = nullptr);
+void LoadHeader(FieldPanel& panel, const FilePath& path, DryRun* dryRun = nullptr);
 
 // File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
 // cancel's "*.nes") and loads it unless the chooser was cancelled.

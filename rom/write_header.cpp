@@ -48,7 +48,7 @@ const char* FirstRejection(const FieldPanel& panel) {
 
 }  // namespace
 
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
                  DryRun* dryRun) {
     bool clean = false;
     if (interactive == 1) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/file_path.h"
+
 namespace ombrix {
 
 class DryRun;
@@ -15,7 +17,7 @@ class Prompts;
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
 // With a DryRun the bytes go into it, not into the file.
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
                  DryRun* dryRun = nullptr);
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.

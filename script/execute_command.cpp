@@ -1,7 +1,5 @@
 #include "script/execute_command.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <optional>
 
@@ -79,23 +77,20 @@ void Written(ScriptContext& context, const std::string& path, Write write, Descr
     context.done = describe(before, Glimpse(path, *context.dryRun));
 }
 
-// Runs `operation` on the file a script path names. A listed file that has
-// gone means something changed the folders under the run: they are listed
-// afresh and the path matched again.
+// Runs `operation` on the file a script path names: given the path as the
+// file operations take it and, in a dry run, the file it names. A dry run
+// must say which file it means before it runs, so there the path is matched
+// first; a real run leaves that to the open, which costs nothing more for a
+// path spelled as on disk.
 template <typename Operation>
 void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
-    FolderIndex::Match match = ResolveScriptPath(context.folders, context.directory, spelled);
-    try {
-        operation(match.path);
-    } catch (const FileError&) {
-        if (!match.listed || ::access(match.path.c_str(), F_OK) == 0) {
-            throw;
-        }
-        context.folders.Forget();
-        match = ResolveScriptPath(context.folders, context.directory, spelled);
-        operation(match.path);
+    ScriptPath path(context.folders, context.directory, spelled);
+    if (context.dryRun == nullptr) {
+        operation(path.name(), std::string());
+        return;
     }
-    context.folders.Opened(match);
+    std::string shown = path.Resolved();
+    operation(FilePath(shown, path), shown);
 }
 
 }  // namespace
@@ -113,42 +108,46 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
             context.done = "unknown command, does nothing";
         }
         if (ExactEquals(word, "OPEN")) {
-            OnScriptFile(context, spelled, [&](const std::string& path) {
+            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
                 LoadHeader(context.panel, path, dryRun);
                 if (dryRun != nullptr) {
-                    context.done = "reads " + path;
+                    context.done = "reads " + shown;
                 }
             });
         }
         if (ExactEquals(word, "SAVE")) {
-            OnScriptFile(context, spelled, [&](const std::string& path) {
+            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
                 std::string empty = EmptyFieldsText(context.panel);
                 Written(
-                    context, path,
+                    context, shown,
                     [&] { WriteHeader(context.panel, context.prompts, path, 0, dryRun); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
-                        std::string text = HeaderWriteText(path, before, after);
+                        std::string text = HeaderWriteText(shown, before, after);
                         return empty.empty() ? text : text + "; " + empty;
                     });
             });
         }
         if (ExactEquals(word, "IS")) {
             std::string title = SplitAtFirstBlank(upper).head;
-            OnScriptFile(context, SplitAtFirstBlank(spelled).tail, [&](const std::string& path) {
-                Written(
-                    context, path,
-                    [&] { WriteInfosheet(context.panel, context.prompts, 0, title, path, dryRun); },
-                    [&](const FileGlimpse& before, const FileGlimpse& after) {
-                        return InfosheetWriteText(path, before, after);
-                    });
-            });
+            OnScriptFile(context, SplitAtFirstBlank(spelled).tail,
+                         [&](const FilePath& path, const std::string& shown) {
+                             Written(
+                                 context, shown,
+                                 [&] {
+                                     WriteInfosheet(context.panel, context.prompts, 0, title, path,
+                                                    dryRun);
+                                 },
+                                 [&](const FileGlimpse& before, const FileGlimpse& after) {
+                                     return InfosheetWriteText(shown, before, after);
+                                 });
+                         });
         }
         if (ExactEquals(word, "CLEAN")) {
-            OnScriptFile(context, spelled, [&](const std::string& path) {
+            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
                 Written(
-                    context, path, [&] { CleanHeader(context.prompts, path, 0, dryRun); },
+                    context, shown, [&] { CleanHeader(context.prompts, path, 0, dryRun); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
-                        return HeaderWriteText(path, before, after);
+                        return HeaderWriteText(shown, before, after);
                     });
             });
         }

@@ -2,26 +2,55 @@
 
 #include <unistd.h>
 
-namespace ombrix {
+#include <utility>
 
-FolderIndex::Match ResolveScriptPath(FolderIndex& folders, const std::string& scriptDirectory,
-                                     const std::string& spelled) {
+namespace ombrix {
+namespace {
+
+std::string AsItStands(const std::string& scriptDirectory, const std::string& spelled) {
     bool absolute = !spelled.empty() && spelled.front() == '/';
-    FolderIndex::Match direct;
-    direct.path = absolute ? "" : scriptDirectory;
-    if (!direct.path.empty() && direct.path.back() != '/') {
-        direct.path += '/';
+    std::string path = absolute ? "" : scriptDirectory;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
     }
-    direct.path += spelled;
-    if (::access(direct.path.c_str(), F_OK) == 0) {
-        return direct;
-    }
-    return folders.Resolve(scriptDirectory, spelled);
+    return path + spelled;
 }
+
+}  // namespace
 
 std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled) {
     FolderIndex folders;
-    return ResolveScriptPath(folders, scriptDirectory, spelled).path;
+    return ScriptPath(folders, scriptDirectory, spelled).Resolved();
+}
+
+ScriptPath::ScriptPath(FolderIndex& folders, std::string scriptDirectory, std::string spelled)
+    : folders_(folders), directory_(std::move(scriptDirectory)), spelled_(std::move(spelled)) {}
+
+FilePath ScriptPath::name() {
+    return FilePath(AsItStands(directory_, spelled_), *this);
+}
+
+std::string ScriptPath::Resolved() {
+    std::string direct = AsItStands(directory_, spelled_);
+    return ::access(direct.c_str(), F_OK) == 0 ? direct : Match(direct);
+}
+
+std::string ScriptPath::Match(const std::string&) {
+    match_ = folders_.Resolve(directory_, spelled_);
+    return match_.path;
+}
+
+std::string ScriptPath::Rematch(const std::string& path) {
+    // Only a file the listing held can have gone behind the run's back.
+    if (!match_.listed) {
+        return path;
+    }
+    folders_.Forget();
+    return Match(path);
+}
+
+void ScriptPath::Opened(const std::string&) {
+    folders_.Opened(match_);
 }
 
 }  // namespace ombrix

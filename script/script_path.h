@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/file_path.h"
 #include "script/folder_index.h"
 
 namespace ombrix {
@@ -19,8 +20,30 @@ namespace ombrix {
 // Throws FileError when no single file can be chosen.
 std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled);
 
-// The same, with the folders one script run has listed so far.
-FolderIndex::Match ResolveScriptPath(FolderIndex& folders, const std::string& scriptDirectory,
-                                     const std::string& spelled);
+// A path of one script entry as the file operations open it: as it stands,
+// and only when that names no file, matched by the rules above through the
+// folders the run has listed. A file it has listed that has gone makes the
+// run list its folders afresh.
+class ScriptPath final : public PathMatcher {
+  public:
+    ScriptPath(FolderIndex& folders, std::string scriptDirectory, std::string spelled);
+
+    // What the file operations take; valid while this lives.
+    FilePath name();
+    // The file the path names, found before anything opens it: as it stands
+    // when that names a file, else matched. For a dry run, which says what it
+    // would do; it costs a check that the open saves.
+    std::string Resolved();
+
+    std::string Match(const std::string& path) override;
+    std::string Rematch(const std::string& path) override;
+    void Opened(const std::string& path) override;
+
+  private:
+    FolderIndex& folders_;
+    std::string directory_;
+    std::string spelled_;
+    FolderIndex::Match match_;
+};
 
 }  // namespace ombrix

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,90 @@ TEST(FileHandle, InADryRunOpensFailAsInARealOne) {
     EXPECT_NO_THROW(FileHandle::OpenForUpdate(dir.File("new.nes"), &dryRun).Close());
     EXPECT_FALSE(testing::FileExists(dir.File("new.nes")));
     EXPECT_THROW(FileHandle::OpenForReading(dir.File("missing.nes"), &dryRun), FileError);
+}
+
+// A matcher that answers from a table and records what it was asked.
+class TablePathMatcher final : public PathMatcher {
+  public:
+    std::string Match(const std::string& path) override {
+        calls.push_back("Match " + path);
+        return match;
+    }
+    std::string Rematch(const std::string& path) override {
+        calls.push_back("Rematch " + path);
+        return rematch.empty() ? path : rematch;
+    }
+    void Opened(const std::string& path) override { calls.push_back("Opened " + path); }
+
+    std::string match, rematch;
+    std::vector<std::string> calls;
+};
+
+// A name that names a file as it stands is opened so, and the matcher is
+// never asked; only a name that names nothing is matched, and a match that
+// has gone is matched again once.
+TEST(FileHandle, AMatcherIsAskedOnlyWhenTheNameNamesNothing) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.File("Folder"));
+    testing::WriteFileBytes(dir.File("as-typed.nes"), "typed");
+    testing::WriteFileBytes(dir.File("On-Disk.nes"), "disk");
+    struct Case {
+        const char* name;
+        std::string match, rematch;
+        const char* opened;  // nothing when the open fails
+        std::vector<std::string> calls;
+    };
+    const std::string typed = dir.File("as-typed.nes");
+    const std::string disk = dir.File("On-Disk.nes");
+    const std::string gone = dir.File("Gone.nes");
+    const Case cases[] = {
+        {"as-typed.nes", disk, "", "typed", {}},
+        {"on-disk.nes", disk, "", "disk", {"Match " + dir.File("on-disk.nes"), "Opened " + disk}},
+        {"on-disk.nes",
+         gone,
+         disk,
+         "disk",
+         {"Match " + dir.File("on-disk.nes"), "Rematch " + gone, "Opened " + disk}},
+        {"on-disk.nes", gone, "", nullptr, {"Match " + dir.File("on-disk.nes"), "Rematch " + gone}},
+        // A folder, or a path through a file, is no missing name: it fails as it stands.
+        {"Folder", disk, "", nullptr, {}},
+        {"missing/x.nes",
+         disk,
+         "",
+         "disk",
+         {"Match " + dir.File("missing/x.nes"), "Opened " + disk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TablePathMatcher matcher;
+        matcher.match = c.match;
+        matcher.rematch = c.rematch;
+        try {
+            FileHandle file = FileHandle::OpenForReading(FilePath(dir.File(c.name), matcher));
+            std::array<std::uint8_t, 5> bytes{};
+            std::size_t read = file.ReadAt(0, bytes);
+            ASSERT_NE(c.opened, nullptr) << "opened " << file.path();
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + read), c.opened);
+        } catch (const FileError&) {
+            EXPECT_EQ(c.opened, nullptr);
+        }
+        EXPECT_EQ(matcher.calls, c.calls);
+    }
+}
+
+// An update never creates the name as it stands: a missing file is created
+// where the matcher says, and the rest of the folder stays as it was.
+TEST(FileHandle, AnUpdateCreatesAMissingFileWhereTheMatcherSays) {
+    testing::TempDir dir;
+    TablePathMatcher matcher;
+    matcher.match = dir.File("NEW.NES");
+    FileHandle file = FileHandle::OpenForUpdate(FilePath(dir.File("new.nes"), matcher));
+    file.Close();
+    EXPECT_EQ(file.path(), dir.File("NEW.NES"));
+    EXPECT_EQ(testing::Snapshot(dir.path()),
+              (std::map<std::string, std::string>{{dir.File("NEW.NES"), ""}}));
+    EXPECT_EQ(matcher.calls, (std::vector<std::string>{"Match " + dir.File("new.nes"),
+                                                       "Opened " + dir.File("NEW.NES")}));
 }
 
 }  // namespace
