@@ -1,7 +1,6 @@
 #include "gamedb/read_game_database.h"
 
 #include <expat.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -141,13 +140,9 @@ class DatabaseReader {
     }
 
     GameDatabase Read() {
-        struct stat status {};
-        if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            throw FileError(path_, "not a regular file");
-        }
         FileHandle file = FileHandle::OpenForReading(path_);
         // About 480 bytes a game in the real files.
-        entries_.reserve(static_cast<std::size_t>(status.st_size / 480));
+        entries_.reserve(static_cast<std::size_t>(file.size() / 480));
         bool empty = true;
         for (bool last = false; !last;) {
             void* buffer = XML_GetBuffer(parser_.get(), chunkSize);

@@ -1,13 +1,11 @@
 #include "gamedb/rom_hashes.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/ines_signature.h"
 #include "gamedb/data_hash.h"
 
 namespace ombrix {
@@ -65,13 +63,6 @@ DeclaredSizes DeclaredSizesOf(const std::array<std::uint8_t, 16>& header) {
 }
 
 RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        throw FileError::FromErrno(path, errno);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw FileError(path, "not a regular file");
-    }
     FileHandle file = FileHandle::OpenForReading(path);
     RomHashes hashes;
     std::vector<std::uint8_t> buffer(chunkSize);
@@ -80,11 +71,11 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
         throw NotARom(path, "shorter than an iNES header (16 bytes)");
     }
     std::copy_n(buffer.begin(), headerSize, hashes.header.begin());
-    if (!std::equal(hashes.header.begin(), hashes.header.begin() + 4, "NES\x1A")) {
+    if (!StartsWithInesSignature(hashes.header)) {
         throw NotARom(path, "not an iNES file: it does not start with \"NES\" and 1A");
     }
 
-    std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    std::uint64_t size = file.size();
     std::uint64_t data = size - std::min(size, headerSize);
     DeclaredSizes declared = DeclaredSizesOf(hashes.header);
     bool declaredTrainer = declared.trainer && size >= headerSize + trainerSize;

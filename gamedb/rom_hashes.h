@@ -51,8 +51,8 @@ struct RomHashes {
 using ChrWanted = std::function<bool(const RomDigest& prg)>;
 
 // Reads the file at `path` once, front to back in large chunks, and hashes it.
-// Throws FileError when it cannot be read or is no regular file, NotARom when
-// it is too short or lacks the signature.
+// Throws FileError when it cannot be read or is no regular file (never waits
+// on a pipe), NotARom when it is too short or lacks the signature.
 RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted = {});
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
 #include "gamedb/read_game_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <regex>
@@ -281,12 +282,14 @@ TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
 
 TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
     TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.xml").c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::string error;
     };
-    for (const Case& c : {Case{dir.File("missing.xml"), "No such file or directory"},
-                          Case{dir.path(), "not a regular file"}}) {
+    for (const Case& c :
+         {Case{dir.File("missing.xml"), "No such file or directory"},
+          Case{dir.path(), "Is a directory"}, Case{dir.File("pipe.xml"), "Not a regular file"}}) {
         try {
             ReadGameDatabase(c.path);
             ADD_FAILURE() << c.path;

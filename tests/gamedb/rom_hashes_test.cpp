@@ -1,6 +1,7 @@
 #include "gamedb/rom_hashes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -157,8 +158,10 @@ TEST(HashRomFile, RefusesWhatIsNoRomFile) {
         {dir.File("text.nes"), "This is a text file, not a ROM.\n",
          "not an iNES file: it does not start with \"NES\" and 1A"},
         {dir.File("missing.nes"), nullptr, "No such file or directory"},
-        {dir.path(), nullptr, "not a regular file"},
+        {dir.path(), nullptr, "Is a directory"},
+        {dir.File("pipe.nes"), nullptr, "Not a regular file"},
     };
+    ASSERT_EQ(::mkfifo(dir.File("pipe.nes").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         if (c.bytes != nullptr) {
