@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/console_prompts.h"
 #include "core/dry_run.h"
 #include "core/settings.h"
@@ -68,6 +70,9 @@ std::string Usage() {
         usage += option + row.help + "\n";
     }
     usage += "  --            end of options: a script name that starts with a dash follows\n";
+    usage +=
+        "  --check ...   check ROM headers against the NES 2.0 database instead of running\n"
+        "                a script; see ombrix-run --check --help\n";
     return usage;
 }
 
@@ -130,10 +135,25 @@ void Describe(const std::string& entry) {
     std::printf("%s\n", ombrix::PrintableLine(entry).c_str());
 }
 
+// Where --check stands before any "--", the rest is the check's command line.
+std::optional<std::vector<std::string>> CheckArguments(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto end = std::find(arguments.begin(), arguments.end(), "--");
+    auto check = std::find(arguments.begin(), end, "--check");
+    if (check == end) {
+        return std::nullopt;
+    }
+    arguments.erase(check);
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     OccupyClosedStandardStreams();
+    if (std::optional<std::vector<std::string>> check = CheckArguments(argc, argv)) {
+        return Finish(ombrix::RunCheckCommand(*check, stdout, stderr));
+    }
     Options options;
     if (!ParseArguments(argc, argv, options)) {
         return usageError;

@@ -63,17 +63,20 @@ std::string SetEntry(const FieldDifference& difference) {
 }
 
 // The lines for one ROM that differs: its commands, or a remark why not.
-std::vector<std::string> RomLines(const CheckedRom& rom) {
+std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
     std::string name = DisplayName(*rom.result.entry);
     if (!rom.result.unwritable.empty()) {
+        ++script.leftOut;
         return {RemarkLine("left out: " + rom.path + " (" + name + "): " + rom.result.unwritable)};
     }
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
     if (!open || !save) {
+        ++script.leftOut;
         return {RemarkLine("left out: " + rom.path + " (" + name +
                            "): a script cannot spell this path")};
     }
+    ++script.fixes;
     std::vector<std::string> lines{RemarkLine(name), *open};
     for (const FieldDifference& difference : rom.result.differences) {
         lines.push_back(SetEntry(difference) + "\n");
@@ -84,19 +87,20 @@ std::vector<std::string> RomLines(const CheckedRom& rom) {
 
 }  // namespace
 
-std::vector<std::string> FixScriptParts(const std::vector<CheckedRom>& roms,
-                                        const std::string& databaseName, std::size_t maxEntries) {
+FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
+                         std::size_t maxEntries) {
     const std::array<std::string, 2> opening{
         RemarkLine("Corvalen Ombrix fix script: the iNES header fields of " + databaseName),
         RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it."),
     };
-    std::vector<std::string> parts;
+    FixScript script;
+    std::vector<std::string>& parts = script.parts;
     std::size_t entries = 0;
     for (const CheckedRom& rom : roms) {
         if (rom.result.verdict != Verdict::differs) {
             continue;
         }
-        std::vector<std::string> lines = RomLines(rom);
+        std::vector<std::string> lines = RomLines(rom, script);
         if (parts.empty() || entries + lines.size() > maxEntries) {
             parts.emplace_back();
             for (const std::string& line : opening) {
@@ -112,7 +116,7 @@ std::vector<std::string> FixScriptParts(const std::vector<CheckedRom>& roms,
     if (parts.empty()) {
         parts.push_back(opening[0] + RemarkLine("No ROM differs: there is nothing to fix."));
     }
-    return parts;
+    return script;
 }
 
 }  // namespace ombrix

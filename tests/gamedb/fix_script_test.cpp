@@ -40,7 +40,7 @@ const std::string opening =
     "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml (2020-04-26)\n"
     "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n";
 
-TEST(FixScriptParts, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
+TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
     GameEntry smb = Game("Licensed Japan\\Super Game (Japan).nes");
     GameEntry vs = Game("Vs. System\\Vs. Game.nes");
     GameEntry ok = Game("Homebrew\\Fine.nes");
@@ -59,7 +59,10 @@ TEST(FixScriptParts, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
              {InesField::trainer, 1, 0},
              {InesField::fourScreen, 1, 0}}),
     };
-    EXPECT_EQ(FixScriptParts(roms, "nes20db.xml (2020-04-26)", 1000),
+    FixScript script = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 1000);
+    EXPECT_EQ(script.fixes, 2u);
+    EXPECT_EQ(script.leftOut, 1u);
+    EXPECT_EQ(script.parts,
               std::vector<std::string>{opening +
                                        "REM Super Game (Japan)\n"
                                        "OPEN /roms/Super Game.nes\n"
@@ -82,7 +85,7 @@ TEST(FixScriptParts, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
 
 // Read back as a script run reads it, every path arrives whole, and every
 // remark is one entry with a blank in it.
-TEST(FixScriptParts, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
+TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
     GameEntry game = Game("Bad, \"Names\"\\Game, \"The\".nes");
     GameEntry unnamed = Game("");
     struct Case {
@@ -105,20 +108,24 @@ TEST(FixScriptParts, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::vector<std::string> parts = FixScriptParts(
-            {Rom(c.path, game, Verdict::differs, {{InesField::mapper, 0, 4}})}, "db, \"x\"", 1000);
+        std::vector<std::string> parts =
+            WriteFixScript({Rom(c.path, game, Verdict::differs, {{InesField::mapper, 0, 4}})},
+                           "db, \"x\"", 1000)
+                .parts;
         ASSERT_EQ(parts.size(), 1u);
         std::vector<std::string> entries = Entries(parts[0]);
         ASSERT_GE(entries.size(), 2u);
         EXPECT_EQ(entries[0], "REM Corvalen Ombrix fix script: the iNES header fields of db  'x'");
         EXPECT_EQ(std::vector<std::string>(entries.begin() + 2, entries.end()), c.entries);
     }
-    std::vector<std::string> parts = FixScriptParts(
-        {Rom("/a.nes", unnamed, Verdict::differs, {{InesField::mapper, 0, 4}})}, "", 1000);
+    std::vector<std::string> parts =
+        WriteFixScript({Rom("/a.nes", unnamed, Verdict::differs, {{InesField::mapper, 0, 4}})}, "",
+                       1000)
+            .parts;
     EXPECT_EQ(Entries(parts[0])[2], "REM -");
 }
 
-TEST(FixScriptParts, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
+TEST(WriteFixScript, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
     GameEntry game = Game("Game.nes");
     std::vector<CheckedRom> roms;
     for (int i = 0; i < 7; ++i) {
@@ -126,7 +133,7 @@ TEST(FixScriptParts, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
                            {{InesField::mapper, 0, 4}, {InesField::battery, 0, 1}}));
     }
     // Two opening remarks and five entries a ROM: two ROMs fit into 12.
-    std::vector<std::string> parts = FixScriptParts(roms, "nes20db.xml (2020-04-26)", 12);
+    std::vector<std::string> parts = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 12).parts;
     ASSERT_EQ(parts.size(), 4u);
     std::vector<std::string> opens;
     for (const std::string& part : parts) {
@@ -145,9 +152,9 @@ TEST(FixScriptParts, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
     EXPECT_EQ(opens.back(), "OPEN /roms/6.nes");
 }
 
-TEST(FixScriptParts, SaysSoWhenNothingDiffers) {
+TEST(WriteFixScript, SaysSoWhenNothingDiffers) {
     GameEntry game = Game("Game.nes");
-    EXPECT_EQ(FixScriptParts({Rom("/a.nes", game, Verdict::match, {})}, "nes20db.xml", 1000),
+    EXPECT_EQ(WriteFixScript({Rom("/a.nes", game, Verdict::match, {})}, "nes20db.xml", 1000).parts,
               std::vector<std::string>{
                   "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml\n"
                   "REM No ROM differs: there is nothing to fix.\n"});

@@ -1,0 +1,364 @@
+// ombrix-run --check through the real program: the report, the fix script,
+// and a run of that script, on ROM files made from the fixture's games.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::PatternBytes;
+using testing::RomFile;
+using testing::TempDir;
+
+struct RunOutput {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& argument) {
+    std::string quoted = "'";
+    for (char c : argument) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// `environment` goes before the program: "HOME=/x XDG_DATA_HOME=".
+RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& arguments,
+                    const std::string& environment = "") {
+    std::string command = environment + " " + Quoted(OMBRIX_RUN_PATH);
+    for (const std::string& argument : arguments) {
+        command += " " + Quoted(argument);
+    }
+    command +=
+        " >" + Quoted(dir.File("stdout")) + " 2>" + Quoted(dir.File("stderr")) + " </dev/null";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            testing::ReadFileBytes(dir.File("stdout")), testing::ReadFileBytes(dir.File("stderr"))};
+}
+
+const std::string junk = "Downloaded from a ROM site\r\n";
+
+// A collection as users have them: right headers, wrong ones, some that no
+// script can fix, and files that are no ROM. Relative to the folder "roms".
+const std::map<std::string, std::string>& Collection() {
+    static const std::map<std::string, std::string> files{
+        {"A.nes", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk)},
+        {"B wrong mapper.NES", RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'))},
+        {"B wrong size.nes", RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B'))},
+        {"Mario, Luigi.nes", RomFile(InesHeader(2, 1, 3, 1), FixtureRomData('L'))},
+        {"notes.txt", "not a ROM, and not named like one"},
+        {"Hacks/E no trainer flag.nes", RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E'))},
+        {"Hacks/G one-screen.nes", RomFile(InesHeader(4, 0, 30, 8), FixtureRomData('G'))},
+        {"Hacks/I vertical.nes", RomFile(InesHeader(1, 0, 218, 1), FixtureRomData('I'))},
+        {"Hacks/J.nes", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J'))},
+        {"Hacks/text.nes", "This is no ROM.\n"},
+        {"Vs/D.nes", RomFile(InesHeader(2, 1, 99, 0, 1), FixtureRomData('D'))},
+        {"Vs/unknown.nes", RomFile(InesHeader(2, 1, 0, 1), PatternBytes(0x1234, 40960))},
+    };
+    return files;
+}
+
+void WriteCollection(const TempDir& dir) {
+    for (const auto& [name, bytes] : Collection()) {
+        std::filesystem::create_directories(
+            std::filesystem::path(dir.File("roms/" + name)).parent_path());
+        testing::WriteFileBytes(dir.File("roms/" + name), bytes);
+    }
+}
+
+std::string Fixture() {
+    return testing::GameDatabaseFixturePath();
+}
+
+// The whole path from check to fixed collection: a user reads the report and
+// the script, runs the script, and checks again.
+TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
+    TempDir dir;
+    WriteCollection(dir);
+    std::string roms = dir.File("roms");
+    RunOutput check =
+        OmbrixRun(dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, "");
+    const std::string lb = "Fixture L - CNROM protected (mapper 185)";
+    EXPECT_EQ(
+        check.out,
+        "Database: " + Fixture() +
+            " (2026-12-01, 14 games)\n"
+            "match   " +
+            roms +
+            "/A.nes: Fixture A - NROM vertical: 28 bytes follow the data the header declares\n"
+            "differs " +
+            roms +
+            "/B wrong mapper.NES: Fixture B - MMC3 battery: mapper 1->4, mirroring V->H, battery "
+            "no->yes\n"
+            "differs " +
+            roms +
+            "/B wrong size.nes: Fixture B - MMC3 battery: PRG 4->8\n"
+            "differs " +
+            roms + "/Mario, Luigi.nes: " + lb +
+            ": mapper 3->185: NES 2.0 only: submapper 4\n"
+            "differs " +
+            roms +
+            "/Hacks/E no trainer flag.nes: Fixture E - trainer: trainer no->yes\n"
+            "differs " +
+            roms +
+            "/Hacks/G one-screen.nes: Fixture G - UNROM 512 four-screen: mirroring H->V: NES 2.0 "
+            "only: CHR-RAM 32 KiB\n"
+            "differs " +
+            roms +
+            "/Hacks/I vertical.nes: Fixture I - mapper 218 screen B: four-screen no->yes\n"
+            "differs " +
+            roms +
+            "/Hacks/J.nes: Fixture J - mapper 268 2 MiB: mirroring V->H: NES 2.0 only: mapper 268, "
+            "submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an NES 2.0 "
+            "header\n"
+            "error   " +
+            roms +
+            "/Hacks/text.nes: not an iNES file: it does not start with \"NES\" and 1A\n"
+            "differs " +
+            roms +
+            "/Vs/D.nes: Fixture D - Vs four-screen: four-screen no->yes: NES 2.0 only: PRG-RAM 2 "
+            "KiB, Vs. System (PPU 3, hardware 0); no fix script entry: SAVE would clear the Vs. "
+            "System (PPU 3, hardware 0) flag in byte 7\n"
+            "unknown " +
+            roms +
+            "/Vs/unknown.nes\n"
+            "11 ROMs: 1 match, 8 differ, 1 unknown, 1 error\n"
+            "Fix script: " +
+            dir.File("fix.crs") + ": 6 ROMs to fix, 2 left out\n");
+    EXPECT_EQ(
+        testing::ReadFileBytes(dir.File("fix.crs")),
+        "REM Corvalen Ombrix fix script: the iNES header fields of nes20db-fixture.xml "
+        "(2026-12-01)\n"
+        "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n"
+        "REM Fixture B - MMC3 battery\n"
+        "OPEN " +
+            roms +
+            "/B wrong mapper.NES\n"
+            "SET MAP 4\n"
+            "SET HM TRUE\n"
+            "SET B TRUE\n"
+            "SAVE " +
+            roms +
+            "/B wrong mapper.NES\n"
+            "REM Fixture B - MMC3 battery\n"
+            "OPEN " +
+            roms +
+            "/B wrong size.nes\n"
+            "SET PRG 8\n"
+            "SAVE " +
+            roms +
+            "/B wrong size.nes\n"
+            "REM " +
+            lb +
+            "\n"
+            "\"OPEN " +
+            roms +
+            "/Mario, Luigi.nes\"\n"
+            "SET MAP 185\n"
+            "\"SAVE " +
+            roms +
+            "/Mario, Luigi.nes\"\n"
+            "REM Fixture E - trainer\n"
+            "OPEN " +
+            roms +
+            "/Hacks/E no trainer flag.nes\n"
+            "SET T TRUE\n"
+            "SAVE " +
+            roms +
+            "/Hacks/E no trainer flag.nes\n"
+            "REM Fixture G - UNROM 512 four-screen\n"
+            "OPEN " +
+            roms +
+            "/Hacks/G one-screen.nes\n"
+            "SET VM TRUE\n"
+            "SAVE " +
+            roms +
+            "/Hacks/G one-screen.nes\n"
+            "REM Fixture I - mapper 218 screen B\n"
+            "OPEN " +
+            roms +
+            "/Hacks/I vertical.nes\n"
+            "SET 4S TRUE\n"
+            "SAVE " +
+            roms +
+            "/Hacks/I vertical.nes\n"
+            "REM left out: " +
+            roms +
+            "/Hacks/J.nes (Fixture J - mapper 268 2 MiB): mapper 268 needs an NES 2.0 header\n"
+            "REM left out: " +
+            roms +
+            "/Vs/D.nes (Fixture D - Vs four-screen): SAVE would clear the Vs. System (PPU 3  "
+            "hardware 0) flag in byte 7\n");
+
+    RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
+    EXPECT_EQ(fix.status, 0) << fix.err;
+    EXPECT_EQ(fix.out + fix.err, "");
+
+    RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--tsv", roms});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(
+        again.out,
+        "path\tverdict\tname\tdifferences\tnotes\n" + roms +
+            "/A.nes\tmatch\tFixture A - NROM vertical\t\t28 bytes follow the data the header "
+            "declares\n" +
+            roms + "/B wrong mapper.NES\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
+            "/B wrong size.nes\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
+            "/Mario, Luigi.nes\tmatch\t" + lb + "\t\tNES 2.0 only: submapper 4\n" + roms +
+            "/Hacks/E no trainer flag.nes\tmatch\tFixture E - trainer\t\t\n" + roms +
+            "/Hacks/G one-screen.nes\tmatch\tFixture G - UNROM 512 four-screen\t\tNES 2.0 only: "
+            "CHR-RAM 32 KiB\n" +
+            roms + "/Hacks/I vertical.nes\tmatch\tFixture I - mapper 218 screen B\t\t\n" + roms +
+            "/Hacks/J.nes\tdiffers\tFixture J - mapper 268 2 MiB\tmirroring V->H\tNES 2.0 only: "
+            "mapper 268, submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an "
+            "NES 2.0 header\n" +
+            roms +
+            "/Hacks/text.nes\terror\t\t\tnot an iNES file: it does not start with \"NES\" and "
+            "1A\n" +
+            roms +
+            "/Vs/D.nes\tdiffers\tFixture D - Vs four-screen\tfour-screen no->yes\tNES 2.0 only: "
+            "PRG-RAM 2 KiB, Vs. System (PPU 3, hardware 0); no fix script entry: SAVE would clear "
+            "the Vs. System (PPU 3, hardware 0) flag in byte 7\n" +
+            roms + "/Vs/unknown.nes\tunknown\t\t\t\n");
+    EXPECT_EQ(again.err, "Database: " + Fixture() +
+                             " (2026-12-01, 14 games)\n"
+                             "11 ROMs: 7 match, 2 differ, 1 unknown, 1 error\n");
+
+    // The script wrote header bytes 4 to 7 and nothing else, in no other file.
+    std::map<std::string, std::string> after = testing::Snapshot(roms);
+    ASSERT_EQ(after.size(), Collection().size() + 2);  // and the two folders
+    for (const auto& [name, before] : Collection()) {
+        SCOPED_TRACE(name);
+        const std::string& now = after.at(roms + "/" + name);
+        ASSERT_EQ(now.size(), before.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != before[i]) {
+                EXPECT_TRUE(i >= 4 && i < 8) << "byte " << i << " changed";
+            }
+        }
+    }
+}
+
+TEST(OmbrixRunCheck, ExitsZeroOnlyWhenEveryRomMatches) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("roms/empty"));
+    testing::WriteFileBytes(dir.File("roms/A.NES"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    testing::WriteFileBytes(dir.File("roms/C.nes"),
+                            RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')));
+    RunOutput good = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("roms")});
+    EXPECT_EQ(good.status, 0) << good.out;
+    EXPECT_EQ(good.err, "");
+    EXPECT_NE(good.out.find("\n2 ROMs: 2 match, 0 differ, 0 unknown, 0 errors\n"),
+              std::string::npos)
+        << good.out;
+    // A file named on the command line is checked whatever its name.
+    testing::WriteFileBytes(dir.File("plain.bin"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    EXPECT_EQ(OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("plain.bin")}).status, 0);
+
+    RunOutput empty = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("roms/empty")});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "ombrix-run: no ROM files (.nes) in " + dir.File("roms/empty") + "\n");
+    RunOutput missing = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("gone.nes")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("error   " + dir.File("gone.nes") + ": No such file or directory\n"),
+              std::string::npos)
+        << missing.out;
+}
+
+TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("A.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    std::string data = dir.File("data");
+    std::string env = "HOME=" + Quoted(dir.File("home")) + " XDG_DATA_HOME=" + Quoted(data);
+    RunOutput none = OmbrixRun(dir, {"--check", dir.File("A.nes")}, env);
+    EXPECT_EQ(none.status, 2);
+    std::string beside =
+        std::filesystem::path(OMBRIX_RUN_PATH).parent_path().string() + "/nes20db.xml";
+    EXPECT_EQ(none.err,
+              "ombrix-run: no NES 2.0 database (nes20db.xml) found; looked for\n"
+              "  " +
+                  data +
+                  "/corvalen-ombrix/nes20db.xml\n"
+                  "  " +
+                  beside +
+                  "\n"
+                  "Put your copy of nes20db.xml in the first of these places, or name it with --db "
+                  "FILE.\n");
+    RunOutput noXdg = OmbrixRun(dir, {"--check", dir.File("A.nes")},
+                                "HOME=" + Quoted(dir.File("home")) + " XDG_DATA_HOME=");
+    EXPECT_NE(
+        noXdg.err.find("\n  " + dir.File("home") + "/.local/share/corvalen-ombrix/nes20db.xml\n"),
+        std::string::npos)
+        << noXdg.err;
+
+    std::filesystem::create_directories(data + "/corvalen-ombrix");
+    std::filesystem::copy_file(Fixture(), data + "/corvalen-ombrix/nes20db.xml");
+    RunOutput found = OmbrixRun(dir, {"--check", dir.File("A.nes")}, env);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out.substr(0, found.out.find('\n')),
+              "Database: " + data + "/corvalen-ombrix/nes20db.xml (2026-12-01, 14 games)");
+
+    testing::WriteFileBytes(dir.File("broken.xml"),
+                            testing::ReadFileBytes(Fixture()).substr(0, 3000));
+    RunOutput broken =
+        OmbrixRun(dir, {"--check", "--db", dir.File("broken.xml"), dir.File("A.nes")}, env);
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_EQ(broken.err, "ombrix-run: " + dir.File("broken.xml") +
+                              ":52: the file ends before the database does; is it truncated?\n");
+}
+
+TEST(OmbrixRunCheck, RefusesAMistakenCommandLine) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("A.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    };
+    for (const Case& c : {Case{{"--check"}, "ombrix-run: --check needs a ROM file or folder"},
+                          Case{{"--check", "--db"}, "ombrix-run: --db needs a file name"},
+                          Case{{"--check", dir.File("A.nes"), "--fix-script"},
+                               "ombrix-run: --fix-script needs a file name"},
+                          Case{{"--check", "--fast", dir.File("A.nes")},
+                               "ombrix-run: unexpected argument '--fast'"}}) {
+        RunOutput run = OmbrixRun(dir, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        EXPECT_NE(run.err.find("Usage: ombrix-run --check"), std::string::npos);
+    }
+    RunOutput help = OmbrixRun(dir, {"--check", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
+              "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE] PATH...");
+    // A fix script never replaces a ROM, whatever its name.
+    RunOutput overRom = OmbrixRun(
+        dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("A.nes"), dir.File("A.nes")});
+    EXPECT_EQ(overRom.status, 1);
+    EXPECT_EQ(overRom.err, "ombrix-run: the fix script was not written: " + dir.File("A.nes") +
+                               ": Is an iNES ROM, which a fix script never replaces\n");
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("A.nes")),
+              RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+}
+
+}  // namespace
+}  // namespace ombrix
