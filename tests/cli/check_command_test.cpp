@@ -206,6 +206,21 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/Vs/D.nes (Fixture D - Vs four-screen): SAVE would clear the Vs. System (PPU 3  "
             "hardware 0) flag in byte 7\n");
 
+    // The dry run shows every header write and changes nothing.
+    std::map<std::string, std::string> checked = testing::Snapshot(roms);
+    RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+    EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+    EXPECT_EQ(testing::Snapshot(roms), checked);
+    std::vector<std::string> writes;
+    for (std::size_t at = 0; (at = dryRun.out.find(": writes ", at)) != std::string::npos; ++at) {
+        writes.push_back(dryRun.out.substr(at, dryRun.out.find('\n', at) - at));
+    }
+    ASSERT_EQ(writes.size(), 6u) << dryRun.out;
+    EXPECT_EQ(writes[0],
+              ": writes " + roms +
+                  "/B wrong mapper.NES: header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 "
+                  "00 00 -> 4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00");
+
     RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
     EXPECT_EQ(fix.status, 0) << fix.err;
     EXPECT_EQ(fix.out + fix.err, "");
