@@ -449,9 +449,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out, s
         for (const std::string& place : notFound.places()) {
             std::fprintf(err, "  %s\n", PrintableLine(place).c_str());
         }
-        std::fputs("Put your copy of nes20db.xml in the first of these places, or name it with "
-                   "--db FILE.\n",
-                   err);
+        std::fputs(
+            "Put your copy of nes20db.xml in the first of these places, or name it with "
+            "--db FILE.\n",
+            err);
         return usageError;
     } catch (const Failure& failure) {
         std::fprintf(err, "ombrix-run: %s\n", PrintableLine(failure.what()).c_str());

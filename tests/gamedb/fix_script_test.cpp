@@ -62,25 +62,24 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
     FixScript script = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 1000);
     EXPECT_EQ(script.fixes, 2u);
     EXPECT_EQ(script.leftOut, 1u);
-    EXPECT_EQ(script.parts,
-              std::vector<std::string>{opening +
-                                       "REM Super Game (Japan)\n"
-                                       "OPEN /roms/Super Game.nes\n"
-                                       "SET MAP 4\n"
-                                       "SET HM TRUE\n"
-                                       "SET B TRUE\n"
-                                       "SAVE /roms/Super Game.nes\n"
-                                       "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
-                                       "clear the Vs. System flag in byte 7\n"
-                                       "REM Super Game (Japan)\n"
-                                       "OPEN /roms/b/Game.NES\n"
-                                       "SET PRG 8\n"
-                                       "SET CHR 16\n"
-                                       "SET VM TRUE\n"
-                                       "SET B FALSE\n"
-                                       "SET T FALSE\n"
-                                       "SET 4S FALSE\n"
-                                       "SAVE /roms/b/Game.NES\n"});
+    EXPECT_EQ(script.parts, std::vector<std::string>{
+                                opening + "REM Super Game (Japan)\n"
+                                          "OPEN /roms/Super Game.nes\n"
+                                          "SET MAP 4\n"
+                                          "SET HM TRUE\n"
+                                          "SET B TRUE\n"
+                                          "SAVE /roms/Super Game.nes\n"
+                                          "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
+                                          "clear the Vs. System flag in byte 7\n"
+                                          "REM Super Game (Japan)\n"
+                                          "OPEN /roms/b/Game.NES\n"
+                                          "SET PRG 8\n"
+                                          "SET CHR 16\n"
+                                          "SET VM TRUE\n"
+                                          "SET B FALSE\n"
+                                          "SET T FALSE\n"
+                                          "SET 4S FALSE\n"
+                                          "SAVE /roms/b/Game.NES\n"});
 }
 
 // Read back as a script run reads it, every path arrives whole, and every
