@@ -15,6 +15,7 @@
 
 #include "core/failure.h"
 #include "core/prompts.h"
+#include "gamedb/database_location.h"
 #include "infosheet/infosheet_writer.h"
 #include "notices/about_notices.h"
 #include "notices/scripts_notice.h"
@@ -27,6 +28,7 @@
 #include "script/workspace.h"
 #include "ui/chooser_record.h"
 #include "ui/chosen_file_prompts.h"
+#include "ui/database_check.h"
 #include "ui/field_form.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
@@ -102,6 +104,7 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     setWindowTitle(QStringLiteral("Corvalen Ombrix"));
     setWindowIcon(ProgramIcon());
     BuildControls();
+    FindDatabase();
     BuildMenu("MenuFile", "&File",
               {{"MenuFileLoad", "&Load", &MainForm::Load},
                {"mnuSave", "&Save", &MainForm::Save},
@@ -122,6 +125,10 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     pathListener_ = panel().AddListener([this](PanelField field) {
         if (field == PanelField::romPath) {
             statusLine_->Show(StatusLine::Part::header, QString());
+            statusLine_->Show(StatusLine::Part::database, QString());
+            if (database_ != nullptr) {
+                database_->Cancel();
+            }
         }
     });
     ShowEvent(QStringLiteral("No ROM loaded: File, Load opens one, or drop a .nes file here"));
@@ -144,6 +151,21 @@ void MainForm::BuildControls() {
     statusLine_ = new StatusLine(central);
     column->addWidget(statusLine_);
     setCentralWidget(central);
+}
+
+// Only where the database is is known at start-up; it is read on the first
+// load, on a thread of its own.
+void MainForm::FindDatabase() {
+    std::string path;
+    try {
+        path = LocateGameDatabase(std::nullopt);
+    } catch (const Failure&) {
+        return;
+    }
+    database_ = new DatabaseCheck(path, this);
+    statusLine_->SetShownLines(StatusLine::shownLines + 1);
+    connect(database_, &DatabaseCheck::Checked, this,
+            [this](const QString& line) { statusLine_->Show(StatusLine::Part::database, line); });
 }
 
 // Under the form, as wide as it, with the frames' margin.
@@ -339,6 +361,9 @@ void MainForm::ShowFileReport() {
         }
     }
     statusLine_->Show(StatusLine::Part::header, text);
+    if (database_ != nullptr && !text.isEmpty()) {
+        database_->Check(panel().romPath());
+    }
 }
 
 FieldPanel& MainForm::panel() {

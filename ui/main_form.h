@@ -13,6 +13,7 @@ class QString;
 
 namespace ombrix {
 
+class DatabaseCheck;
 class FieldForm;
 class Prompts;
 class StatusLine;
@@ -22,8 +23,8 @@ struct FailureWording;
 
 // The one window: the form that shows the workspace's field panel, the menus
 // whose items run the commands on it, and below the form the status line,
-// which says what the last command did and what the loaded file's header
-// reveals.
+// which says what the last command did, what the loaded file's header
+// reveals and, when the user has an NES 2.0 database, what it says of the ROM.
 class MainForm : public QMainWindow {
     Q_OBJECT
 
@@ -69,6 +70,7 @@ class MainForm : public QMainWindow {
     void ShowEvent(const QString& text);
     void ShowLoaded();
     void ShowFileReport();
+    void FindDatabase();
 
     FieldPanel& panel();
     Prompts& prompts();
@@ -77,6 +79,7 @@ class MainForm : public QMainWindow {
     FieldPanel::ListenerId pathListener_;
     FieldForm* form_ = nullptr;
     StatusLine* statusLine_ = nullptr;
+    DatabaseCheck* database_ = nullptr;
     bool followsScreen_ = false;
 };
 

@@ -83,6 +83,11 @@ void StatusLine::SetMargin(int margin) {
     Refit();
 }
 
+void StatusLine::SetShownLines(int lines) {
+    shownLines_ = lines;
+    Refit();
+}
+
 void StatusLine::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     Refit();
@@ -98,13 +103,13 @@ void StatusLine::changeEvent(QEvent* event) {
 void StatusLine::Refit() {
     QFontMetrics metrics(font());
     QMargins margins = contentsMargins();
-    setFixedHeight(metrics.lineSpacing() * shownLines + margins.top() + margins.bottom());
+    setFixedHeight(metrics.lineSpacing() * shownLines_ + margins.top() + margins.bottom());
     int width = contentsRect().width();
     QStringList lines;
     if (width > 0) {
         lines = WrappedLines(WholeText().replace(u'\n', partSeparator), font(), width);
     }
-    setText(FirstLines(lines, shownLines, metrics, width).join(u'\n'));
+    setText(FirstLines(lines, shownLines_, metrics, width).join(u'\n'));
     setToolTip(WholeText());
 }
 

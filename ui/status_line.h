@@ -14,10 +14,10 @@ class StatusLine : public QLabel {
     Q_OBJECT
 
   public:
-    enum class Part { event, header };
-    static constexpr int partCount = 2;
+    enum class Part { event, header, database };
+    static constexpr int partCount = 3;
     // Enough for a short event and the longest report of a real header at the
-    // narrowest window.
+    // narrowest window; a window that has a database adds one for its line.
     static constexpr int shownLines = 3;
 
     explicit StatusLine(QWidget* parent = nullptr);
@@ -28,6 +28,8 @@ class StatusLine : public QLabel {
     QString WholeText() const;
     // Keeps the text `margin` pixels from the window's sides and bottom.
     void SetMargin(int margin);
+    // The number of lines the line is high, whatever it shows.
+    void SetShownLines(int lines);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +39,7 @@ class StatusLine : public QLabel {
     void Refit();
 
     std::array<QString, partCount> parts_;
+    int shownLines_ = shownLines;
 };
 
 }  // namespace ombrix

@@ -36,6 +36,7 @@
 #include "notices/about_notices.h"
 #include "rom/header_report.h"
 #include "script/workspace.h"
+#include "tests/support/gamedb_fixture.h"
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/caption_frame.h"
@@ -109,6 +110,28 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// Points $XDG_DATA_HOME at a folder of the test's own while it lives.
+class DataHome {
+  public:
+    DataHome() : old_(qgetenv("XDG_DATA_HOME")) {
+        QDir(dir_.path()).mkpath("corvalen-ombrix");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", old_); }
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+    QString Database() const { return dir_.filePath("corvalen-ombrix/nes20db.xml"); }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+std::string FixtureRom(const testing::Header& header, char game) {
+    return testing::RomFile(header, testing::FixtureRomData(game));
+}
+
 PromptCall ErrorCall(const std::string& text) {
     return MessageCall(text, "Error", MessageIcon::critical, MessageButtons::ok);
 }
@@ -153,6 +176,9 @@ class MainFormTest : public QObject {
     void theStatusLineSaysWhatJustHappened();
     void everyRealHeaderReportFitsTheStatusLine();
     void aLongReportIsElidedAndTheWindowKeepsItsSize();
+    void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
+    void withoutADatabaseTheStatusLineIsAsBefore();
+    void anUnreadableDatabaseIsNamedOnTheFirstLoad();
 };
 
 struct Placement {
@@ -1102,6 +1128,83 @@ void MainFormTest::aLongReportIsElidedAndTheWindowKeepsItsSize() {
     QApplication::processEvents();
     QCOMPARE(line->height(), height);
     QCOMPARE(w.form.size(), size);
+}
+
+// Loading a ROM shows, a moment later and one line lower, what the database
+// says of it; a new path clears it until its own answer comes.
+void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    struct Rom {
+        const char* name;
+        std::string bytes;
+        QString line;
+    };
+    const std::vector<Rom> roms{
+        {"A.nes", FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'),
+         "Database: Fixture A - NROM vertical: header agrees"},
+        {"B.nes", FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'),
+         "Database: Fixture B - MMC3 battery: mapper 4, horizontal, battery (header: 1, "
+         "vertical, no battery)"},
+        {"K.nes", FixtureRom(testing::InesHeader(2, 4, 3, 1), 'K'),
+         "Database: Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f: header agrees"},
+        {"other.nes", testing::RomFile(testing::InesHeader(2, 1, 0, 1), std::string(40960, 'x')),
+         "Not in the database"},
+    };
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    StatusLine* line = w.Status();
+    QFontMetrics metrics(line->font());
+    QCOMPARE(line->height() - line->contentsMargins().top() - line->contentsMargins().bottom(),
+             metrics.lineSpacing() * (StatusLine::shownLines + 1));
+    QSize size = w.form.size();
+    for (const Rom& rom : roms) {
+        QString path = dir.filePath(rom.name);
+        WriteBytes(path, rom.bytes);
+        w.prompts.fileAnswers = {Path(path)};
+        w.Choose("MenuFileLoad");
+        QTRY_COMPARE(line->Text(StatusLine::Part::database), rom.line);
+        QCOMPARE(line->Text(StatusLine::Part::event), "Loaded " + QString::fromLatin1(rom.name));
+        QVERIFY2(!line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+    }
+    QCOMPARE(w.form.size(), size);
+    // The save resets the panel: the line for a file no longer loaded goes.
+    w.Choose("mnuSave");
+    QCOMPARE(line->Text(StatusLine::Part::database), QString());
+}
+
+void MainFormTest::withoutADatabaseTheStatusLineIsAsBefore() {
+    DataHome home;
+    QTemporaryDir dir;
+    QString path = dir.filePath("A.nes");
+    WriteBytes(path, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
+    Window w;
+    StatusLine* line = w.Status();
+    QFontMetrics metrics(line->font());
+    QCOMPARE(line->height() - line->contentsMargins().top() - line->contentsMargins().bottom(),
+             metrics.lineSpacing() * StatusLine::shownLines);
+    w.prompts.fileAnswers = {Path(path)};
+    w.Choose("MenuFileLoad");
+    QTest::qWait(200);
+    QCOMPARE(line->Text(StatusLine::Part::database), QString());
+    QVERIFY(!line->Text(StatusLine::Part::header).isEmpty());
+}
+
+void MainFormTest::anUnreadableDatabaseIsNamedOnTheFirstLoad() {
+    DataHome home;
+    WriteBytes(home.Database(), "<?xml version=\"1.0\"?>\n<nes20db>\n<game>\n");
+    QTemporaryDir dir;
+    QString path = dir.filePath("A.nes");
+    WriteBytes(path, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
+    Window w;
+    w.prompts.fileAnswers = {Path(path)};
+    w.Choose("MenuFileLoad");
+    QTRY_COMPARE(w.Status()->Text(StatusLine::Part::database),
+                 "Database unreadable: " + home.Database() +
+                     ":4: the file ends before the database does; is it truncated?");
 }
 
 }  // namespace ombrix
