@@ -10,11 +10,17 @@ namespace ombrix {
 CaptionFrame::CaptionFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
 QRect CaptionFrame::CaptionRect() const {
-    QFontMetrics metrics = fontMetrics();
-    // A blank's width of room on either side keeps the line off the text.
-    int room = metrics.horizontalAdvance(u' ');
-    int indent = metrics.height() / 2;
-    return {indent, 0, metrics.horizontalAdvance(title()) + 2 * room, metrics.height()};
+    if (!measured_ || measured_->font != font() || measured_->caption != title() ||
+        measured_->dpi != logicalDpiY()) {
+        QFontMetrics metrics = fontMetrics();
+        // A blank's width of room on either side keeps the line off the text.
+        int room = metrics.horizontalAdvance(u' ');
+        int indent = metrics.height() / 2;
+        measured_ = Measured{
+            font(), title(), logicalDpiY(),
+            QRect(indent, 0, metrics.horizontalAdvance(title()) + 2 * room, metrics.height())};
+    }
+    return measured_->rect;
 }
 
 QRect CaptionFrame::BorderRect() const {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QGroupBox>
+#include <QRect>
+#include <QString>
+#include <optional>
 
 namespace ombrix {
 
@@ -22,6 +26,17 @@ class CaptionFrame : public QGroupBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Measured once for a font, caption and screen: the form's scale search
+    // asks at every step.
+    struct Measured {
+        QFont font;
+        QString caption;
+        int dpi;
+        QRect rect;
+    };
+    mutable std::optional<Measured> measured_;
 };
 
 }  // namespace ombrix

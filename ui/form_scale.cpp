@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <iterator>
 
 #include "ui/caption_frame.h"
 
@@ -21,8 +22,14 @@ constexpr int lineEditVerticalMargin = 1;
 constexpr double scaleStep = 1.01;
 constexpr double largestScale = 8.0;
 
-bool Fits(const QFontMetrics& metrics, const QString& text, const QRect& room) {
-    return metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height();
+// The room a text takes in its control's font; it does not change with the scale.
+QSize Needed(const ShownText& shown) {
+    QFontMetrics metrics(shown.control->font());
+    return {metrics.horizontalAdvance(shown.text), metrics.height()};
+}
+
+bool Fits(QSize needed, const QRect& room) {
+    return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 QRect TextRoom(const QCheckBox& box, const QString& text) {
@@ -68,30 +75,51 @@ QRect LineEditTextRoom(const QLineEdit& edit) {
                   -lineEditVerticalMargin);
 }
 
-bool ShowsWhole(const ShownText& shown) {
-    QFontMetrics metrics(shown.control->font());
+namespace {
+
+// ShowsWhole, with the room the text takes already measured.
+bool ShowsWholeText(const ShownText& shown, QSize needed) {
     if (auto* frame = qobject_cast<const CaptionFrame*>(shown.control)) {
         return ShowsCaption(*frame);
     }
     if (auto* label = qobject_cast<const QLabel*>(shown.control)) {
-        return Fits(metrics, shown.text, label->contentsRect());
+        return Fits(needed, label->contentsRect());
     }
     if (auto* box = qobject_cast<const QCheckBox*>(shown.control)) {
-        return Fits(metrics, shown.text, TextRoom(*box, shown.text));
+        return Fits(needed, TextRoom(*box, shown.text));
     }
     if (auto* edit = qobject_cast<const QLineEdit*>(shown.control)) {
         // One pixel more for the cursor after the last character.
-        return Fits(metrics, shown.text, LineEditTextRoom(*edit).adjusted(0, 0, -1, 0));
+        return Fits(needed, LineEditTextRoom(*edit).adjusted(0, 0, -1, 0));
     }
     return false;
 }
 
+}  // namespace
+
+bool ShowsWhole(const ShownText& shown) {
+    return ShowsWholeText(shown, Needed(shown));
+}
+
 double FittingScale(double least, const std::function<void(double)>& place,
                     const std::vector<ShownText>& texts) {
+    // Measured once: shaping the texts again at every step of the search was
+    // most of the window's start-up beyond a bare window with text.
+    std::vector<QSize> needed;
+    needed.reserve(texts.size());
+    std::transform(texts.begin(), texts.end(), std::back_inserter(needed), Needed);
+    auto showsAll = [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!ShowsWholeText(texts[i], needed[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
     double scale = least;
     for (; scale < least * largestScale; scale *= scaleStep) {
         place(scale);
-        if (std::all_of(texts.begin(), texts.end(), ShowsWhole)) {
+        if (showsAll()) {
             return scale;
         }
     }
