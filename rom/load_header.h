@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/file_path.h"
+#include "rom/header_report.h"
 
 namespace ombrix {
 
@@ -18,7 +20,9 @@ class Prompts;
 void LoadHeader(FieldPanel& panel, const FilePath& path, DryRun* dryRun = nullptr);
 
 // File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
-// cancel's "*.nes") and loads it unless the chooser was cancelled.
-void LoadCommand(FieldPanel& panel, Prompts& prompts);
+// cancel's "*.nes") and loads it unless the chooser was cancelled. The one
+// open of the file also gives the report on its whole header and size;
+// nothing when the chooser was cancelled.
+std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts);
 
 }  // namespace ombrix

@@ -235,10 +235,11 @@ void MainForm::FollowScreen() {
 }
 
 void MainForm::Load() {
-    if (Attempt(loadWording, [this] { LoadCommand(panel(), prompts()); })) {
+    std::optional<HeaderReport> report;
+    if (Attempt(loadWording, [this, &report] { report = LoadCommand(panel(), prompts()); })) {
         ShowLoaded();
     }
-    ShowFileReport();
+    ShowFileReport(report);
 }
 
 void MainForm::Save() {
@@ -303,13 +304,14 @@ void MainForm::Scripts() {
 }
 
 void MainForm::LoadDropped(const std::string& path) {
-    if (Attempt(loadWording, [this, &path] {
+    std::optional<HeaderReport> report;
+    if (Attempt(loadWording, [this, &path, &report] {
             ChosenFilePrompts dropped(prompts(), path);
-            LoadCommand(panel(), dropped);
+            report = LoadCommand(panel(), dropped);
         })) {
         ShowLoaded();
     }
-    ShowFileReport();
+    ShowFileReport(report);
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -350,10 +352,13 @@ void MainForm::ShowLoaded() {
 }
 
 // What the header and size of the file that `romPath` names reveal, as the
-// file now is: after a Load, a Clean Header or a script that may have changed it.
-void MainForm::ShowFileReport() {
+// file now is: after a Load, which read them (`loaded`), a Clean Header or a
+// script that may have changed it.
+void MainForm::ShowFileReport(const std::optional<HeaderReport>& loaded) {
     QString text;
-    if (!NoRomChosen(panel().romPath())) {
+    if (loaded) {
+        text = FromText(HeaderReportText(*loaded));
+    } else if (!NoRomChosen(panel().romPath())) {
         try {
             text = FromText(HeaderReportText(ReadHeaderReport(panel().romPath())));
         } catch (const FileError&) {

@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "core/field_panel.h"
+#include "rom/header_report.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -69,7 +71,7 @@ class MainForm : public QMainWindow {
     bool Attempt(const FailureWording& wording, const std::function<void()>& command);
     void ShowEvent(const QString& text);
     void ShowLoaded();
-    void ShowFileReport();
+    void ShowFileReport(const std::optional<HeaderReport>& loaded = std::nullopt);
     void FindDatabase();
 
     FieldPanel& panel();

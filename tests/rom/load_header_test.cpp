@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/failure.h"
 #include "core/field_panel.h"
+#include "rom/header_report.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,13 +130,37 @@ TEST(LoadCommand, ProposesNesFilesAndLoadsTheChosenOne) {
     EXPECT_EQ(FieldsOf(panel), (Fields{"2", "1", "4", 0, 1, 0, 0, 0}));
 }
 
+// The window's Load opens the file once for the fields and the report on the
+// whole header: the same fields as LoadHeader, the same report as
+// ReadHeaderReport, also for files too short for a header.
+TEST(LoadCommand, GivesTheFieldsAndTheReportOfOneRead) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    for (const std::string& bytes :
+         {Header(0x10, 0x00, 0x12, 0xF0) + std::string(40000, 'x'), Header(0x02, 0x01, 0x41, 0x0C),
+          std::string("NES\x1a\x02\x01\x41", 7), std::string("NE", 2)}) {
+        SCOPED_TRACE(bytes.size());
+        testing::WriteFileBytes(path, bytes);
+        FieldPanel byHeader;
+        LoadHeader(byHeader, path);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {path};
+        std::optional<HeaderReport> report = LoadCommand(panel, prompts);
+        EXPECT_EQ(FieldsOf(panel), FieldsOf(byHeader));
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, ReadHeaderReport(path));
+        EXPECT_EQ(report->fileSize, bytes.size());
+    }
+}
+
 TEST(LoadCommand, ACancelKeepsTheFieldsAndLeavesThePattern) {
     for (const std::string& answer : {std::string("*.nes"), std::string("")}) {
         FieldPanel panel;
         panel.SetPrg("7");
         ScriptedPrompts prompts;
         prompts.fileAnswers = {answer};
-        LoadCommand(panel, prompts);
+        EXPECT_FALSE(LoadCommand(panel, prompts).has_value());
         EXPECT_EQ(panel.romPath(), answer);
         EXPECT_EQ(panel.prg(), "7");
         EXPECT_EQ(panel.mapname(), "No Mapper");
