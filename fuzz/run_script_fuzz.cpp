@@ -1,15 +1,30 @@
-// Whole scripts through RunScriptLines in a scratch directory that holds two
-// ROM files. The input is read into entries as a script file is; entries that
-// could name a path outside the directory (an absolute path, "..") are left
-// out, so fuzzing writes nowhere else. Checked: the outcome and the messages
-// agree (none, one numbered halt, or one abort), no other prompt appears,
-// and no ROM file loses a byte after its header unless an infosheet replaced it.
+// Whole scripts through ombrix-run's path: the input is written as a script
+// file into a box folder of the scratch directory, beside two ROMs, a folder,
+// a named pipe and links to /dev/null, /dev/zero and /dev/full, and run with
+// RunScriptFile, first as a dry run and then for real. Paths may climb one
+// level out of the box (into the scratch directory, which the target owns),
+// may start with "@" for the scratch directory's absolute path, and may name
+// /dev/null, /dev/zero and /dev/full; a byte 7F followed by a count n repeats
+// the character before it (n + 1) x 16 KiB times, for fields of megabytes
+// (8 MiB in all at the most).
+// Inputs whose paths could lead anywhere else are skipped. Checked: the
+// outcome and the messages agree (none, one numbered halt, or one abort), a
+// failure gives one reason, the dry run writes nothing and ends as the real
+// run, no ROM loses a byte after its header and none is replaced by an
+// infosheet, and the named pipe stays one.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/dry_run.h"
+#include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/field_reader.h"
 #include "core/number_text.h"
@@ -40,8 +55,9 @@ std::string PatternedRom(std::size_t size) {
 }
 
 const std::vector<RomFile>& Roms() {
-    static const std::vector<RomFile> roms{{"game.nes", PatternedRom(96)},
-                                           {"Short.NES", PatternedRom(5)}};
+    static const std::vector<RomFile> roms{{"box/game.nes", PatternedRom(96)},
+                                           {"box/Short.NES", PatternedRom(5)},
+                                           {"box/roms/inside.nes", PatternedRom(40)}};
     return roms;
 }
 
@@ -56,36 +72,131 @@ const ombrix::MapperNames& Names() {
     return names;
 }
 
-// Every path in an entry follows a blank, so without " /" no path is
-// absolute, and without ".." none climbs out.
-bool StaysInside(const std::string& entry) {
-    return entry.find(" /") == std::string::npos && entry.find("..") == std::string::npos;
-}
+constexpr char repeat = '\x7F';
+constexpr std::size_t repeatUnit = 16 * 1024;
 
-std::vector<std::string> Entries(std::string_view text) {
-    std::vector<std::string> entries;
-    ombrix::FieldReader reader(text);
-    while (!reader.AtEnd() && entries.size() < ombrix::maxScriptEntries) {
-        std::string entry = reader.ReadField();
-        if (StaysInside(entry)) {
-            entries.push_back(entry);
+// Past the reader's limit and beyond, but not so far that an input costs seconds.
+constexpr std::size_t maxExpandedSize = 8 * 1024 * 1024;
+
+// The script text: every 7F n repeats the character before it.
+std::string Expanded(std::string_view input) {
+    std::string text;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == repeat && i + 1 < input.size() && !text.empty()) {
+            auto count = static_cast<unsigned char>(input[++i]) + 1u;
+            std::size_t room = maxExpandedSize - std::min(text.size(), maxExpandedSize);
+            text.append(std::min<std::size_t>(count * repeatUnit, room), text.back());
+        } else {
+            text += input[i];
         }
     }
-    return entries;
+    return text;
 }
 
-void CheckMessages(const ombrix::testing::ScriptedPrompts& prompts, ombrix::ScriptOutcome outcome,
-                   std::size_t entryCount) {
-    if (outcome == ombrix::ScriptOutcome::ranThrough) {
-        Require(prompts.calls.empty());
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+// Paths follow a blank. One ".." may lead from the box into the scratch
+// directory, "@" stands for the scratch directory, and the one absolute paths
+// are three harmless devices; with "@" or a device no ".." may follow, as it
+// could lead out.
+bool StaysInside(std::string_view entry) {
+    std::size_t climbs = 0;
+    for (std::size_t at = entry.find(".."); at != std::string_view::npos;
+         at = entry.find("..", at + 1)) {
+        ++climbs;
+    }
+    bool anchored = entry.find(" @") != std::string_view::npos;
+    for (std::size_t at = entry.find(" /"); at != std::string_view::npos;
+         at = entry.find(" /", at + 1)) {
+        std::string_view rest = entry.substr(at + 1);
+        if (!StartsWith(rest, "/dev/null") && !StartsWith(rest, "/dev/zero") &&
+            !StartsWith(rest, "/dev/full")) {
+            return false;
+        }
+        anchored = true;
+    }
+    return climbs <= 1 && !(anchored && climbs > 0);
+}
+
+// The entries as the run reads them; false when a path could lead outside or
+// the text is no script the run would start.
+bool SafeEntries(const std::string& text, std::size_t& count) {
+    ombrix::FieldReader reader(text);
+    count = 0;
+    try {
+        while (!reader.AtEnd() && count <= ombrix::maxScriptEntries) {
+            if (!StaysInside(reader.ReadField())) {
+                return false;
+            }
+            ++count;
+        }
+    } catch (const ombrix::FieldTooLong&) {
+        // The run aborts before any entry runs.
+    }
+    return true;
+}
+
+// Every " @" becomes the scratch directory's path.
+std::string Anchored(std::string text, const std::string& scratch) {
+    for (std::size_t at = text.find(" @"); at != std::string::npos; at = text.find(" @", at)) {
+        text.replace(at + 1, 1, scratch);
+        at += scratch.size();
+    }
+    return text;
+}
+
+void MakeBox(const ombrix::testing::TempDir& dir, const std::string& script) {
+    dir.Empty();
+    std::filesystem::create_directories(dir.File("box/roms"));
+    for (const RomFile& rom : Roms()) {
+        ombrix::testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
+    }
+    Require(::mkfifo(dir.File("box/pipe.nes").c_str(), 0666) == 0);
+    for (const char* device : {"null", "zero", "full"}) {
+        std::filesystem::create_symlink(std::string("/dev/") + device,
+                                        dir.File(std::string("box/") + device + ".nes"));
+    }
+    ombrix::testing::WriteFileBytes(dir.File("box/script.crs"), script);
+    // Paths taken in the current directory by mistake still land in the scratch directory.
+    std::filesystem::create_directories(dir.File("cwd"));
+    Require(::chdir(dir.File("cwd").c_str()) == 0);
+}
+
+struct Run {
+    ombrix::ScriptOutcome outcome;
+    std::vector<ombrix::testing::PromptCall> calls;
+    std::vector<std::string> reasons;
+    std::size_t described = 0;
+};
+
+Run RunBox(const ombrix::testing::TempDir& dir, ombrix::DryRun* dryRun) {
+    ombrix::FieldPanel panel;
+    ombrix::ConnectMapperNames(panel, Names());
+    ombrix::testing::ScriptedPrompts prompts;
+    Run run;
+    ombrix::RunOptions options{
+        .readStreams = true,
+        .explain = [&](const std::string& why) { run.reasons.push_back(why); },
+        .dryRun = dryRun,
+        .describe = [&](const std::string&) { ++run.described; }};
+    run.outcome = ombrix::RunScriptFile(panel, prompts, dir.File("box/script.crs"), options);
+    run.calls = prompts.calls;
+    return run;
+}
+
+void CheckMessages(const Run& run, std::size_t entryCount) {
+    if (run.outcome == ombrix::ScriptOutcome::ranThrough) {
+        Require(run.calls.empty() && run.reasons.empty());
         return;
     }
-    Require(prompts.calls.size() == 1);
-    const ombrix::testing::PromptCall& message = prompts.calls[0];
+    Require(run.calls.size() == 1 && run.reasons.size() == 1 && !run.reasons[0].empty());
+    const ombrix::testing::PromptCall& message = run.calls[0];
     Require(message.kind == ombrix::testing::PromptCall::Kind::message &&
             message.icon == ombrix::MessageIcon::critical &&
             message.buttons == ombrix::MessageButtons::ok);
-    if (outcome == ombrix::ScriptOutcome::aborted) {
+    if (run.outcome == ombrix::ScriptOutcome::aborted) {
         Require(message.text == "Script error, commands aborted." && message.title == "Error");
         return;
     }
@@ -98,36 +209,42 @@ void CheckMessages(const ombrix::testing::ScriptedPrompts& prompts, ombrix::Scri
     Require(numbered);
 }
 
-void CheckRoms(const ombrix::testing::TempDir& dir) {
+void CheckBox(const ombrix::testing::TempDir& dir) {
     for (const RomFile& rom : Roms()) {
         std::string now = ombrix::testing::ReadFileBytes(dir.File(rom.name));
-        if (now.find("Ombrix\r\n", 16) != std::string::npos) {
-            continue;  // replaced by an infosheet, as the script asked
-        }
+        Require(now.find("Ombrix\r\n") == std::string::npos);  // never replaced by a sheet
         Require(now.size() >= rom.bytes.size());
         if (rom.bytes.size() > 16) {
             Require(now.compare(16, std::string::npos, rom.bytes, 16) == 0);
         }
     }
+    struct stat status {};
+    Require(::lstat(dir.File("box/pipe.nes").c_str(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ombrix::testing::TempDir& dir = ombrix::fuzzing::ScratchDir();
-    dir.Empty();
-    for (const RomFile& rom : Roms()) {
-        ombrix::testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
+    std::string text = Expanded(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::size_t entryCount = 0;
+    if (!SafeEntries(text, entryCount)) {
+        return 0;
     }
-    std::vector<std::string> entries =
-        Entries(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string script = Anchored(text, dir.path());
 
-    ombrix::FieldPanel panel;
-    ombrix::ConnectMapperNames(panel, Names());
-    ombrix::testing::ScriptedPrompts prompts;
-    ombrix::ScriptOutcome outcome = ombrix::RunScriptLines(panel, prompts, entries, dir.path());
+    MakeBox(dir, script);
+    auto before = ombrix::testing::Snapshot(dir.path());
+    ombrix::DryRun dryRun;
+    Run dry = RunBox(dir, &dryRun);
+    Require(ombrix::testing::Snapshot(dir.path()) == before);
 
-    CheckMessages(prompts, outcome, entries.size());
-    CheckRoms(dir);
+    MakeBox(dir, script);
+    Run real = RunBox(dir, nullptr);
+    CheckMessages(real, entryCount);
+    Require(dry.outcome == real.outcome && dry.calls == real.calls && dry.reasons == real.reasons);
+    Require(real.described == 0 &&
+            (dry.outcome != ombrix::ScriptOutcome::ranThrough || dry.described == entryCount));
+    CheckBox(dir);
     return 0;
 }

@@ -45,7 +45,11 @@ std::string DirectoryOf(const std::string& path) {
 // A pipe, /dev/stdin or /dev/fd/3 (also when it leads to a regular file) has
 // no folder of the user's: relative paths are then taken where the user is.
 bool HasAFolder(const std::string& path, const FieldReader& reader) {
-    return reader.FromRegularFile() && path.rfind("/dev/", 0) != 0 && path.rfind("/proc/", 0) != 0;
+    std::string folder = DirectoryOf(path);
+    bool descriptors = folder == "/dev" || folder == "/dev/fd" ||
+                       (folder.rfind("/proc/", 0) == 0 && folder.size() > 3 &&
+                        folder.compare(folder.size() - 3, 3, "/fd") == 0);
+    return reader.FromRegularFile() && !descriptors;
 }
 
 Script ReadScript(const std::string& path, const RunOptions& options) {

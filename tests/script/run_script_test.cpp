@@ -203,12 +203,24 @@ TEST_F(RunScriptTest, EditsAHeaderAndWritesAnInfosheetOfIt) {
 }
 
 TEST_F(RunScriptTest, RelativePathsAreTakenInTheScriptsFolder) {
-    std::filesystem::create_directories(dir.File("scripts"));
-    testing::WriteFileBytes(dir.File("Game.nes"), gameHeader);
-    std::string path = dir.File("scripts/fix.crs");
-    testing::WriteFileBytes(path, "OPEN ../game.nes\r\n");
-    EXPECT_EQ(RunScriptFile(panel, prompts, path), ScriptOutcome::ranThrough);
-    EXPECT_EQ(panel.prg(), "2");
+    // Also in a folder below /dev: only /dev itself and descriptor folders have none.
+    std::vector<std::string> bases{""};
+    if (testing::FileExists("/dev/shm")) {
+        bases.push_back("/dev/shm");
+    }
+    for (const std::string& base : bases) {
+        SCOPED_TRACE(base);
+        TempDir folder(base);
+        std::filesystem::create_directories(folder.File("scripts"));
+        testing::WriteFileBytes(folder.File("Game.nes"), gameHeader);
+        std::string path = folder.File("scripts/fix.crs");
+        testing::WriteFileBytes(path, "OPEN ../game.nes\r\nIS GAME sheet.txt\r\n");
+        FieldPanel fresh;
+        EXPECT_EQ(RunScriptFile(fresh, prompts, path, {.readStreams = true}),
+                  ScriptOutcome::ranThrough);
+        EXPECT_EQ(fresh.prg(), "2");
+        EXPECT_TRUE(testing::FileExists(folder.File("scripts/SHEET.TXT")));
+    }
 }
 
 TEST(RunScriptCommand, ProposesCrsFilesAndRunsTheChosenOne) {
