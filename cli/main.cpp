@@ -1,5 +1,4 @@
 // ombrix-run: runs a Corvalen Ombrix script without a window.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_command.h"
 #include "cli/console_prompts.h"
+#include "cli/standard_streams.h"
 #include "core/dry_run.h"
+#include "core/failure.h"
+#include "core/program_directory.h"
 #include "core/settings.h"
 #include "script/entry_text.h"
 #include "script/run_script.h"
@@ -105,28 +106,6 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
-// A closed standard stream would be the next file opened: a ROM would become
-// standard output. A placeholder that cannot be written keeps the number taken,
-// so writing there still fails as it should.
-void OccupyClosedStandardStreams() {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
-            ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        }
-    }
-}
-
-// The exit status, unless standard output could not be written: then 2, as
-// GNU tools do, with the reason on standard error.
-int Finish(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "ombrix-run: write error on standard output: %s\n",
-                     std::strerror(errno));
-        return usageError;
-    }
-    return status;
-}
-
 void Explain(const std::string& reason) {
     std::fprintf(stderr, "ombrix-run: %s\n", ombrix::PrintableLine(reason).c_str());
 }
@@ -147,12 +126,32 @@ std::optional<std::vector<std::string>> CheckArguments(int argc, char** argv) {
     return arguments;
 }
 
+// The database check is a program of its own beside this one, which it
+// becomes, so that a script run loads none of the libraries the check needs.
+int RunCheckProgram(const std::vector<std::string>& arguments) {
+    std::string program;
+    try {
+        program = ombrix::ProgramDirectory() + "/ombrix-check";
+    } catch (const ombrix::Failure& failure) {
+        Explain(failure.text());
+        return usageError;
+    }
+    std::vector<char*> argv{program.data()};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    Explain("cannot start " + program + ": " + std::strerror(errno));
+    return usageError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    OccupyClosedStandardStreams();
+    ombrix::OccupyClosedStandardStreams();
     if (std::optional<std::vector<std::string>> check = CheckArguments(argc, argv)) {
-        return Finish(ombrix::RunCheckCommand(*check, stdout, stderr));
+        return RunCheckProgram(*check);
     }
     Options options;
     if (!ParseArguments(argc, argv, options)) {
@@ -160,11 +159,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(Usage().c_str(), stdout);
-        return Finish(ranThrough);
+        return ombrix::FinishOutput(ranThrough);
     }
     if (options.version) {
         std::printf("ombrix-run (Corvalen Ombrix) %s\n", ombrix::settings::productVersion);
-        return Finish(ranThrough);
+        return ombrix::FinishOutput(ranThrough);
     }
     if (options.operands.size() != 1) {
         if (options.operands.size() > 1) {
@@ -185,5 +184,6 @@ int main(int argc, char** argv) {
         run.describe = Describe;
     }
     ombrix::ScriptOutcome outcome = ombrix::RunScriptFile(workspace.panel, prompts, script, run);
-    return Finish(outcome == ombrix::ScriptOutcome::ranThrough ? ranThrough : stopped);
+    return ombrix::FinishOutput(outcome == ombrix::ScriptOutcome::ranThrough ? ranThrough
+                                                                             : stopped);
 }

@@ -11,7 +11,7 @@ DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >/dev/null
 
 root=$stage/root/usr
 for file in lib/corvalen-ombrix/ombrix lib/corvalen-ombrix/ombrix-run \
-            lib/corvalen-ombrix/mappers.dat lib/corvalen-ombrix/scripts.txt \
+            lib/corvalen-ombrix/ombrix-check lib/corvalen-ombrix/mappers.dat lib/corvalen-ombrix/scripts.txt \
             share/applications/corvalen-ombrix.desktop share/man/man1/ombrix.1.gz \
             share/man/man1/ombrix-run.1.gz share/doc/corvalen-ombrix/copyright \
             share/doc/corvalen-ombrix/changelog.gz share/icons/hicolor/32x32/apps/corvalen-ombrix.png; do
@@ -77,4 +77,8 @@ grep -q $'^Mapper: #4, MMC3\r$' "$work/roms/GAME.TXT" || fail "the infosheet nam
     fail "the dry run announced a sheet of $dry_sheet_size bytes"
 [ "$(od -An -tx1 -j4 -N4 "$work/roms/Game.nes" | tr -d ' ')" = "02014000" ] ||
     fail "the header was not written"
-echo "installed layout, ombrix-run through its symlink, its dry run and its reasons work"
+# The database check is a program of its own beside ombrix-run, which becomes it.
+"$root/bin/ombrix-run" --check --help >"$stage/stdout" 2>"$stage/stderr" ||
+    fail "ombrix-run --check --help failed: $(cat "$stage/stderr")"
+grep -q -e "--check" "$stage/stdout" || fail "ombrix-run --check --help showed no usage"
+echo "installed layout, ombrix-run through its symlink, its dry run, its reasons and its check work"
