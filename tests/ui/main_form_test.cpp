@@ -2,6 +2,8 @@
 // the menus and what their commands show, drops and the status line.
 #include "ui/main_form.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -848,6 +850,25 @@ std::vector<FailureCase> FailureCases(const std::string& folder, const std::stri
          {folder + "/sheet.txt"},
          {"Game"},
          {title, sheet, ErrorCall("Create Infosheet failed: Overflow.")}},
+        // At once: the window must not wait for a writer of the pipe.
+        {"load a named pipe",
+         "",
+         "7",
+         "MenuFileLoad",
+         {folder + "/pipe.nes"},
+         {},
+         {loadFile, ErrorCall("The ROM file \"" + folder +
+                              "/pipe.nes\" could not be read: Not a regular file.")}},
+        {"infosheet over the ROM",
+         rom,
+         "7",
+         "mnuCreateInfosheet",
+         {rom},
+         {"Game"},
+         {title, sheet,
+          ErrorCall(
+              "The infosheet \"" + rom +
+              "\" could not be written: Is an iNES ROM, which an infosheet never replaces.")}},
     };
 }
 
@@ -864,6 +885,7 @@ void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
     std::string folder = Path(dir.path());
     std::string missing = folder + "/missing/game.nes";
     WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.nes")).constData(), 0666), 0);
     const std::vector<FailureCase> cases =
         FailureCases(folder, missing, Path(dir.filePath("game.nes")));
     auto found = std::find_if(cases.begin(), cases.end(), [&](const FailureCase& c) {
@@ -886,6 +908,7 @@ void MainFormTest::aFailureShowsOneErrorAndTheProgramGoesOn() {
     QCOMPARE(w.Text("prg")->text(), QString::fromStdString(c.prg));
     QCOMPARE(w.Text("mapper")->text(), QString("4"));
     QVERIFY(!QFile::exists(QString::fromStdString(missing)));
+    QCOMPARE(FileBytes(dir.filePath("game.nes")), Mmc3Rom());
     w.Choose("mnuAbout");
     QCOMPARE(w.prompts.calls.back().title, std::string("About"));
 }
