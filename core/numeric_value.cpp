@@ -1,5 +1,6 @@
 #include "core/numeric_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -149,6 +150,15 @@ double DecimalValue(std::string_view text) {
 }  // namespace
 
 double NumericValue(std::string_view text) {
+    // Most texts are a few plain digits (header counts, mapper numbers):
+    // their value is exact as an integer, without the decimal reading.
+    if (!text.empty() && text.size() <= 15 && std::all_of(text.begin(), text.end(), IsDigit)) {
+        std::uint64_t value = 0;
+        for (char c : text) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return static_cast<double>(value);
+    }
     std::string compact;
     compact.reserve(text.size());
     for (char c : text) {

@@ -117,7 +117,8 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         }
         if (ExactEquals(word, "SAVE")) {
             OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
-                std::string empty = EmptyFieldsText(context.panel);
+                // Only a dry run says so; the panel is read before the write resets it.
+                std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
                 Written(
                     context, shown,
                     [&] { WriteHeader(context.panel, context.prompts, path, 0, dryRun); },
