@@ -2,12 +2,13 @@
 
 namespace ombrix {
 
-Workspace::Workspace(Prompts& prompts) : prompts(prompts), mapperNames(LoadMapperNames(prompts)) {
+Workspace::Workspace(Prompts& userPrompts)
+    : prompts(userPrompts), mapperNames(LoadMapperNames(userPrompts)) {
     ConnectMapperNames(panel, mapperNames);
 }
 
-Workspace::Workspace(Prompts& prompts, const std::string& mapperNamesPath)
-    : prompts(prompts), mapperNames(LoadMapperNames(mapperNamesPath, prompts)) {
+Workspace::Workspace(Prompts& userPrompts, const std::string& mapperNamesPath)
+    : prompts(userPrompts), mapperNames(LoadMapperNames(mapperNamesPath, userPrompts)) {
     ConnectMapperNames(panel, mapperNames);
 }
 
