@@ -25,9 +25,9 @@ class PathMatcher {
 // user typed together with what finds the file it means. A path that names a
 // file as it stands costs nothing more than the open.
 struct FilePath {
-    FilePath(std::string path) : path(std::move(path)) {}
-    FilePath(const char* path) : path(path) {}
-    FilePath(std::string path, PathMatcher& matcher) : path(std::move(path)), matcher(&matcher) {}
+    FilePath(std::string given) : path(std::move(given)) {}
+    FilePath(const char* given) : path(given) {}
+    FilePath(std::string typed, PathMatcher& finder) : path(std::move(typed)), matcher(&finder) {}
 
     std::string path;
     PathMatcher* matcher = nullptr;
