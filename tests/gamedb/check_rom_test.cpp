@@ -189,17 +189,17 @@ TEST(CheckRomFile, SaysWhyTheDatabaseFieldsCannotBeWritten) {
 }
 
 TEST(CheckRomFile, NamesEachDifferenceWithBothValues) {
-    struct Case {
+    struct Named {
         FieldDifference difference;
         const char* text;
     };
-    for (const Case& c :
-         {Case{{InesField::mapper, 1, 4}, "mapper 1->4"}, Case{{InesField::prg, 4, 8}, "PRG 4->8"},
-          Case{{InesField::chr, 1, 0}, "CHR 1->0"},
-          Case{{InesField::mirroring, 0, 1}, "mirroring H->V"},
-          Case{{InesField::battery, 1, 0}, "battery yes->no"},
-          Case{{InesField::trainer, 0, 1}, "trainer no->yes"},
-          Case{{InesField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
+    for (const Named& c :
+         {Named{{InesField::mapper, 1, 4}, "mapper 1->4"},
+          Named{{InesField::prg, 4, 8}, "PRG 4->8"}, Named{{InesField::chr, 1, 0}, "CHR 1->0"},
+          Named{{InesField::mirroring, 0, 1}, "mirroring H->V"},
+          Named{{InesField::battery, 1, 0}, "battery yes->no"},
+          Named{{InesField::trainer, 0, 1}, "trainer no->yes"},
+          Named{{InesField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
         EXPECT_EQ(DifferenceText(c.difference), c.text);
     }
 }
