@@ -71,18 +71,20 @@ fuzz: deps
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # Google Benchmark programs, ombrix-run on 1000-entry scripts (under strace, beside the
-# system-call floor, on long paths, in folders of up to 50,000 ROMs), window start-up.
+# system-call floor, on long paths, in folders of up to 50,000 ROMs), window start-up,
+# and the NES 2.0 database: loading it, and --check over 1 GiB of ROMs beside cat.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
 		-DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
-		minimal_window_probe text_window_probe syscall_floor
+		minimal_window_probe text_window_probe syscall_floor make_gamedb_bench database_load_probe
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
 	bench/runner_floor.sh
 	bench/long_paths.sh
 	bench/window_startup.sh
+	bench/gamedb.sh
 
 clean:
 	rm -rf build

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_handle.h"
 #include "gamedb/data_hash.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -98,15 +98,12 @@ int main(int argc, char** argv) {
             file.insert(file.end(), chr.begin(), chr.end());
             char name[64];
             std::snprintf(name, sizeof name, "/roms/Game %05d.nes", i);
-            ombrix::FileHandle out = ombrix::FileHandle::CreateForWriting(dir + name);
-            out.WriteNext({reinterpret_cast<const char*>(file.data()), file.size()});
-            out.Close();
+            ombrix::testing::WriteFileBytes(
+                dir + name, {reinterpret_cast<const char*>(file.data()), file.size()});
         }
     }
     xml += "</nes20db>\r\n";
-    ombrix::FileHandle out = ombrix::FileHandle::CreateForWriting(dir + "/nes20db.xml");
-    out.WriteNext(xml);
-    out.Close();
+    ombrix::testing::WriteFileBytes(dir + "/nes20db.xml", xml);
     std::printf("%s/nes20db.xml: %d games, %zu bytes; %d ROMs in %s/roms\n", dir.c_str(), entries,
                 xml.size(), roms, dir.c_str());
     return 0;

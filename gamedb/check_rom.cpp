@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "gamedb/ines_fields.h"
 
@@ -162,7 +163,11 @@ const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& 
         return nullptr;
     }
     std::vector<const GameEntry*> games = database.FindPrg(*hashes.prg);
-    std::erase_if(games, [&](const GameEntry* game) { return game->chr != hashes.chr; });
+    // The PRG ROM is matched by its SHA-1 too; the CHR ROM by its size and CRC-32.
+    std::erase_if(games, [&](const GameEntry* game) {
+        return game->chr ? game->chr->size != hashes.chrSize || game->chr->crc32 != hashes.chrCrc32
+                         : hashes.chrSize.has_value();
+    });
     if (games.size() > 1) {
         remarks.push_back(std::to_string(games.size()) +
                           " games have this PRG and CHR ROM, and none has all of the file's data");
@@ -225,14 +230,8 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
 }
 
 CheckResult CheckRomFile(const GameDatabase& database, const std::string& path) {
-    // The CHR ROM is hashed on its own only for a game the PRG ROM may find.
-    ChrWanted chrWanted = [&](const RomDigest& prg) {
-        std::vector<const GameEntry*> games = database.FindPrg(prg);
-        return std::any_of(games.begin(), games.end(),
-                           [](const GameEntry* game) { return game->chr.has_value(); });
-    };
     try {
-        return CheckHashes(database, HashRomFile(path, chrWanted));
+        return CheckHashes(database, HashRomFile(path));
     } catch (const FileError& failure) {
         CheckResult result;
         result.verdict = Verdict::error;

@@ -22,6 +22,13 @@ void DataHash::Update(std::span<const std::uint8_t> bytes) {
     size_ += bytes.size();
 }
 
+std::uint32_t DataHash::Crc32OfRest(std::uint32_t whole, std::uint32_t head,
+                                    std::uint64_t restSize) {
+    // crc(A B) = crc32_combine(crc(A), crc(B), |B|) = shift(crc(A), |B|) ^ crc(B).
+    auto shifted = ::crc32_combine(head, 0, static_cast<z_off_t>(restSize));
+    return whole ^ static_cast<std::uint32_t>(shifted);
+}
+
 RomDigest DataHash::Digest() const {
     RomDigest digest;
     digest.size = size_;

@@ -21,6 +21,11 @@ class DataHash {
     RomDigest Digest() const;
     std::uint64_t size() const { return size_; }
 
+    // The CRC-32 of B from those of A followed by B and of A alone: zlib's
+    // combination run backwards, so B needs no pass of its own.
+    static std::uint32_t Crc32OfRest(std::uint32_t whole, std::uint32_t head,
+                                     std::uint64_t restSize);
+
   private:
     sha1_ctx sha1_;
     std::uint32_t crc32_;

@@ -62,7 +62,7 @@ DeclaredSizes DeclaredSizesOf(const std::array<std::uint8_t, 16>& header) {
     return sizes;
 }
 
-RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
+RomHashes HashRomFile(const std::string& path) {
     FileHandle file = FileHandle::OpenForReading(path);
     RomHashes hashes;
     std::vector<std::uint8_t> buffer(chunkSize);
@@ -95,7 +95,6 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
         separate = Track{declaredBegin, declaredEnd, {}};
     }
     Track& declaredTrack = separate ? *separate : whole;
-    std::optional<Track> chr;
     std::array<std::uint8_t, trainerSize> trainer{};
     std::optional<DataHash> declaredHash;
 
@@ -104,12 +103,14 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
     auto reached = [&](std::uint64_t offset) {
         if (offset == prgEnd) {
             hashes.prg = declaredTrack.hash.Digest();
-            if (declared.chr > 0 && declaredEnd <= size && (!chrWanted || chrWanted(*hashes.prg))) {
-                chr = Track{prgEnd, declaredEnd, {}};
-            }
         }
         if (offset == declaredEnd) {
             declaredHash = declaredTrack.hash;
+            if (declared.chr > 0) {
+                hashes.chrSize = declared.chr;
+                hashes.chrCrc32 = DataHash::Crc32OfRest(declaredHash->Digest().crc32,
+                                                        hashes.prg->crc32, declared.chr);
+            }
         }
     };
     for (std::uint64_t position = 0; count > 0;) {
@@ -122,10 +123,8 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
                 std::copy(piece.begin(), piece.end(), trainer.begin() + (at - headerSize));
             }
             whole.Feed(at, piece);
-            for (std::optional<Track>* track : {&separate, &chr}) {
-                if (*track) {
-                    (*track)->Feed(at, piece);
-                }
+            if (separate) {
+                separate->Feed(at, piece);
             }
             at = stop;
             reached(at);
@@ -139,9 +138,6 @@ RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted) {
     hashes.whole = WithTrainer(whole.hash, wholeTrainer, trainer);
     if (declaredHash) {
         hashes.declared = WithTrainer(*declaredHash, declaredTrainer, trainer);
-    }
-    if (chr) {
-        hashes.chr = chr->hash.Digest();
     }
     return hashes;
 }

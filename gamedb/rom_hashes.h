@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,20 +38,19 @@ struct RomHashes {
     // and only when the length cannot tell from the header's flag.
     RomDigest whole;
     bool wholeHasTrainer = false;
-    // The PRG and CHR ROM where the header declares them, when the file holds them.
+    // The PRG ROM where the header declares it, when the file holds it.
     std::optional<RomDigest> prg;
-    std::optional<RomDigest> chr;
+    // The size and CRC-32 of the CHR ROM after it (no SHA-1: it is worked out
+    // from the running CRCs, not hashed again); nothing without CHR ROM.
+    std::optional<std::uint64_t> chrSize;
+    std::optional<std::uint32_t> chrCrc32;
 
     bool operator==(const RomHashes&) const = default;
 };
 
-// Asked with the PRG digest before the CHR ROM is hashed: whether its own
-// digest is needed (it costs a second hash over the CHR data).
-using ChrWanted = std::function<bool(const RomDigest& prg)>;
-
 // Reads the file at `path` once, front to back in large chunks, and hashes it.
 // Throws FileError when it cannot be read or is no regular file (never waits
 // on a pipe), NotARom when it is too short or lacks the signature.
-RomHashes HashRomFile(const std::string& path, const ChrWanted& chrWanted = {});
+RomHashes HashRomFile(const std::string& path);
 
 }  // namespace ombrix

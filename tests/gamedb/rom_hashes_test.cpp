@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedb/data_hash.h"
 #include "gamedb/read_game_database.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -27,10 +28,10 @@ const GameEntry& Game(char letter) {
     return Fixture().entries().at(static_cast<std::size_t>(letter - 'A'));
 }
 
-RomHashes HashBytes(const std::string& bytes, const ChrWanted& chrWanted = {}) {
+RomHashes HashBytes(const std::string& bytes) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("rom.nes"), bytes);
-    return HashRomFile(dir.File("rom.nes"), chrWanted);
+    return HashRomFile(dir.File("rom.nes"));
 }
 
 // Every game of the fixture, in a file whose header declares it rightly: the
@@ -62,7 +63,8 @@ TEST(HashRomFile, GivesTheDigestsTheDatabaseHasForEveryFixtureGame) {
         EXPECT_EQ(hashes.wholeHasTrainer, game.trainer.has_value());
         EXPECT_EQ(hashes.declared == game.rom, c.declaredIsRom);
         EXPECT_EQ(hashes.prg, game.prg);
-        EXPECT_EQ(hashes.chr, game.chr);
+        EXPECT_EQ(hashes.chrSize, game.chr ? std::optional(game.chr->size) : std::nullopt);
+        EXPECT_EQ(hashes.chrCrc32, game.chr ? std::optional(game.chr->crc32) : std::nullopt);
     }
 }
 
@@ -104,17 +106,28 @@ TEST(HashRomFile, HashesWhatTheHeaderDeclaresAndWhatTheFileHolds) {
     }
 }
 
-TEST(HashRomFile, HashesTheChrRomOnlyWhenAsked) {
-    std::string file = RomFile(InesHeader(2, 4, 3, 1), FixtureRomData('K'));
-    std::vector<RomDigest> asked;
-    RomHashes without = HashBytes(file, [&](const RomDigest& prg) {
-        asked.push_back(prg);
-        return false;
-    });
-    EXPECT_EQ(asked, std::vector<RomDigest>{Game('K').prg});
-    EXPECT_EQ(without.chr, std::nullopt);
-    EXPECT_EQ(without.whole, Game('K').rom);
-    EXPECT_EQ(HashBytes(file, [](const RomDigest&) { return true; }).chr, Game('K').chr);
+// The CHR ROM's CRC-32 comes from the running CRCs, for any split of the data.
+TEST(HashRomFile, WorksOutTheChrCrcFromTheRunningCrcs) {
+    struct Case {
+        std::size_t head;
+        std::size_t rest;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 100}, Case{100, 0}, Case{16384, 8192},
+                          Case{3, 1 << 20}, Case{(1 << 20) + 7, 5}}) {
+        std::string bytes = testing::PatternBytes(0x55, c.head + c.rest);
+        DataHash whole;
+        DataHash head;
+        DataHash rest;
+        auto span = [&](std::size_t from, std::size_t count) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + from, count);
+        };
+        whole.Update(span(0, bytes.size()));
+        head.Update(span(0, c.head));
+        rest.Update(span(c.head, c.rest));
+        EXPECT_EQ(DataHash::Crc32OfRest(whole.Digest().crc32, head.Digest().crc32, c.rest),
+                  rest.Digest().crc32)
+            << c.head << " + " << c.rest;
+    }
 }
 
 TEST(HashRomFile, ReadsTheNes20SizesOfAnNes20Header) {
