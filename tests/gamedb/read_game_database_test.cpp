@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,104 @@ TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
         }
         EXPECT_EQ(games.size(), original.size());
         EXPECT_TRUE(games == original);
+    }
+}
+
+// The lines on which games start, counted from 1.
+std::vector<std::uint64_t> GameLines(const std::string& text) {
+    std::vector<std::uint64_t> lines;
+    std::uint64_t line = 1;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++line) {
+        if (text.compare(at, 7, "\t<game>") == 0) {
+            lines.push_back(line);
+        }
+        if (text.find('\n', at) == std::string::npos) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// A database of several megabytes is parsed in pieces on several threads; it
+// must give what one parse gives, and fall back to one where a piece cannot
+// stand alone.
+TEST(ReadGameDatabase, ReadsALargeDatabaseInPiecesAsInOne) {
+    std::string fixture = Fixture();
+    std::size_t first = fixture.find("\t<game>");
+    std::size_t end = fixture.find("</nes20db>");
+    std::string head = fixture.substr(0, first);
+    std::string games = fixture.substr(first, end - first);
+    std::vector<GameEntry> original =
+        ReadGameDatabase(testing::GameDatabaseFixturePath()).entries();
+    constexpr std::size_t copies = 700;
+    auto large = [&](const std::string& top, const std::string& middle) {
+        std::string text = top;
+        for (std::size_t i = 0; i < copies; ++i) {
+            text += i == copies / 2 ? middle : games;
+        }
+        return text + "</nes20db>\r\n";
+    };
+    struct Layout {
+        const char* name;
+        std::string text;
+        std::string sixthName;  // of the copy in the middle
+        bool utf8 = true;       // otherwise the fixture's UTF-8 names read as other letters
+    };
+    std::string latin1 = Replaced(games, "Fixture F - UNROM", "Fixture F - \xE9t\xE9 UNROM");
+    const std::vector<Layout> layouts{
+        {"as the real files are", large(head, games), "Fixture F - UNROM 512 one-screen"},
+        // Split inside this comment, a piece would not parse alone.
+        {"a <game> line inside a comment",
+         large(head, Replaced(games, "\t<game><!-- Homebrew.Fixtures.Fixture F",
+                              "<!-- an old entry:\r\n\t<game>\r\n -->\r\n$&")),
+         "Fixture F - UNROM 512 one-screen"},
+        // Pieces after the first would be read as UTF-8.
+        {"another encoding", large(Replaced(head, "UTF-8", "ISO-8859-1"), latin1),
+         "Fixture F - \u00e9t\u00e9 UNROM 512 one-screen", false},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ASSERT_GT(layout.text.size(), 4u << 20);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("nes20db.xml"), layout.text);
+        GameDatabase database = ReadGameDatabase(dir.File("nes20db.xml"));
+        EXPECT_EQ(database.date(), "2026-12-01");
+        const std::vector<GameEntry>& read = database.entries();
+        ASSERT_EQ(read.size(), copies * original.size());
+        EXPECT_EQ(DisplayName(read[copies / 2 * original.size() + 5]), layout.sixthName);
+        std::vector<std::uint64_t> lines = GameLines(layout.text);
+        // A <game> line inside a comment starts no game.
+        std::set<std::uint64_t> starts;
+        for (const GameEntry& game : read) {
+            starts.insert(game.line);
+        }
+        std::erase_if(lines, [&](std::uint64_t line) { return starts.count(line) == 0; });
+        ASSERT_EQ(lines.size(), read.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            GameEntry game = read[i];
+            ASSERT_EQ(game.line, lines[i]) << i;
+            if (i / original.size() != copies / 2) {
+                game.line = original[i % original.size()].line;
+                if (!layout.utf8) {
+                    game.label = original[i % original.size()].label;
+                }
+                ASSERT_TRUE(game == original[i % original.size()]) << i;
+            }
+        }
+    }
+    // A large file cut short names its last line, as a small one does.
+    std::string text = large(head, games);
+    text.resize(text.size() * 3 / 4);
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("nes20db.xml"), text);
+    std::string last = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+    try {
+        ReadGameDatabase(dir.File("nes20db.xml"));
+        ADD_FAILURE() << "read without an error";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  dir.File("nes20db.xml") + ":" + last +
+                      ": the file ends before the database does; is it truncated?");
     }
 }
 
