@@ -96,7 +96,8 @@ per_entry_calls() {  # folder script
 
 # Every system call on a ROM file descriptor, checked against what a load
 # (opened read-only: one read of 4 bytes at offset 4) or a save (opened for
-# update: one or two positioned writes of the header) may do, then a close.
+# update: one or two positioned writes of the header) may do, besides the one
+# fstat that refuses what is no regular file, then a close.
 # Prints the violations; nothing when every ROM access held.
 rom_access_violations() {  # folder script
     (cd "$work/$1" && strace -f -e trace=%file,%desc -o "$work/$1/$2.log" "$run" "$2" >/dev/null 2>&1) || true
@@ -112,11 +113,12 @@ rom_access_violations() {  # folder script
         }
         call ~ /^open(at)?$/ && /\.nes"/ {
             if ($NF !~ /^[0-9]+$/) next
-            mode[$NF] = /O_RDWR/ ? "w" : "r"; ops[$NF] = 0; opened[mode[$NF]]++
+            mode[$NF] = /O_RDWR/ ? "w" : "r"; ops[$NF] = 0; stats[$NF] = 0; opened[mode[$NF]]++
             next
         }
         fd in mode {
             if (call == "close") { check(fd); delete mode[fd]; next }
+            if (call == "newfstatat" && / "", / && stats[fd]++ == 0) next
             if (mode[fd] == "r" && call == "pread64" && / 4, 4\) += 4$/) { ops[fd]++; next }
             if (mode[fd] == "w" && call == "pwrite64" && / (4, 4|16, 0)\) += (4|16)$/) { ops[fd]++; next }
             fail("unexpected: " $0)
