@@ -1,11 +1,14 @@
 #include "mappers/mapper_names.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/field_panel.h"
+#include "core/field_reader.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,10 +75,18 @@ TEST(LoadMapperNames, AMissingOrShortFileGivesUnknownForEveryMapper) {
         std::string path;
     };
     testing::WriteFileBytes(dir.File("short.dat"), NameLines(255));
+    testing::WriteFileBytes(dir.File("comma.dat"), NameLines(254) + "name254,");
     testing::WriteFileBytes(dir.File("empty.dat"), "");
+    testing::WriteFileBytes(dir.File("endless.dat"),
+                            std::string(FieldReader::maxFieldLength + 1, 'M'));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.dat").c_str(), 0666), 0);
+    // A named pipe or a device must not hold up the start: both programs read this first.
     for (const Case& c :
          {Case{"missing", dir.File("mappers.dat")}, Case{"directory", dir.path()},
-          Case{"255 names", dir.File("short.dat")}, Case{"empty", dir.File("empty.dat")}}) {
+          Case{"255 names", dir.File("short.dat")},
+          Case{"255 names, the last ending with a comma", dir.File("comma.dat")},
+          Case{"empty", dir.File("empty.dat")}, Case{"a named pipe", dir.File("pipe.dat")},
+          Case{"/dev/zero", "/dev/zero"}, Case{"a name without end", dir.File("endless.dat")}}) {
         SCOPED_TRACE(c.name);
         ScriptedPrompts prompts;
         MapperNames names = LoadMapperNames(c.path, prompts);
