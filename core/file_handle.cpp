@@ -80,6 +80,26 @@ FileHandle::FileHandle(std::string path, int descriptor, bool created)
 FileHandle FileHandle::Open(const std::string& path, int flags, bool created) {
     RefuseNul(path);
     int descriptor = Retried(path, [&] { return ::open(path.c_str(), flags | openFlags, 0666); });
+    return Adopt(path, descriptor, flags, created);
+}
+
+std::optional<FileHandle> FileHandle::OpenIfNamed(const std::string& path, int flags) {
+    RefuseNul(path);
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags | openFlags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        int error = errno;
+        if (NamesNothing(path, error)) {
+            return std::nullopt;
+        }
+        throw FileError::FromErrno(path, error);
+    }
+    return Adopt(path, descriptor, flags, false);
+}
+
+FileHandle FileHandle::Adopt(const std::string& path, int descriptor, int flags, bool created) {
     // From here the handle owns the descriptor and, if it made the file, removes it on a throw.
     FileHandle file(path, descriptor, created);
     struct stat status {};
@@ -96,20 +116,16 @@ FileHandle FileHandle::Open(const std::string& path, int flags, bool created) {
 }
 
 // A name a matcher goes with is tried as it stands first by `existing`,
-// which creates nothing; only when it names no file is the file it means
-// looked for, and that is opened by `open`. A match that has gone meanwhile
-// is matched once more.
+// which creates nothing and gives nothing when the name names no file; only
+// then is the file it means looked for, and that is opened by `open`. A
+// match that has gone meanwhile is matched once more.
 template <typename Existing, typename OpenPath>
 FileHandle FileHandle::OpenNamed(const FilePath& name, Existing existing, OpenPath open) {
     if (name.matcher == nullptr) {
         return open(name.path);
     }
-    try {
-        return existing(name.path);
-    } catch (const FileError& error) {
-        if (!NamesNothing(name.path, error.errorNumber())) {
-            throw;
-        }
+    if (std::optional<FileHandle> file = existing(name.path)) {
+        return std::move(*file);
     }
     std::string path = name.matcher->Match(name.path);
     try {
@@ -127,12 +143,30 @@ FileHandle FileHandle::OpenNamed(const FilePath& name, Existing existing, OpenPa
     }
 }
 
+// What an open in a dry run gives when the path names nothing: no file, as
+// OpenIfNamed gives, where a real run's open would not throw either.
+template <typename OpenPath>
+std::optional<FileHandle> FileHandle::DryIfNamed(const std::string& path, OpenPath open) {
+    try {
+        return open(path);
+    } catch (const FileError& error) {
+        if (NamesNothing(path, error.errorNumber())) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
 FileHandle FileHandle::OpenForReading(const FilePath& name, DryRun* dryRun) {
+    constexpr int flags = O_RDONLY | regularOnly;
     auto open = [dryRun](const std::string& path) {
         return dryRun != nullptr ? OpenInDryRun(path, false, false, *dryRun)
-                                 : Open(path, O_RDONLY | regularOnly, false);
+                                 : Open(path, flags, false);
     };
-    return OpenNamed(name, open, open);
+    auto existing = [dryRun, open](const std::string& path) {
+        return dryRun != nullptr ? DryIfNamed(path, open) : OpenIfNamed(path, flags);
+    };
+    return OpenNamed(name, existing, open);
 }
 
 FileHandle FileHandle::OpenStream(const std::string& path) {
@@ -141,8 +175,11 @@ FileHandle FileHandle::OpenStream(const std::string& path) {
 
 FileHandle FileHandle::OpenForUpdate(const FilePath& name, DryRun* dryRun) {
     auto existing = [dryRun](const std::string& path) {
-        return dryRun != nullptr ? OpenInDryRun(path, true, false, *dryRun)
-                                 : Open(path, O_RDWR | regularOnly, false);
+        auto dryOpen = [dryRun](const std::string& dryPath) {
+            return OpenInDryRun(dryPath, true, false, *dryRun);
+        };
+        return dryRun != nullptr ? DryIfNamed(path, dryOpen)
+                                 : OpenIfNamed(path, O_RDWR | regularOnly);
     };
     auto open = [dryRun](const std::string& path) {
         return dryRun != nullptr ? OpenInDryRun(path, true, true, *dryRun) : OpenUpdate(path);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +64,13 @@ class FileHandle {
   private:
     FileHandle(std::string path, int descriptor, bool created);
     static FileHandle Open(const std::string& path, int flags, bool created);
+    // As Open, but nothing, without a throw, when the path names no file.
+    static std::optional<FileHandle> OpenIfNamed(const std::string& path, int flags);
+    // The checks of an open descriptor: a folder, or a file of another kind
+    // where `flags` ask for a regular one, fails.
+    static FileHandle Adopt(const std::string& path, int descriptor, int flags, bool created);
+    template <typename OpenPath>
+    static std::optional<FileHandle> DryIfNamed(const std::string& path, OpenPath open);
     static FileHandle OpenUpdate(const std::string& path);
     template <typename Existing, typename OpenPath>
     static FileHandle OpenNamed(const FilePath& name, Existing existing, OpenPath open);
