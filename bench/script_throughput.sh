@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs ombrix-run on 1000-entry scripts over N ROM files and reports the cost
 # per entry, the peak memory and the system calls per entry (strace -c -f).
-# Checks what must hold whatever the machine: per OPEN one open, one read of
-# the four bytes at offset 4 and one close; per SAVE one open, at most two
-# positioned writes and one close; no other access to a ROM file; peak RSS
-# under 8 MiB. Times are reported, not judged, apart from the OPEN of a
-# 16 KiB and a 4 MiB ROM, shown side by side.
+# Checks what must hold whatever the machine: per OPEN one open, the one
+# fstat that tells a regular file, one read of the four bytes at offset 4 and
+# one close; per SAVE the same with at most two positioned writes; no other
+# access to a ROM file; peak RSS under 8 MiB. Times are reported, not judged,
+# apart from the OPEN of a 16 KiB and a 4 MiB ROM, shown side by side.
 #
 # Then the folder-size series: one 1000-entry script of 250 x OPEN, IS, SAVE,
 # SET MAP in folders of 100 to 50,000 ROMs, once with every name spelled in
@@ -166,7 +166,7 @@ for check in "small open.crs" "large open.crs" "small save.crs" "mixed script.cr
     violations=$(rom_access_violations "$1" "$2" 2>"$work/checked")
     if [ -n "$violations" ]; then
         echo "$1/$2: MISSED ($(cat "$work/checked"))"
-        echo "$violations" | head -5
+        sed -n 1,5p <<<"$violations"
         failures=$((failures + 1))
     else
         echo "$1/$2: met ($(cat "$work/checked"))"
