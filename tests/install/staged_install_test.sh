@@ -81,4 +81,32 @@ grep -q $'^Mapper: #4, MMC3\r$' "$work/roms/GAME.TXT" || fail "the infosheet nam
 "$root/bin/ombrix-run" --check --help >"$stage/stdout" 2>"$stage/stderr" ||
     fail "ombrix-run --check --help failed: $(cat "$stage/stderr")"
 grep -q -e "--check" "$stage/stdout" || fail "ombrix-run --check --help showed no usage"
+
+# A database beside the installed program is found through the symlink; the check's
+# fix script, run, makes the next check pass. Its hashes come from sha1sum and from
+# gzip's trailer, not from the program.
+head -c 16384 /dev/zero >"$stage/prg"
+sha1=$(sha1sum "$stage/prg" | cut -d' ' -f1 | tr a-f A-F)
+crc=$(gzip -c "$stage/prg" | tail -c8 | od -An -tx4 -N4 | tr -d ' ' | tr a-f A-F)
+area="size=\"16384\" crc32=\"$crc\" sha1=\"$sha1\""
+printf '%s\r\n' '<?xml version="1.0" encoding="UTF-8"?>' '<nes20db date="2026-12-01">' \
+    $'\t<game><!-- Homebrew\\Blank UxROM.nes -->' $'\t\t<prgrom '"$area"' sum16="0000" />' \
+    $'\t\t<rom '"$area"' />' $'\t\t<pcb mapper="2" submapper="0" mirroring="V" battery="0" />' \
+    $'\t\t<console type="0" region="0" />' $'\t\t<expansion type="1" />' $'\t</game>' \
+    '</nes20db>' >"$root/lib/corvalen-ombrix/nes20db.xml"
+{ printf 'NES\032\001\000\000\000'; head -c 8 /dev/zero; cat "$stage/prg"; } >"$work/roms/Blank.nes"
+empty=$stage/empty
+mkdir -p "$empty"
+check() {
+    HOME=$empty XDG_DATA_HOME=$empty "$root/bin/ombrix-run" --check "$@" "$work/roms/Blank.nes"
+}
+status=0
+check --fix-script "$work/blank.crs" >"$stage/stdout" 2>"$stage/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "the check of a ROM that differs exited with $status: $(cat "$stage/stderr")"
+grep -qx "differs $work/roms/Blank.nes: Blank UxROM: mapper 0->2, mirroring H->V" "$stage/stdout" ||
+    fail "the check said: $(cat "$stage/stdout") $(cat "$stage/stderr")"
+"$root/bin/ombrix-run" "$work/blank.crs" 2>"$stage/stderr" || fail "the fix script failed: $(cat "$stage/stderr")"
+check >"$stage/stdout" 2>"$stage/stderr" || fail "the check after the fix said: $(cat "$stage/stdout")"
+[ "$(od -An -tx1 -j4 -N4 "$work/roms/Blank.nes" | tr -d ' ')" = "01002100" ] ||
+    fail "the fix wrote another header"
 echo "installed layout, ombrix-run through its symlink, its dry run, its reasons and its check work"
