@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# ombrix-run on long paths: one OPEN entry of 128 KiB to 1 MiB of "a/" (a
-# folder that does not exist, so the run halts at it after matching the whole
-# path), and 1000 OPEN entries of 1 KiB each through four nested folders of
-# 250-character names spelled in another case than on disk. The cost should
-# grow linearly with the length; target under 50 ms for the 1 MiB entry and
-# for the 1000 entries. Best of RUNS runs.
+# ombrix-run on long paths: one OPEN entry of 62,500 to 500,000 times "a/"
+# (125 kB to 1 MB; a folder that does not exist, so the run halts at it after
+# matching the whole path; a field may hold up to 1 MiB), and 1000 OPEN
+# entries of 1 KiB each through four nested folders of 250-character names
+# spelled in another case than on disk. The cost should grow linearly with the
+# length; target under 50 ms for the 1 MB entry and for the 1000 entries. Best
+# of RUNS runs.
 #
 # Usage: bench/long_paths.sh [RUNS]   (5 by default)
 # Environment: OMBRIX_RUN (default build/bench/bin/ombrix-run),
@@ -47,10 +48,10 @@ printf 'SET PRG 1\r\n' >baseline.crs
 base=$(best_time baseline.crs)
 printf '%-40s %10s %10s\n' script "total (us)" "beyond start-up (us)"
 printf '%-40s %10d %10s\n' "SET PRG 1 (start-up)" "$base" -
-for kib in 128 256 512 1024; do
-    { printf 'OPEN '; repeat a/ $((kib * 512)); printf '\r\n'; } >"long$kib.crs"
-    took=$(best_time "long$kib.crs")
-    printf '%-40s %10d %10d\n' "one OPEN of a $kib KiB path" "$took" $((took - base))
+for count in 62500 125000 250000 500000; do
+    { printf 'OPEN '; repeat a/ "$count"; printf '\r\n'; } >"long$count.crs"
+    took=$(best_time "long$count.crs")
+    printf '%-40s %10d %10d\n' "one OPEN of $((count * 2)) bytes of path" "$took" $((took - base))
 done
 
 folder=

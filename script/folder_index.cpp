@@ -64,6 +64,23 @@ void Append(std::string& path, std::string_view name) {
     path += name;
 }
 
+// The rest of a path below a name that names nothing, name by name upper
+// cased as nothing can match there, in one pass: a path may be a megabyte.
+void AppendUpperCased(std::string& path, std::string_view rest) {
+    bool separate = true;
+    for (char c : UpperCaseText(rest)) {
+        if (c == '/') {
+            separate = true;
+            continue;
+        }
+        if (separate) {
+            Append(path, "");
+            separate = false;
+        }
+        path += c;
+    }
+}
+
 void List(Folder& folder, const std::string& path) {
     folder.tried = true;
     DIR* listing = ::opendir(path.c_str());
@@ -172,6 +189,12 @@ FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std:
     // Null below a name that names nothing: nothing can match there either.
     Folder* folder = start.get();
     for (std::size_t begin = 0; begin < spelled.size();) {
+        if (folder == nullptr) {
+            match.folder = nullptr;
+            match.listed = false;
+            AppendUpperCased(match.path, std::string_view(spelled).substr(begin));
+            break;
+        }
         std::size_t end = std::min(spelled.find('/', begin), spelled.size());
         std::string_view component(spelled.data() + begin, end - begin);
         begin = end + 1;
@@ -182,12 +205,9 @@ FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std:
         match.listed = false;
         if (component == "." || component == "..") {
             match.name = component;
-            if (folder != nullptr && component == "..") {
+            if (component == "..") {
                 folder = Up(*folder);
             }
-        } else if (folder == nullptr) {
-            Append(match.path, UpperCaseText(component));
-            continue;
         } else {
             std::optional<Found> found = Lookup(*folder, match.path, component);
             if (!found) {
