@@ -182,7 +182,7 @@ echo "ombrix-run peak RSS on the mixed script: $rss KiB (target under 8192 KiB):
 echo
 
 # Folder-size series. ROMs of 4 KiB: the size of a ROM costs nothing (above).
-echo "## Folder size (best of 5 runs; 1 run when one takes over 2 s)"
+echo "## Folder size (best of 9 runs; 1 run when one takes over 2 s)"
 printf '%-8s %18s %18s %16s\n' ROMs "other case (us)" "as on disk (us)" "listing (us)"
 for size in ${FOLDER_SIZES:-100 1000 10000 50000}; do
     folder="$work/folder$size"
@@ -205,7 +205,7 @@ for size in ${FOLDER_SIZES:-100 1000 10000 50000}; do
         # The first run creates the infosheets; the timed runs replace them.
         (cd "$folder" && "$run" "$script" >/dev/null 2>&1) || failures=$((failures + 1))
         best=
-        for ((k = 0; k < 5; k++)); do
+        for ((k = 0; k < 9; k++)); do
             cd "$folder"
             start=$EPOCHREALTIME
             "$run" "$script" >/dev/null 2>&1 || true
@@ -218,7 +218,7 @@ for size in ${FOLDER_SIZES:-100 1000 10000 50000}; do
         row+=("$best")
     done
     listing=
-    for ((k = 0; k < 5; k++)); do
+    for ((k = 0; k < 9; k++)); do
         start=$EPOCHREALTIME
         "$floor" --list "$folder"
         end=$EPOCHREALTIME
