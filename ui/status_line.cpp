@@ -105,9 +105,21 @@ void StatusLine::Refit() {
     QMargins margins = contentsMargins();
     setFixedHeight(metrics.lineSpacing() * shownLines_ + margins.top() + margins.bottom());
     int width = contentsRect().width();
+    // The event and the header report run on as one text; the database's
+    // line starts a line of its own.
+    QStringList running;
+    for (Part part : {Part::event, Part::header}) {
+        if (!Text(part).isEmpty()) {
+            running << Text(part);
+        }
+    }
     QStringList lines;
     if (width > 0) {
-        lines = WrappedLines(WholeText().replace(u'\n', partSeparator), font(), width);
+        for (const QString& paragraph : {running.join(partSeparator), Text(Part::database)}) {
+            if (!paragraph.isEmpty()) {
+                lines << WrappedLines(paragraph, font(), width);
+            }
+        }
     }
     setText(FirstLines(lines, shownLines_, metrics, width).join(u'\n'));
     setToolTip(WholeText());

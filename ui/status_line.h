@@ -6,10 +6,11 @@
 namespace ombrix {
 
 // The line below the form that says what the last command did and what the
-// loaded file's header says. The parts follow each other in the order of
-// `Part`, one run of text that wraps into a fixed number of lines, so the
-// window never changes its size with the text. What does not fit ends in an
-// ellipsis, and the tool tip holds every part whole, one to a line.
+// loaded file's header says, and then on a line of its own what the database
+// says. The first two parts run on as one text; all wrap into a fixed number
+// of lines, so the window never changes its size with the text. What does
+// not fit ends in an ellipsis, and the tool tip holds every part whole, one
+// to a line.
 class StatusLine : public QLabel {
     Q_OBJECT
 

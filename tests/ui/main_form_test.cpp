@@ -1192,6 +1192,8 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
         QTRY_COMPARE(line->Text(StatusLine::Part::database), rom.line);
         QCOMPARE(line->Text(StatusLine::Part::event), "Loaded " + QString::fromLatin1(rom.name));
         QVERIFY2(!line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+        // Below the event and the report, at the start of a line of its own.
+        QVERIFY2(line->text().contains(u'\n' + rom.line.left(12)), qPrintable(line->text()));
     }
     QCOMPARE(w.form.size(), size);
     // The save resets the panel: the line for a file no longer loaded goes.
