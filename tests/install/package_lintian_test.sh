@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build tree into a scratch directory and lints it,
-# so a packaging fault fails the tests and not only `make package`. The dependencies of
+# so a packaging fault fails make test and not only `make package`. The dependencies of
 # a sanitizer build are not the release's, so they are not computed here (that alone
 # takes seconds); `make package` computes and lints them on the real package.
 # Usage: package_lintian_test.sh BUILD_DIR SOURCE_DIR
