@@ -109,6 +109,10 @@ std::vector<std::string> Nes20Only(const GameEntry& entry) {
     return needs;
 }
 
+bool IsNes20(const std::array<std::uint8_t, 16>& header) {
+    return (header[7] & 0x0C) == 0x08;
+}
+
 // Why SET and SAVE cannot give the header the database's fields.
 std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16>& header) {
     if (entry.mapper > maxCount) {
@@ -125,7 +129,7 @@ std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16
                " means nothing for mapper " + std::to_string(entry.mapper);
     }
     // SAVE writes the low half of byte 7 as zero.
-    if ((header[7] & 0x0C) == 0x08) {
+    if (IsNes20(header)) {
         return "the header is NES 2.0, and SAVE would clear its NES 2.0 mark in byte 7";
     }
     if ((entry.consoleType == 1 && (header[7] & 0x01) != 0) ||
@@ -135,7 +139,17 @@ std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16
     return "";
 }
 
-std::vector<FieldDifference> Differences(const GameEntry& entry, const InesFields& header) {
+std::vector<FieldDifference> Differences(const GameEntry& entry,
+                                         const std::array<std::uint8_t, 16>& bytes) {
+    InesFields header = InesFieldsOf(bytes);
+    // An NES 2.0 header holds the mapper's high bits in byte 8: an emulator
+    // that reads them runs that mapper, so it is compared whole.
+    int headerMapper = header.mapper;
+    int databaseMapper = entry.mapper & 0xFF;
+    if (IsNes20(bytes)) {
+        headerMapper |= (bytes[8] & 0x0F) << 8;
+        databaseMapper = entry.mapper;
+    }
     std::vector<FieldDifference> differences;
     auto compare = [&](InesField field, int headerValue, std::optional<int> databaseValue) {
         // A value iNES cannot hold is no difference of the iNES fields: Nes20Only says it.
@@ -144,7 +158,7 @@ std::vector<FieldDifference> Differences(const GameEntry& entry, const InesField
         }
     };
     std::optional<MirroringBits> mirroring = MirroringBitsOf(entry.mirroring, entry.mapper);
-    compare(InesField::mapper, header.mapper, entry.mapper & 0xFF);
+    compare(InesField::mapper, headerMapper, databaseMapper);
     compare(InesField::prg, header.prg, Count(entry.prg.size, prgUnit));
     compare(InesField::chr, header.chr, entry.chr ? Count(entry.chr->size, chrUnit) : 0);
     compare(InesField::mirroring, header.vertical,
@@ -222,7 +236,7 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
         result.verdict = Verdict::unknown;
         return result;
     }
-    result.differences = Differences(*result.entry, InesFieldsOf(hashes.header));
+    result.differences = Differences(*result.entry, hashes.header);
     result.verdict = result.differences.empty() ? Verdict::match : Verdict::differs;
     result.nes20Only = Nes20Only(*result.entry);
     result.unwritable = Unwritable(*result.entry, hashes.header);

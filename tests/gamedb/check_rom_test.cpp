@@ -53,6 +53,11 @@ testing::Header Nes20(testing::Header header) {
     return header;
 }
 
+testing::Header WithByte8(testing::Header header, std::uint8_t byte8) {
+    header[8] = byte8;
+    return header;
+}
+
 // What a user sees for each kind of ROM: the verdict, the game, the fields
 // that differ and what iNES 1.0 cannot hold.
 TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
@@ -77,6 +82,15 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
         {"A with the wrong mirroring in an NES 2.0 header",
          RomFile(Nes20(InesHeader(2, 1, 0, 0)), FixtureRomData('A')), Verdict::differs, a,
          FoundBy::declaredData, "mirroring H->V", "", false, ""},
+        {"A with an NES 2.0 header naming mapper 256",
+         RomFile(WithByte8(Nes20(InesHeader(2, 1, 0, 1)), 0x01), FixtureRomData('A')),
+         Verdict::differs, a, FoundBy::declaredData, "mapper 256->0", "", false, ""},
+        {"J with an NES 2.0 header naming mapper 268",
+         RomFile(WithByte8(Nes20(InesHeader(128, 0, 12, 0)), 0x01), FixtureRomData('J')),
+         Verdict::match, j, FoundBy::declaredData, "", jNeeds, false, ""},
+        {"J with an NES 2.0 header naming mapper 12",
+         RomFile(Nes20(InesHeader(128, 0, 12, 0)), FixtureRomData('J')), Verdict::differs, j,
+         FoundBy::declaredData, "mapper 12->268", jNeeds, false, ""},
         {"B with too small a PRG count", RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B')),
          Verdict::differs, b, FoundBy::wholeData, "PRG 4->8", "", true, ""},
         {"B with the wrong mapper, mirroring and battery",
