@@ -46,9 +46,13 @@ for name in ombrix minimal text; do
     printf '%-22s %16s %12s %12s\n' "$name" "$(median "$results/$name" 1)" \
         "$(median "$results/$name" 2)" "$(median "$results/$name" 3)"
 done
-for reference in minimal text; do
-    awk -v name="$reference" -v t1="$(median "$results/ombrix" 1)" -v t2="$(median "$results/$reference" 1)" \
-        -v m1="$(median "$results/ombrix" 2)" -v m2="$(median "$results/$reference" 2)" 'BEGIN {
-            printf "ombrix / %s: time %.2fx (target 1.3x), RSS %.2fx (target 1.2x)\n", name, t1 / t2, m1 / m2
+# The targets: against the bare widget 1.3x and 1.2x; against the window with
+# text, which loads the same fonts, 1.1x for both.
+for row in "minimal 1.3 1.2" "text 1.1 1.1"; do
+    set -- $row
+    awk -v name="$1" -v tt="$2" -v mt="$3" -v t1="$(median "$results/ombrix" 1)" \
+        -v t2="$(median "$results/$1" 1)" -v m1="$(median "$results/ombrix" 2)" \
+        -v m2="$(median "$results/$1" 2)" 'BEGIN {
+            printf "ombrix / %s: time %.2fx (target %sx), RSS %.2fx (target %sx)\n", name, t1 / t2, tt, m1 / m2, mt
         }'
 done
