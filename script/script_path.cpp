@@ -32,7 +32,12 @@ FilePath ScriptPath::name() {
 
 std::string ScriptPath::Resolved() {
     std::string direct = AsItStands(directory_, spelled_);
-    return ::access(direct.c_str(), F_OK) == 0 ? direct : Match(direct);
+    // A NUL byte would cut the path short for the system; the open refuses
+    // such a path as it stands, before any match, and so is it named here.
+    if (direct.find('\0') != std::string::npos || ::access(direct.c_str(), F_OK) == 0) {
+        return direct;
+    }
+    return Match(direct);
 }
 
 std::string ScriptPath::Match(const std::string&) {

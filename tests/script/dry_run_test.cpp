@@ -55,7 +55,7 @@ ScriptRun RunScript(const TempDir& dir, DryRun* dryRun) {
 }
 
 TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
-    for (std::string script : {
+    for (const std::string& script : std::vector<std::string>{
              "OPEN game.nes\r\nSET MAP 4\r\nIS GAME game.txt\r\nSAVE game.nes\r\nCLEAN game.nes",
              "IS GAME sheet.txt\r\nSET PRG 7",
              // What an earlier entry would have written is what a later one reads.
@@ -70,6 +70,8 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "SET PRG 1\r\nSAVE\r\nSET PRG 2",
              "SET PRG 1,,SET PRG 2",
              "FOO BAR,SET HM YES,SET XY 1",
+             // Refused as it stands, in another case than the file the SAVE made.
+             std::string("SET PRG 3\r\nSAVE new.nes\r\nOPEN new.nes") + '\0' + ".bak",
          }) {
         SCOPED_TRACE(script);
         TempDir dryDir;
@@ -86,7 +88,17 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
         EXPECT_EQ(dry.outcome, real.outcome);
         EXPECT_EQ(dry.calls, real.calls);
         EXPECT_EQ(dry.prg, real.prg);
-        EXPECT_EQ(dry.reasons.size(), real.reasons.size());
+        // The same reasons, each naming the file in its own folder.
+        auto inFolder = [](std::vector<std::string> reasons, const TempDir& dir) {
+            for (std::string& reason : reasons) {
+                for (std::size_t at = reason.find(dir.path()); at != std::string::npos;
+                     at = reason.find(dir.path(), at)) {
+                    reason.replace(at, dir.path().size(), "DIR");
+                }
+            }
+            return reasons;
+        };
+        EXPECT_EQ(inFolder(dry.reasons, dryDir), inFolder(real.reasons, realDir));
         EXPECT_TRUE(real.described.empty());
         std::size_t ran =
             dry.outcome == ScriptOutcome::ranThrough
