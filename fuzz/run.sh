@@ -4,7 +4,8 @@
 # New inputs go to BUILD_DIR/corpus/TARGET, crashes to BUILD_DIR/crashes/TARGET;
 # the seeds in fuzz/corpus stay as they are. Fails when a target finds a crash.
 set -euo pipefail
-build=$1
+# Absolute: the script target changes into a scratch folder of its own.
+build=$(realpath "$1")
 seconds=$2
 shift 2
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
