@@ -4,9 +4,10 @@
 # 40 KiB, every name spelled as on disk. The floor runs twice: with only the
 # open, the four-byte read or write and the close of each ROM, and "checked",
 # with the fstat that tells a regular file from a pipe or a device, which
-# ombrix-run must make. All three run alternately RUNS times; the best and the
-# median of each are compared, and ombrix-run's peak RSS shown. Also the
-# system calls each makes (strace -c -f), so the difference is seen.
+# ombrix-run must make. All three run alternately RUNS times, in an order that
+# turns; the best and the median of each are compared, and ombrix-run's peak
+# RSS shown. Also the system calls each makes (strace -c -f), so the
+# difference is seen.
 #
 # Usage: bench/runner_floor.sh [RUNS]   (101 by default)
 # Environment: OMBRIX_RUN (default build/bench/bin/ombrix-run),
@@ -47,10 +48,16 @@ timed() {  # file program...
     end=$EPOCHREALTIME
     echo $((${end/./} - ${start/./})) >>"$file"
 }
+# The order turns every run, so that each program follows each other as often.
+run_one() {  # 0 ombrix-run, 1 floor, 2 checked floor
+    case $1 in
+        0) timed ombrix.times "$run" script.crs ;;
+        1) timed floor.times "$floor" "$mappers" script.crs ;;
+        2) timed checked.times "$floor" --checked "$mappers" script.crs ;;
+    esac
+}
 for ((k = 0; k < runs; k++)); do
-    timed ombrix.times "$run" script.crs
-    timed floor.times "$floor" "$mappers" script.crs
-    timed checked.times "$floor" --checked "$mappers" script.crs
+    for ((j = 0; j < 3; j++)); do run_one $(((k + j) % 3)); done
 done
 
 stat_of() {  # file best|median

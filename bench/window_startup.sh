@@ -31,10 +31,18 @@ measure() {  # probe
 for probe in ombrix_startup_probe minimal_window_probe text_window_probe; do
     "$probes/$probe" >/dev/null 2>&1  # warm the page cache for both
 done
+# A probe started right after another is slower by as much as the whole
+# difference being measured (the X server is still taking the last window
+# down): the order turns every run, so each probe follows each other as often,
+# and a short pause lets the server settle.
+probes_in_order=(ombrix_startup_probe minimal_window_probe text_window_probe)
+names_in_order=(ombrix minimal text)
 for ((i = 0; i < runs; i++)); do
-    measure ombrix_startup_probe >>"$results/ombrix"
-    measure minimal_window_probe >>"$results/minimal"
-    measure text_window_probe >>"$results/text"
+    for ((k = 0; k < 3; k++)); do
+        j=$(((i + k) % 3))
+        sleep 0.1
+        measure "${probes_in_order[j]}" >>"$results/${names_in_order[j]}"
+    done
 done
 
 median() {  # file column
