@@ -30,25 +30,46 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "${pids[0]}" 2>/dev/null || cannot_run "Xvfb ended: $(tail -n 3 "$work/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || cannot_run "Xvfb gave no display number"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# The server picks a free display itself and writes its number. Under a heavy
+# load a fresh server or the window manager now and then fails to come up, so
+# a start is tried a few times before the test gives up.
+start_x() {
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 200); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || { failure="Xvfb ended: $(tail -n 3 "$work/xvfb.log")"; return 1; }
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { failure="Xvfb gave no display number"; return 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    failure="openbox did not start: $(tail -n 3 "$work/openbox.log")"
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+    return 1
+}
+
+failure=""
+started=false
+for _ in 1 2 3; do
+    if start_x; then
+        started=true
+        break
+    fi
+    echo "Retrying the private X server: $failure" >&2
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-    cannot_run "openbox did not start: $(tail -n 3 "$work/openbox.log")"
+$started || cannot_run "$failure"
 
 export QT_QPA_PLATFORM=xcb
 "$@"
