@@ -17,10 +17,12 @@ class Failure : public std::runtime_error {
     std::string text_;
 };
 
-// A number outside the range of the result type.
+// A number outside the range of the result type. Where the caller knows which
+// field held the number, the text says so and gives the range.
 class Overflow : public Failure {
   public:
     Overflow() : Failure("Overflow") {}
+    explicit Overflow(const std::string& text) : Failure(text) {}
 };
 
 // A start position below 1, a negative length, a text without the blank a split needs.

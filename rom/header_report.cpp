@@ -40,6 +40,11 @@ std::uint8_t FormatBitsOf(std::span<const std::uint8_t, 16> header) {
     return header[flags7Offset] & formatBits;
 }
 
+bool JunkInPadding(std::span<const std::uint8_t, 16> header) {
+    return std::any_of(header.begin() + inesPaddingOffset, header.end(),
+                       [](auto b) { return b != 0; });
+}
+
 HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
     switch (FormatBitsOf(header)) {
         case nes20Format:
@@ -47,11 +52,7 @@ HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
         case archaicFormat:
             return HeaderFormat::archaicInes;
         case 0x00:
-            if (std::all_of(header.begin() + inesPaddingOffset, header.end(),
-                            [](auto b) { return b == 0; })) {
-                return HeaderFormat::ines;
-            }
-            return HeaderFormat::inesWithJunk;
+            return JunkInPadding(header) ? HeaderFormat::inesWithJunk : HeaderFormat::ines;
         default:
             return HeaderFormat::inesWithJunk;
     }
@@ -96,10 +97,16 @@ std::string FormatSentence(const HeaderReport& report) {
         case HeaderFormat::archaicInes:
             return "Archaic iNES header: bytes 7-15 may be junk, the mapper too; Clean Header "
                    "clears bytes 8-15.";
+        // Clean Header clears bytes 8-15 only; any save clears byte 7's junk bits.
         case HeaderFormat::inesWithJunk:
-            return report.junkInByte7
-                       ? "iNES header with junk in bytes 7-15: a save with cleaning removes it."
-                       : "iNES header with junk in bytes 7-15: Clean Header removes it.";
+            if (!report.junkInByte7) {
+                return "iNES header with junk in bytes 8-15: Clean Header removes it.";
+            }
+            return report.junkInPadding
+                       ? "iNES header with junk in bytes 7-15: a save with cleaning removes it "
+                         "all, Clean Header only bytes 8-15."
+                       : "iNES header with junk in byte 7: a save removes it, Clean Header "
+                         "leaves it.";
     }
     return "";
 }
@@ -128,6 +135,7 @@ HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint6
     report.format = FormatOf(header);
     report.expectedSize = ExpectedSize(header, report.format);
     report.junkInByte7 = FormatBitsOf(header) == formatBits;
+    report.junkInPadding = JunkInPadding(header);
     return report;
 }
 

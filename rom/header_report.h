@@ -29,6 +29,8 @@ struct HeaderReport {
     // Bits 2 and 3 of byte 7 both set: junk that only a save clears, Clean
     // Header leaves byte 7 alone.
     bool junkInByte7 = false;
+    // Bytes 12 to 15, zero in any iNES header, are not.
+    bool junkInPadding = false;
 
     bool operator==(const HeaderReport&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/failure.h"
 #include "core/field_panel.h"
@@ -46,6 +47,25 @@ const char* FirstRejection(const FieldPanel& panel) {
     return nullptr;
 }
 
+// A size count as its header byte; an overflow names the field, its text and the range.
+std::uint8_t CountByte(const char* field, const std::string& text) {
+    try {
+        return RoundToByte(NumericValue(text));
+    } catch (const Overflow&) {
+        throw Overflow(std::string(field) + " count " + text +
+                       " does not fit in a header byte (0 to 255)");
+    }
+}
+
+std::string MapperHex(const std::string& text) {
+    try {
+        return MapperHexText(text);
+    } catch (const Overflow&) {
+        throw Overflow("mapper number " + text +
+                       " does not fit in 32 bits (-2147483648 to 2147483647)");
+    }
+}
+
 }  // namespace
 
 void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
@@ -57,9 +77,9 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int 
     }
 
     HeaderBytes header{};
-    header[prgOffset] = RoundToByte(NumericValue(panel.prg()));
-    header[chrOffset] = RoundToByte(NumericValue(panel.chrs()));
-    std::string hex = MapperHexText(panel.mapper());
+    header[prgOffset] = CountByte("PRG", panel.prg());
+    header[chrOffset] = CountByte("CHR", panel.chrs());
+    std::string hex = MapperHex(panel.mapper());
     std::string digits = MapperDigits(hex);
     MapperBytes mapper = SplitMapper(digits, FlagNibbleFromPanel(panel));
     header[flags6Offset] = mapper.offset6;

@@ -244,15 +244,20 @@ void MainForm::Load() {
 
 void MainForm::Save() {
     std::string romPath = panel().romPath();
-    if (Attempt(saveWording, [this] { SaveCommand(panel(), prompts()); })) {
-        // A save resets the panel; a value it refused leaves the file chosen.
-        if (NoRomChosen(romPath)) {
-            ShowEvent(noRomChosen);
-        } else if (panel().romPath().empty()) {
+    // The write resets the panel just before its closing message, so the
+    // status line says "Saved" while that message is open.
+    FieldPanel::ListenerId saved = panel().AddListener([this, romPath](PanelField field) {
+        if (field == PanelField::romPath && panel().romPath().empty()) {
             ShowEvent(QStringLiteral("Saved %1; load it again to go on").arg(FileName(romPath)));
-        } else {
-            ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
         }
+    });
+    bool done = Attempt(saveWording, [this] { SaveCommand(panel(), prompts()); });
+    panel().RemoveListener(saved);
+    // A value the save refused leaves the file chosen.
+    if (done && NoRomChosen(romPath)) {
+        ShowEvent(noRomChosen);
+    } else if (done && !panel().romPath().empty()) {
+        ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
     }
 }
 

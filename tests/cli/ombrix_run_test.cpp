@@ -103,6 +103,19 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, SAVE game.nes\\x00.bak: $/game.nes\\x00.bak: "
                   "A file name cannot hold a NUL byte\n"},
+             Case{"a PRG count too large for its byte",
+                  "OPEN game.nes\r\nSET PRG 300\r\nSAVE game.nes\r\n",
+                  "Script Error: Script error, execution halted.\nLine  3\n"
+                  "ombrix-run: entry 3, SAVE game.nes: PRG count 300 does not fit in a header "
+                  "byte (0 to 255)\n"},
+             Case{"a negative CHR count", "SET PRG 1\r\nSET CHR -1\r\nSAVE game.nes\r\n",
+                  "Script Error: Script error, execution halted.\nLine  3\n"
+                  "ombrix-run: entry 3, SAVE game.nes: CHR count -1 does not fit in a header "
+                  "byte (0 to 255)\n"},
+             Case{"a PRG count in exponent form", "SET PRG 1e3\r\nSAVE game.nes\r\n",
+                  "Script Error: Script error, execution halted.\nLine  2\n"
+                  "ombrix-run: entry 2, SAVE game.nes: PRG count 1E3 does not fit in a header "
+                  "byte (0 to 255)\n"},
              Case{"a word alone", "SET PRG 1\r\nSAVE\r\n",
                   "Error: Script error, commands aborted.\n"
                   "ombrix-run: entry 2, SAVE: a command word needs a blank and an argument "

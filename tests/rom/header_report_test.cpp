@@ -82,11 +82,14 @@ TEST(HeaderReport, TellsWhatASaveOrCleanHeaderDoesToTheHeader) {
                   "NES 2.0 header: a save keeps only the iNES fields and clears byte 7's low "
                   "bits. Size matches: 40976 bytes."},
              Case{MakeHeader(2, 1, {0, 0, 0, 0, 0, 0, 'j', 'u', 'n', 'k'}), size,
-                  "iNES header with junk in bytes 7-15: Clean Header removes it. Size matches: "
+                  "iNES header with junk in bytes 8-15: Clean Header removes it. Size matches: "
                   "40976 bytes."},
              Case{MakeHeader(2, 1, {0, 0x0C}), size,
-                  "iNES header with junk in bytes 7-15: a save with cleaning removes it. Size "
-                  "matches: 40976 bytes."},
+                  "iNES header with junk in byte 7: a save removes it, Clean Header leaves it. "
+                  "Size matches: 40976 bytes."},
+             Case{MakeHeader(2, 1, {0, 0x0C, 0, 0, 0, 0, 'j', 'u', 'n', 'k'}), size,
+                  "iNES header with junk in bytes 7-15: a save with cleaning removes it all, "
+                  "Clean Header only bytes 8-15. Size matches: 40976 bytes."},
              Case{MakeHeader(2, 1, {0, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e', '!'}), size,
                   "Archaic iNES header: bytes 7-15 may be junk, the mapper too; Clean Header "
                   "clears bytes 8-15. Size matches: 40976 bytes."},
@@ -154,7 +157,7 @@ TEST(ReadHeaderReport, DescribesRealRomFiles) {
         {"nes15-1.0.0/nes15-NTSC.nes", longer},
         {"nes15-1.0.0/nes15-PAL.nes", longer},
         {"full_palette/flowing_palette.nes",
-         "iNES header with junk in bytes 7-15: Clean Header removes it. Size matches: 40976 "
+         "iNES header with junk in bytes 8-15: Clean Header removes it. Size matches: 40976 "
          "bytes."},
         {"m22chrbankingtest/0-127.nes", nes20 + "Size matches: 147472 bytes."},
         {"nrom368/fail368.nes", nes20 + "Size matches: 40976 bytes."},

@@ -196,10 +196,22 @@ TEST(WriteHeader, CreatesAMissingFile) {
     }
 }
 
+// The failure's text names the field, its text and the range it missed.
 TEST(WriteHeader, AValueThatCannotBeConvertedWritesNothing) {
-    for (PanelValues values :
-         {PanelValues{"256", "1", "4", "0"}, PanelValues{"1", "-0.6", "4", "0"},
-          PanelValues{"1E999", "1", "4", "0"}, PanelValues{"1", "1", "1e10", "0"}}) {
+    struct Case {
+        PanelValues values;
+        std::string reason;
+    };
+    for (const Case& c : {
+             Case{{"256", "1", "4", "0"}, "PRG count 256 does not fit in a header byte (0 to 255)"},
+             Case{{"1", "-0.6", "4", "0"},
+                  "CHR count -0.6 does not fit in a header byte (0 to 255)"},
+             Case{{"1E999", "1", "4", "0"},
+                  "PRG count 1E999 does not fit in a header byte (0 to 255)"},
+             Case{{"1", "1", "1e10", "0"},
+                  "mapper number 1e10 does not fit in 32 bits (-2147483648 to 2147483647)"},
+         }) {
+        const PanelValues& values = c.values;
         SCOPED_TRACE(values.prg + " " + values.chrs + " " + values.mapper);
         TempDir dir;
         std::string existing = dir.File("game.nes");
@@ -211,7 +223,12 @@ TEST(WriteHeader, AValueThatCannotBeConvertedWritesNothing) {
             panel.SetRomPath(path);
             ScriptedPrompts prompts;
             prompts.messageAnswers = {MessageAnswer::yes};
-            EXPECT_THROW(WriteHeader(panel, prompts, path, 1), Overflow);
+            try {
+                WriteHeader(panel, prompts, path, 1);
+                ADD_FAILURE() << "no overflow";
+            } catch (const Overflow& overflow) {
+                EXPECT_EQ(overflow.text(), c.reason);
+            }
             EXPECT_EQ(panel.mapper(), values.mapper) << "the panel was changed";
             EXPECT_EQ(panel.romPath(), path) << "the panel was reset";
             EXPECT_EQ(prompts.calls.size(), 1u) << "only the question was shown";

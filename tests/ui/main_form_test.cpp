@@ -176,6 +176,7 @@ class MainFormTest : public QObject {
     void everyControlHasAnAccessibleName();
     void theStatusLineSaysWhatJustHappened_data();
     void theStatusLineSaysWhatJustHappened();
+    void theStatusLineSaysSavedWhileTheClosingMessageIsOpen();
     void everyRealHeaderReportFitsTheStatusLine();
     void aLongReportIsElidedAndTheWindowKeepsItsSize();
     void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
@@ -719,7 +720,7 @@ void MainFormTest::cleanHeaderRewritesTheLoadedFile() {
     Window w;
     w.prompts.fileAnswers = {Path(rom)};
     w.Choose("MenuFileLoad");
-    QCOMPARE(w.Report(), QString("iNES header with junk in bytes 7-15: Clean Header removes it. "
+    QCOMPARE(w.Report(), QString("iNES header with junk in bytes 8-15: Clean Header removes it. "
                                  "Size matches: 262160 bytes."));
     w.prompts.calls.clear();
     w.Choose("mnuCLeanHeader");
@@ -1096,6 +1097,26 @@ void MainFormTest::theStatusLineSaysWhatJustHappened() {
     QCOMPARE(w.Status()->toolTip(), c.header.isEmpty() ? c.event : c.event + "\n" + c.header);
     QApplication::processEvents();
     QCOMPARE(w.form.size(), size);
+}
+
+// The closing message of a save stands over a status line that already says so.
+void MainFormTest::theStatusLineSaysSavedWhileTheClosingMessageIsOpen() {
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    Window w;
+    w.prompts.fileAnswers = {Path(dir.filePath("game.nes"))};
+    w.Choose("MenuFileLoad");
+    QStringList shown;
+    w.prompts.onCall = [&w, &shown](const PromptCall& call) {
+        shown << QString::fromStdString(call.title) + ": " +
+                     w.Status()->Text(StatusLine::Part::event);
+    };
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    QCOMPARE(shown, (QStringList{"Clean?: Loaded game.nes",
+                                 "Saved!: Saved game.nes; load it again to go on"}));
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+             QString("Saved game.nes; load it again to go on"));
 }
 
 // At the narrowest window, after "Loaded" and a short name.
