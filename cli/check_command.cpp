@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -137,6 +139,37 @@ void CollectFolder(const fs::path& folder, std::vector<Item>& items) {
     }
 }
 
+// An absolute path for the fix script. "." parts go; ".." parts stay, since
+// they mean something else after a link to a folder.
+std::string AbsolutePath(const std::string& path) {
+    fs::path absolute = fs::absolute(path);
+    for (const fs::path& part : absolute) {
+        if (part == "..") {
+            return absolute.string();
+        }
+    }
+    return absolute.lexically_normal().string();
+}
+
+// A file reached twice (named again, inside a folder also named, or through a
+// link) is checked once, where it is first met: a count of ROMs and a fix
+// script hold each file once. Paths that cannot be looked at count by name.
+std::vector<Item> WithoutRepeats(std::vector<Item> items) {
+    std::set<std::pair<dev_t, ino_t>> files;
+    std::set<std::string> names;
+    std::vector<Item> once;
+    for (Item& item : items) {
+        struct stat status {};
+        bool first = !item.failed && ::stat(item.path.c_str(), &status) == 0
+                         ? files.insert({status.st_dev, status.st_ino}).second
+                         : names.insert(AbsolutePath(item.path)).second;
+        if (first) {
+            once.push_back(std::move(item));
+        }
+    }
+    return once;
+}
+
 std::vector<Item> CollectRoms(const std::vector<std::string>& paths) {
     std::vector<Item> items;
     for (const std::string& path : paths) {
@@ -148,19 +181,7 @@ std::vector<Item> CollectRoms(const std::vector<std::string>& paths) {
             items.push_back({path, std::nullopt});
         }
     }
-    return items;
-}
-
-// An absolute path for the fix script. "." parts go; ".." parts stay, since
-// they mean something else after a link to a folder.
-std::string AbsolutePath(const std::string& path) {
-    fs::path absolute = fs::absolute(path);
-    for (const fs::path& part : absolute) {
-        if (part == "..") {
-            return absolute.string();
-        }
-    }
-    return absolute.lexically_normal().string();
+    return WithoutRepeats(std::move(items));
 }
 
 // Tab-separated fields cannot hold tabs or line ends; backslash escapes them.
@@ -361,6 +382,19 @@ std::string PartPath(const std::string& path, std::size_t part) {
         .string();
 }
 
+// The parts of an earlier script after the last of `parts` new ones. They are
+// the user's files: the check names them rather than remove them, and writes
+// nothing, so no folder holds a script whose parts come from two checks.
+std::vector<std::string> StaleParts(const std::string& path, std::size_t parts) {
+    std::vector<std::string> stale;
+    std::error_code error;
+    for (std::size_t part = parts; fs::exists(fs::symlink_status(PartPath(path, part), error));
+         ++part) {
+        stale.push_back(PartPath(path, part));
+    }
+    return stale;
+}
+
 // Writes over the old text and only then cuts the file to length, so a write
 // the system refuses leaves an existing file as it was. A ROM is never replaced.
 void WriteScriptFile(const std::string& path, const std::string& text) {
@@ -389,6 +423,16 @@ bool WriteFixScriptFiles(const std::string& path, const std::vector<Item>& items
         name += " (" + database.date() + ")";
     }
     FixScript script = WriteFixScript(roms, name, maxScriptEntries);
+    std::vector<std::string> stale = StaleParts(path, script.parts.size());
+    if (!stale.empty()) {
+        std::fprintf(err,
+                     "ombrix-run: the fix script was not written: %s %s left from an earlier, "
+                     "longer fix script and would be out of date beside the new one; remove %s "
+                     "or name another FILE\n",
+                     PrintableLine(Joined(stale, ", ")).c_str(), stale.size() == 1 ? "is" : "are",
+                     stale.size() == 1 ? "it" : "them");
+        return false;
+    }
     std::vector<std::string> written;
     try {
         for (std::size_t part = 0; part < script.parts.size(); ++part) {

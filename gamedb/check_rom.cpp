@@ -142,13 +142,12 @@ std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16
 std::vector<FieldDifference> Differences(const GameEntry& entry,
                                          const std::array<std::uint8_t, 16>& bytes) {
     InesFields header = InesFieldsOf(bytes);
-    // An NES 2.0 header holds the mapper's high bits in byte 8: an emulator
-    // that reads them runs that mapper, so it is compared whole.
+    // An NES 2.0 header holds the mapper's high bits in byte 8. The database's
+    // mapper is compared whole: an iNES header whose mapper is its low byte
+    // runs another board.
     int headerMapper = header.mapper;
-    int databaseMapper = entry.mapper & 0xFF;
     if (IsNes20(bytes)) {
         headerMapper |= (bytes[8] & 0x0F) << 8;
-        databaseMapper = entry.mapper;
     }
     std::vector<FieldDifference> differences;
     auto compare = [&](InesField field, int headerValue, std::optional<int> databaseValue) {
@@ -158,7 +157,7 @@ std::vector<FieldDifference> Differences(const GameEntry& entry,
         }
     };
     std::optional<MirroringBits> mirroring = MirroringBitsOf(entry.mirroring, entry.mapper);
-    compare(InesField::mapper, headerMapper, databaseMapper);
+    compare(InesField::mapper, headerMapper, entry.mapper);
     compare(InesField::prg, header.prg, Count(entry.prg.size, prgUnit));
     compare(InesField::chr, header.chr, entry.chr ? Count(entry.chr->size, chrUnit) : 0);
     compare(InesField::mirroring, header.vertical,

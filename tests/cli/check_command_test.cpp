@@ -124,7 +124,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/Hacks/I vertical.nes: Fixture I - mapper 218 screen B: four-screen no->yes\n"
             "differs " +
             roms +
-            "/Hacks/J.nes: Fixture J - mapper 268 2 MiB: mirroring V->H: NES 2.0 only: mapper 268, "
+            "/Hacks/J.nes: Fixture J - mapper 268 2 MiB: mapper 12->268, mirroring V->H: NES 2.0 "
+            "only: mapper 268, "
             "submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an NES 2.0 "
             "header\n"
             "error   " +
@@ -239,7 +240,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/Hacks/G one-screen.nes\tmatch\tFixture G - UNROM 512 four-screen\t\tNES 2.0 only: "
             "CHR-RAM 32 KiB\n" +
             roms + "/Hacks/I vertical.nes\tmatch\tFixture I - mapper 218 screen B\t\t\n" + roms +
-            "/Hacks/J.nes\tdiffers\tFixture J - mapper 268 2 MiB\tmirroring V->H\tNES 2.0 only: "
+            "/Hacks/J.nes\tdiffers\tFixture J - mapper 268 2 MiB\tmapper 12->268,mirroring "
+            "V->H\tNES 2.0 only: "
             "mapper 268, submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an "
             "NES 2.0 header\n" +
             roms +
@@ -295,6 +297,75 @@ TEST(OmbrixRunCheck, ExitsZeroOnlyWhenEveryRomMatches) {
     EXPECT_NE(missing.out.find("error   " + dir.File("gone.nes") + ": No such file or directory\n"),
               std::string::npos)
         << missing.out;
+}
+
+// Folders and files named together often overlap; each file counts once,
+// where it is first met, in the report, the summary and the fix script.
+TEST(OmbrixRunCheck, ChecksAFileReachedTwiceOnce) {
+    TempDir dir;
+    std::string roms = dir.File("roms");
+    std::filesystem::create_directories(roms);
+    testing::WriteFileBytes(roms + "/A.nes", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    testing::WriteFileBytes(roms + "/B.nes", RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    std::filesystem::create_symlink(roms + "/B.nes", dir.File("link to B.nes"));
+    RunOutput check =
+        OmbrixRun(dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"),
+                        roms + "/B.nes", roms, dir.File("roms/./B.nes"), dir.File("link to B.nes"),
+                        dir.File("gone.nes"), dir.File("./gone.nes")});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.out.substr(check.out.find('\n') + 1),
+              "differs " + roms +
+                  "/B.nes: Fixture B - MMC3 battery: mapper 1->4, mirroring V->H, battery "
+                  "no->yes\n"
+                  "match   " +
+                  roms +
+                  "/A.nes: Fixture A - NROM vertical\n"
+                  "error   " +
+                  dir.File("gone.nes") +
+                  ": No such file or directory\n"
+                  "3 ROMs: 1 match, 1 differs, 0 unknown, 1 error\n"
+                  "Fix script: " +
+                  dir.File("fix.crs") + ": 1 ROM to fix, 0 left out\n");
+    std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+    EXPECT_EQ(script.find("OPEN "), script.rfind("OPEN ")) << script;
+}
+
+// A shorter script beside the parts of a longer, earlier one would leave a
+// folder whose parts come from two checks; the old parts are the user's to remove.
+TEST(OmbrixRunCheck, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("B.nes"),
+                            RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    const std::string earlier = "REM an earlier fix script\n";
+    for (const char* name : {"fix.crs", "fix-2.crs", "fix-3.crs"}) {
+        testing::WriteFileBytes(dir.File(name), earlier);
+    }
+    std::vector<std::string> arguments{
+        "--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), dir.File("B.nes")};
+    RunOutput refused = OmbrixRun(dir, arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "ombrix-run: the fix script was not written: " + dir.File("fix-2.crs") +
+                               ", " + dir.File("fix-3.crs") +
+                               " are left from an earlier, longer fix script and would be out of "
+                               "date beside the new one; remove them or name another FILE\n");
+    for (const char* name : {"fix.crs", "fix-2.crs", "fix-3.crs"}) {
+        EXPECT_EQ(testing::ReadFileBytes(dir.File(name)), earlier) << name;
+    }
+
+    std::filesystem::remove(dir.File("fix-3.crs"));
+    RunOutput one = OmbrixRun(dir, arguments);
+    EXPECT_EQ(one.err, "ombrix-run: the fix script was not written: " + dir.File("fix-2.crs") +
+                           " is left from an earlier, longer fix script and would be out of date "
+                           "beside the new one; remove it or name another FILE\n");
+
+    std::filesystem::remove(dir.File("fix-2.crs"));
+    RunOutput written = OmbrixRun(dir, arguments);
+    EXPECT_EQ(written.err, "");
+    EXPECT_NE(written.out.find("Fix script: " + dir.File("fix.crs") + ": 1 ROM to fix"),
+              std::string::npos)
+        << written.out;
+    EXPECT_NE(testing::ReadFileBytes(dir.File("fix.crs")), earlier);
 }
 
 TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {

@@ -1192,6 +1192,8 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
         {"B.nes", FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'),
          "Database: Fixture B - MMC3 battery: mapper 4, horizontal, battery (header: 1, "
          "vertical, no battery)"},
+        {"J.nes", FixtureRom(testing::InesHeader(128, 0, 12, 0), 'J'),
+         "Database: Fixture J - mapper 268 2 MiB: mapper 268 (header: 12)"},
         {"K.nes", FixtureRom(testing::InesHeader(2, 4, 3, 1), 'K'),
          "Database: Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f: header agrees"},
         {"other.nes", testing::RomFile(testing::InesHeader(2, 1, 0, 1), std::string(40960, 'x')),
