@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
@@ -70,6 +74,32 @@ void CloseCompletion(QFileDialog& chooser) {
         field->completer()->popup() != nullptr) {
         field->completer()->popup()->hide();
     }
+}
+
+// Qt sizes the chooser's columns in font units but the chooser in pixels; a
+// size in font units too keeps the columns whole at any font and dpi.
+QSize RoomySize(const QFileDialog& chooser) {
+    QFontMetrics metrics(chooser.font());
+    QSize roomy(metrics.averageCharWidth() * 130, metrics.lineSpacing() * 28);
+    roomy = roomy.expandedTo(chooser.sizeHint());
+    QScreen* shownOn = chooser.screen();
+    // Nine tenths leave the title bar and the frame on the screen too.
+    return shownOn != nullptr ? roomy.boundedTo(shownOn->availableGeometry().size() * 0.9) : roomy;
+}
+
+// Qt gives the size column the width of "128.88 GB" but shows "1023.99 KiB",
+// and leaves the room to the right of the date column empty.
+void WidenColumns(QFileDialog& chooser) {
+    auto* list = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr) {
+        return;
+    }
+    constexpr int sizeColumn = 1;
+    QFontMetrics metrics(list->font());
+    list->header()->resizeSection(
+        sizeColumn,
+        metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) + 2 * metrics.averageCharWidth());
+    list->header()->setStretchLastSection(true);
 }
 
 }  // namespace
@@ -150,6 +180,8 @@ std::string QtPrompts::ChooseFile(ChooserMode mode, const std::string& filter,
         }
     }
 
+    chooser.resize(RoomySize(chooser));
+    WidenColumns(chooser);
     bool chosen = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
     CloseCompletion(chooser);
     if (!chosen) {

@@ -8,14 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 #include <string>
 
@@ -127,6 +131,7 @@ class QtPromptsTest : public QObject {
     void oneChooserKeepsTheLastFilterAndListsByTheInitialPattern();
     void choosersOpenInTheFolderOfTheirKindOfFile();
     void aChosenFileComesBackWithItsFullPath();
+    void theChooserShowsEveryColumnWholeAtAnyFontSize();
     void aMissingMapperTableIsReportedBeforeTheWindowExists();
     void loadAndSaveThroughTheRealDialogs();
     void aFileThatCannotBeWrittenShowsOneErrorBox();
@@ -295,6 +300,45 @@ void QtPromptsTest::aChosenFileComesBackWithItsFullPath() {
     QCOMPARE(answers.answered(), 2);
     QCOMPARE(answers.unexpected(), 0);
     QCOMPARE(open.filters, QStringList("*.txt"));
+}
+
+// Each column of the listing within the view and at least as wide as its
+// title, the chooser on the screen, at the usual font and a larger one.
+void QtPromptsTest::theChooserShowsEveryColumnWholeAtAnyFontSize() {
+    const QFont usual = QApplication::font();
+    for (double factor : {1.0, 1.25}) {
+        QFont font = usual;
+        font.setPointSizeF(usual.pointSizeF() * factor);
+        QApplication::setFont(font);
+        QStringList cut;
+        QRect frame, screen;
+        ModalAnswers answers({[&cut, &frame, &screen](QWidget* dialog) {
+            auto* list = dialog->findChild<QTreeView*>("treeView");
+            QHeaderView* header = list->header();
+            QFontMetrics metrics(header->font());
+            for (int column = 0; column < header->count(); ++column) {
+                QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+                if (header->sectionViewportPosition(column) + header->sectionSize(column) >
+                        list->viewport()->width() ||
+                    header->sectionSize(column) < metrics.horizontalAdvance(title)) {
+                    cut << title;
+                }
+            }
+            frame = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+            static_cast<QDialog*>(dialog)->reject();
+        }});
+        QtPrompts prompts;
+        prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes");
+        QApplication::setFont(usual);
+        QCOMPARE(answers.answered(), 1);
+        QCOMPARE(cut, QStringList());
+        QVERIFY2(screen.contains(frame), qPrintable(QString("%1x%2 on %3x%4")
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())
+                                                        .arg(screen.width())
+                                                        .arg(screen.height())));
+    }
 }
 
 void QtPromptsTest::aMissingMapperTableIsReportedBeforeTheWindowExists() {
