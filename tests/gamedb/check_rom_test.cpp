@@ -5,23 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "gamedb/read_game_database.h"
+#include "tests/gamedb/fixture_database.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
 namespace {
 
+using testing::FixtureDatabase;
 using testing::FixtureRomData;
 using testing::InesHeader;
 using testing::PatternBytes;
 using testing::RomFile;
 using testing::TempDir;
-
-const GameDatabase& Fixture() {
-    static const GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
-    return database;
-}
 
 template <typename List, typename Text>
 std::string Joined(const List& list, Text text) {
@@ -171,7 +167,7 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::WriteFileBytes(dir.File("rom.nes"), c.file);
-        CheckResult result = CheckRomFile(Fixture(), dir.File("rom.nes"));
+        CheckResult result = CheckRomFile(FixtureDatabase(), dir.File("rom.nes"));
         EXPECT_EQ(VerdictWord(result.verdict), std::string(VerdictWord(c.verdict)));
         EXPECT_EQ(result.entry ? DisplayName(*result.entry) : "", c.game);
         EXPECT_EQ(static_cast<int>(result.foundBy), static_cast<int>(c.foundBy));
@@ -202,7 +198,7 @@ TEST(CheckRomFile, SaysWhyTheDatabaseFieldsCannotBeWritten) {
     for (const Unwritable& c : cases) {
         SCOPED_TRACE(c.name);
         testing::WriteFileBytes(dir.File("rom.nes"), c.file);
-        EXPECT_EQ(CheckRomFile(Fixture(), dir.File("rom.nes")).unwritable, c.reason);
+        EXPECT_EQ(CheckRomFile(FixtureDatabase(), dir.File("rom.nes")).unwritable, c.reason);
     }
 }
 

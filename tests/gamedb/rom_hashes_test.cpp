@@ -7,25 +7,21 @@
 #include <vector>
 
 #include "gamedb/data_hash.h"
-#include "gamedb/read_game_database.h"
+#include "tests/gamedb/fixture_database.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
 namespace {
 
+using testing::FixtureDatabase;
 using testing::FixtureRomData;
 using testing::InesHeader;
 using testing::RomFile;
 using testing::TempDir;
 
-const GameDatabase& Fixture() {
-    static const GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
-    return database;
-}
-
 const GameEntry& Game(char letter) {
-    return Fixture().entries().at(static_cast<std::size_t>(letter - 'A'));
+    return FixtureDatabase().entries().at(static_cast<std::size_t>(letter - 'A'));
 }
 
 RomHashes HashBytes(const std::string& bytes) {
