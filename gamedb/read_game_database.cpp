@@ -2,14 +2,11 @@
 
 #include <expat.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/file_handle.h"
@@ -127,7 +124,7 @@ char Mirroring(const AttributeList& attributes) {
     return code[0];
 }
 
-// One pass of expat over a database or a piece of one; the handlers fill `games_`.
+// One pass of expat over a database; the handlers fill `games_`.
 class DatabaseReader {
   public:
     explicit DatabaseReader(std::string path)
@@ -139,7 +136,6 @@ class DatabaseReader {
         XML_SetElementHandler(parser_.get(), &DatabaseReader::OnStart, &DatabaseReader::OnEnd);
         XML_SetCommentHandler(parser_.get(), &DatabaseReader::OnComment);
         XML_SetStartDoctypeDeclHandler(parser_.get(), &DatabaseReader::OnDoctype);
-        XML_SetXmlDeclHandler(parser_.get(), &DatabaseReader::OnDeclaration);
     }
 
     // The whole file, a chunk at a time.
@@ -157,24 +153,8 @@ class DatabaseReader {
         }
     }
 
-    // Text held in memory, given in chunks: expat copies what it is given.
-    // `last` ends the document.
-    void Feed(std::string_view text, bool last) {
-        games_.reserve(games_.size() + text.size() / 480);
-        do {
-            std::string_view chunk = text.substr(0, chunkSize);
-            text.remove_prefix(chunk.size());
-            Parsed(XML_Parse(parser_.get(), chunk.data(), static_cast<int>(chunk.size()),
-                             last && text.empty()),
-                   chunk.size());
-        } while (!text.empty());
-    }
-
     std::vector<GameEntry> TakeGames() { return std::move(games_); }
-    std::size_t games() const { return games_.size(); }
     const std::string& date() const { return date_; }
-    // The encoding the XML declaration names, "" when it names none.
-    const std::string& encoding() const { return encoding_; }
 
   private:
     static DatabaseReader& Self(void* data) { return *static_cast<DatabaseReader*>(data); }
@@ -243,10 +223,6 @@ class DatabaseReader {
                                     ? std::string()
                                     : std::string(label.substr(first, last - first + 1));
         }
-    }
-
-    static void OnDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
-        Self(data).encoding_ = encoding == nullptr ? "" : encoding;
     }
 
     static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -334,7 +310,6 @@ class DatabaseReader {
     int depth_ = 0;
     bool empty_ = true;
     std::string date_;
-    std::string encoding_;
     std::vector<GameEntry> games_;
     std::optional<GameEntry> game_;
     bool named_ = false;
@@ -345,115 +320,10 @@ class DatabaseReader {
     std::uint64_t problemLine_ = 0;
 };
 
-// Where a piece may start: a <game> line as the real files write them.
-constexpr std::string_view gameLine = "\n\t<game>";
-// Below this a file is parsed in one piece; expat takes some 10 ms a megabyte.
-constexpr std::size_t pieceSize = 1 << 20;
-constexpr unsigned maxPieces = 8;
-
-// The whole file in memory, in a buffer the read fills without zeroing it first.
-struct WholeFile {
-    std::unique_ptr<char[]> bytes;
-    std::string_view text;
-};
-
-WholeFile ReadWhole(FileHandle& file) {
-    WholeFile whole{std::unique_ptr<char[]>(new char[file.size()]), {}};
-    std::size_t count =
-        file.ReadAt(0, {reinterpret_cast<std::uint8_t*>(whole.bytes.get()), file.size()});
-    whole.text = std::string_view(whole.bytes.get(), count);
-    return whole;
-}
-
-bool NamesUtf8(std::string encoding) {
-    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return encoding.empty() || encoding == "UTF-8";
-}
-
-// Parses a large database as pieces on several threads, each piece its own
-// document: the first closed with the root's end tag, the others opened with
-// its start tag. Every byte is still parsed by expat; nothing when anything
-// goes wrong, so that the one parse of the whole file names the problem.
-std::optional<GameDatabase> ReadInPieces(const std::string& path, std::string_view text) {
-    unsigned pieces = std::min({std::max(std::thread::hardware_concurrency(), 1u), maxPieces,
-                                static_cast<unsigned>(text.size() / pieceSize)});
-    std::vector<std::size_t> starts{0};
-    for (unsigned k = 1; k < pieces; ++k) {
-        std::size_t at = text.find(gameLine, std::max(text.size() / pieces * k, starts.back()));
-        if (at == std::string::npos) {
-            break;
-        }
-        starts.push_back(at + 1);
-    }
-    if (starts.size() < 2) {
-        return std::nullopt;
-    }
-    starts.push_back(text.size());
-    std::size_t count = starts.size() - 1;
-    std::vector<std::optional<DatabaseReader>> readers(count);
-    std::vector<std::uint64_t> lineEnds(count);
-    std::vector<bool> failed(count);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t k = 0; k < count; ++k) {
-            threads.emplace_back([&, k] {
-                std::string_view piece(text.data() + starts[k], starts[k + 1] - starts[k]);
-                lineEnds[k] =
-                    static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
-                try {
-                    DatabaseReader& reader = readers[k].emplace(path);
-                    if (k > 0) {
-                        reader.Feed("<nes20db>", false);
-                    }
-                    reader.Feed(piece, k + 1 == count);
-                    if (k + 1 < count) {
-                        reader.Feed("</nes20db>", true);
-                    }
-                } catch (const Failure&) {
-                    failed[k] = true;
-                }
-            });
-        }
-    }
-    if (std::find(failed.begin(), failed.end(), true) != failed.end() ||
-        !NamesUtf8(readers[0]->encoding())) {
-        return std::nullopt;
-    }
-    std::string date = readers[0]->date();
-    std::size_t total = 0;
-    for (std::optional<DatabaseReader>& reader : readers) {
-        total += reader->games();
-    }
-    std::vector<GameEntry> games;
-    games.reserve(total);
-    std::uint64_t lines = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        // Each piece's games are freed once moved, so they are never all held twice.
-        for (GameEntry& game : readers[k]->TakeGames()) {
-            game.line += lines;
-            games.push_back(std::move(game));
-        }
-        readers[k].reset();
-        lines += lineEnds[k];
-    }
-    return GameDatabase(path, date, std::move(games));
-}
-
 }  // namespace
 
 GameDatabase ReadGameDatabase(const std::string& path) {
     FileHandle file = FileHandle::OpenForReading(path);
-    if (file.size() >= 2 * pieceSize) {
-        WholeFile whole = ReadWhole(file);
-        file.Close();
-        if (std::optional<GameDatabase> database = ReadInPieces(path, whole.text)) {
-            return std::move(*database);
-        }
-        DatabaseReader reader(path);
-        reader.Feed(whole.text, true);
-        return GameDatabase(path, reader.date(), reader.TakeGames());
-    }
     DatabaseReader reader(path);
     reader.Read(file, file.size());
     file.Close();

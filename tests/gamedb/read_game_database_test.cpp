@@ -187,10 +187,9 @@ std::vector<std::uint64_t> GameLines(const std::string& text) {
     return lines;
 }
 
-// A database of several megabytes is parsed in pieces on several threads; it
-// must give what one parse gives, and fall back to one where a piece cannot
-// stand alone.
-TEST(ReadGameDatabase, ReadsALargeDatabaseInPiecesAsInOne) {
+// A database of several megabytes crosses many read chunks; every game keeps
+// its values and its line, as in the small fixture.
+TEST(ReadGameDatabase, ReadsALargeDatabaseAsTheFixtureIsRead) {
     std::string fixture = Fixture();
     std::size_t first = fixture.find("\t<game>");
     std::size_t end = fixture.find("</nes20db>");
@@ -215,12 +214,12 @@ TEST(ReadGameDatabase, ReadsALargeDatabaseInPiecesAsInOne) {
     std::string latin1 = Replaced(games, "Fixture F - UNROM", "Fixture F - \xE9t\xE9 UNROM");
     const std::vector<Layout> layouts{
         {"as the real files are", large(head, games), "Fixture F - UNROM 512 one-screen"},
-        // Split inside this comment, a piece would not parse alone.
+        // Starts no game, though it looks like the start of one.
         {"a <game> line inside a comment",
          large(head, Replaced(games, "\t<game><!-- Homebrew.Fixtures.Fixture F",
                               "<!-- an old entry:\r\n\t<game>\r\n -->\r\n$&")),
          "Fixture F - UNROM 512 one-screen"},
-        // Pieces after the first would be read as UTF-8.
+        // The names are read in the declared encoding, not as UTF-8.
         {"another encoding", large(Replaced(head, "UTF-8", "ISO-8859-1"), latin1),
          "Fixture F - \u00e9t\u00e9 UNROM 512 one-screen", false},
     };
