@@ -1,6 +1,5 @@
 #include "gamedb/check_rom.h"
 
-#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -13,28 +12,11 @@ constexpr std::uint64_t prgUnit = 16384;
 constexpr std::uint64_t chrUnit = 8192;
 constexpr int maxCount = 255;
 
-struct FieldName {
-    InesField field;
-    const char* name;
-    const char* off;  // how a value of 0 reads, or nullptr for a number
-    const char* on;
-};
-
-constexpr std::array<FieldName, 7> fieldNames{{
-    {InesField::mapper, "mapper", nullptr, nullptr},
-    {InesField::prg, "PRG", nullptr, nullptr},
-    {InesField::chr, "CHR", nullptr, nullptr},
-    {InesField::mirroring, "mirroring", "H", "V"},
-    {InesField::battery, "battery", "no", "yes"},
-    {InesField::trainer, "trainer", "no", "yes"},
-    {InesField::fourScreen, "four-screen", "no", "yes"},
-}};
-
-std::string ValueText(const FieldName& name, int value) {
-    if (name.off == nullptr) {
+std::string ValueText(const InesFieldWords& words, int value) {
+    if (words.shortOff == nullptr) {
         return std::to_string(value);
     }
-    return value != 0 ? name.on : name.off;
+    return value != 0 ? words.shortOn : words.shortOff;
 }
 
 std::string SizeText(std::uint64_t bytes) {
@@ -191,26 +173,10 @@ const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& 
 
 }  // namespace
 
-const char* VerdictWord(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::match:
-            return "match";
-        case Verdict::differs:
-            return "differs";
-        case Verdict::unknown:
-            return "unknown";
-        case Verdict::error:
-            break;
-    }
-    return "error";
-}
-
 std::string DifferenceText(const FieldDifference& difference) {
-    const FieldName& name =
-        *std::find_if(fieldNames.begin(), fieldNames.end(),
-                      [&](const FieldName& n) { return n.field == difference.field; });
-    return std::string(name.name) + " " + ValueText(name, difference.header) + "->" +
-           ValueText(name, difference.database);
+    const InesFieldWords& words = WordsOf(difference.field);
+    return std::string(words.name) + " " + ValueText(words, difference.header) + "->" +
+           ValueText(words, difference.database);
 }
 
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {

@@ -6,21 +6,11 @@
 #include <vector>
 
 #include "gamedb/game_database.h"
+#include "gamedb/ines_field.h"
 #include "gamedb/rom_hashes.h"
+#include "gamedb/verdict.h"
 
 namespace ombrix {
-
-enum class Verdict {
-    match,    // the header's iNES fields agree with the database
-    differs,  // some of them do not
-    unknown,  // no game in the database has this data
-    error,    // the file could not be read or is no ROM
-};
-// "match", "differs", "unknown", "error".
-const char* VerdictWord(Verdict verdict);
-
-// The iNES fields compared, in the order differences are listed.
-enum class InesField { mapper, prg, chr, mirroring, battery, trainer, fourScreen };
 
 // One field whose header value is not the database's. Mirroring is 1 for
 // vertical; the flags are 1 when set.

@@ -1,40 +1,16 @@
 #include "gamedb/database_line.h"
 
-#include <array>
-
 namespace ombrix {
 namespace {
 
-// How a field's value reads: a number after its name on the database's side
-// and alone on the header's, or a word for each state of a flag.
-struct FieldWords {
-    InesField field;
-    const char* name;  // nullptr for a flag
-    const char* off;
-    const char* on;
-};
-
-constexpr std::array<FieldWords, 7> fieldWords{{
-    {InesField::mapper, "mapper", nullptr, nullptr},
-    {InesField::prg, "PRG", nullptr, nullptr},
-    {InesField::chr, "CHR", nullptr, nullptr},
-    {InesField::mirroring, nullptr, "horizontal", "vertical"},
-    {InesField::battery, nullptr, "no battery", "battery"},
-    {InesField::trainer, nullptr, "no trainer", "trainer"},
-    {InesField::fourScreen, nullptr, "no four-screen", "four-screen"},
-}};
-
+// A number reads after its name on the database's side and alone on the
+// header's; a flag reads as a word for each state.
 std::string Value(InesField field, int value, bool named) {
-    for (const FieldWords& words : fieldWords) {
-        if (words.field != field) {
-            continue;
-        }
-        if (words.name == nullptr) {
-            return value != 0 ? words.on : words.off;
-        }
-        return (named ? std::string(words.name) + " " : std::string()) + std::to_string(value);
+    const InesFieldWords& words = WordsOf(field);
+    if (words.off != nullptr) {
+        return value != 0 ? words.on : words.off;
     }
-    return std::to_string(value);
+    return (named ? std::string(words.name) + " " : std::string()) + std::to_string(value);
 }
 
 }  // namespace
@@ -44,6 +20,10 @@ std::string DatabaseLine(const CheckResult& result) {
         case Verdict::unknown:
             return "Not in the database";
         case Verdict::error:
+        // The report of a file that is no ROM speaks of it; no status line
+        // wording is made yet for the verdicts nothing gives a loaded file.
+        case Verdict::headerless:
+        case Verdict::ambiguous:
             return "";
         case Verdict::match:
         case Verdict::differs:

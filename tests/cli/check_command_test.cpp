@@ -1,9 +1,13 @@
-// ombrix-run --check through the real program: the report, the fix script,
-// and a run of that script, on ROM files made from the fixture's games.
+// ombrix-run --check: the report, the fix script and a run of that script,
+// through the real program, on ROM files made from the fixture's games; the
+// rest of the command line in-process.
+#include "cli/check_command.h"
+
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -48,6 +52,40 @@ RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& argument
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             testing::ReadFileBytes(dir.File("stdout")), testing::ReadFileBytes(dir.File("stderr"))};
+}
+
+// A stream whose text the test reads back.
+class TextStream {
+  public:
+    TextStream() : file_(::open_memstream(&text_, &size_)) {}
+    ~TextStream() {
+        Text();
+        std::free(text_);
+    }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    std::FILE* file() const { return file_; }
+    std::string Text() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        return std::string(text_, size_);
+    }
+
+  private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+// The check in-process; `arguments` are those after --check.
+RunOutput Check(const std::vector<std::string>& arguments) {
+    TextStream out;
+    TextStream err;
+    int status = RunCheckCommand(arguments, out.file(), err.file());
+    return {status, out.Text(), err.Text()};
 }
 
 const std::string junk = "Downloaded from a ROM site\r\n";
@@ -271,14 +309,14 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     }
 }
 
-TEST(OmbrixRunCheck, ExitsZeroOnlyWhenEveryRomMatches) {
+TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     TempDir dir;
     std::filesystem::create_directories(dir.File("roms/empty"));
     testing::WriteFileBytes(dir.File("roms/A.NES"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
     testing::WriteFileBytes(dir.File("roms/C.nes"),
                             RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')));
-    RunOutput good = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("roms")});
+    RunOutput good = Check({"--db", Fixture(), dir.File("roms")});
     EXPECT_EQ(good.status, 0) << good.out;
     EXPECT_EQ(good.err, "");
     EXPECT_NE(good.out.find("\n2 ROMs: 2 match, 0 differ, 0 unknown, 0 errors\n"),
@@ -287,12 +325,12 @@ TEST(OmbrixRunCheck, ExitsZeroOnlyWhenEveryRomMatches) {
     // A file named on the command line is checked whatever its name.
     testing::WriteFileBytes(dir.File("plain.bin"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
-    EXPECT_EQ(OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("plain.bin")}).status, 0);
+    EXPECT_EQ(Check({"--db", Fixture(), dir.File("plain.bin")}).status, 0);
 
-    RunOutput empty = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("roms/empty")});
+    RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.err, "ombrix-run: no ROM files (.nes) in " + dir.File("roms/empty") + "\n");
-    RunOutput missing = OmbrixRun(dir, {"--check", "--db", Fixture(), dir.File("gone.nes")});
+    RunOutput missing = Check({"--db", Fixture(), dir.File("gone.nes")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("error   " + dir.File("gone.nes") + ": No such file or directory\n"),
               std::string::npos)
@@ -301,7 +339,7 @@ TEST(OmbrixRunCheck, ExitsZeroOnlyWhenEveryRomMatches) {
 
 // Folders and files named together often overlap; each file counts once,
 // where it is first met, in the report, the summary and the fix script.
-TEST(OmbrixRunCheck, ChecksAFileReachedTwiceOnce) {
+TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
     TempDir dir;
     std::string roms = dir.File("roms");
     std::filesystem::create_directories(roms);
@@ -309,9 +347,9 @@ TEST(OmbrixRunCheck, ChecksAFileReachedTwiceOnce) {
     testing::WriteFileBytes(roms + "/B.nes", RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
     std::filesystem::create_symlink(roms + "/B.nes", dir.File("link to B.nes"));
     RunOutput check =
-        OmbrixRun(dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"),
-                        roms + "/B.nes", roms, dir.File("roms/./B.nes"), dir.File("link to B.nes"),
-                        dir.File("gone.nes"), dir.File("./gone.nes")});
+        Check({"--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms + "/B.nes", roms,
+               dir.File("roms/./B.nes"), dir.File("link to B.nes"), dir.File("gone.nes"),
+               dir.File("./gone.nes")});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.err, "");
     EXPECT_EQ(check.out.substr(check.out.find('\n') + 1),
@@ -333,7 +371,7 @@ TEST(OmbrixRunCheck, ChecksAFileReachedTwiceOnce) {
 
 // A shorter script beside the parts of a longer, earlier one would leave a
 // folder whose parts come from two checks; the old parts are the user's to remove.
-TEST(OmbrixRunCheck, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
+TEST(CheckCommand, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("B.nes"),
                             RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
@@ -341,9 +379,9 @@ TEST(OmbrixRunCheck, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
     for (const char* name : {"fix.crs", "fix-2.crs", "fix-3.crs"}) {
         testing::WriteFileBytes(dir.File(name), earlier);
     }
-    std::vector<std::string> arguments{
-        "--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), dir.File("B.nes")};
-    RunOutput refused = OmbrixRun(dir, arguments);
+    std::vector<std::string> arguments{"--db", Fixture(), "--fix-script", dir.File("fix.crs"),
+                                       dir.File("B.nes")};
+    RunOutput refused = Check(arguments);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "ombrix-run: the fix script was not written: " + dir.File("fix-2.crs") +
                                ", " + dir.File("fix-3.crs") +
@@ -354,13 +392,13 @@ TEST(OmbrixRunCheck, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
     }
 
     std::filesystem::remove(dir.File("fix-3.crs"));
-    RunOutput one = OmbrixRun(dir, arguments);
+    RunOutput one = Check(arguments);
     EXPECT_EQ(one.err, "ombrix-run: the fix script was not written: " + dir.File("fix-2.crs") +
                            " is left from an earlier, longer fix script and would be out of date "
                            "beside the new one; remove it or name another FILE\n");
 
     std::filesystem::remove(dir.File("fix-2.crs"));
-    RunOutput written = OmbrixRun(dir, arguments);
+    RunOutput written = Check(arguments);
     EXPECT_EQ(written.err, "");
     EXPECT_NE(written.out.find("Fix script: " + dir.File("fix.crs") + ": 1 ROM to fix"),
               std::string::npos)
@@ -412,7 +450,7 @@ TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
                               ":52: the file ends before the database does; is it truncated?\n");
 }
 
-TEST(OmbrixRunCheck, RefusesAMistakenCommandLine) {
+TEST(CheckCommand, RefusesAMistakenCommandLine) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("A.nes"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
@@ -420,25 +458,24 @@ TEST(OmbrixRunCheck, RefusesAMistakenCommandLine) {
         std::vector<std::string> arguments;
         std::string firstLine;
     };
-    for (const Case& c : {Case{{"--check"}, "ombrix-run: --check needs a ROM file or folder"},
-                          Case{{"--check", "--db"}, "ombrix-run: --db needs a file name"},
-                          Case{{"--check", dir.File("A.nes"), "--fix-script"},
-                               "ombrix-run: --fix-script needs a file name"},
-                          Case{{"--check", "--fast", dir.File("A.nes")},
-                               "ombrix-run: unexpected argument '--fast'"}}) {
-        RunOutput run = OmbrixRun(dir, c.arguments);
+    for (const Case& c :
+         {Case{{}, "ombrix-run: --check needs a ROM file or folder"},
+          Case{{"--db"}, "ombrix-run: --db needs a file name"},
+          Case{{dir.File("A.nes"), "--fix-script"}, "ombrix-run: --fix-script needs a file name"},
+          Case{{"--fast", dir.File("A.nes")}, "ombrix-run: unexpected argument '--fast'"}}) {
+        RunOutput run = Check(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
         EXPECT_NE(run.err.find("Usage: ombrix-run --check"), std::string::npos);
     }
-    RunOutput help = OmbrixRun(dir, {"--check", "--help"});
+    RunOutput help = Check({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
               "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE] PATH...");
     // A fix script never replaces a ROM, whatever its name.
-    RunOutput overRom = OmbrixRun(
-        dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("A.nes"), dir.File("A.nes")});
+    RunOutput overRom =
+        Check({"--db", Fixture(), "--fix-script", dir.File("A.nes"), dir.File("A.nes")});
     EXPECT_EQ(overRom.status, 1);
     EXPECT_EQ(overRom.err, "ombrix-run: the fix script was not written: " + dir.File("A.nes") +
                                ": Is an iNES ROM, which a fix script never replaces\n");

@@ -1,4 +1,4 @@
-#include "gamedb/fix_script.h"
+#include "check/fix_script.h"
 
 #include <array>
 #include <optional>
@@ -97,7 +97,7 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
     std::vector<std::string>& parts = script.parts;
     std::size_t entries = 0;
     for (const CheckedRom& rom : roms) {
-        if (rom.result.verdict != Verdict::differs) {
+        if (!rom.toFix) {
             continue;
         }
         std::vector<std::string> lines = RomLines(rom, script);

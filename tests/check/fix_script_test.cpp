@@ -1,4 +1,4 @@
-#include "gamedb/fix_script.h"
+#include "check/fix_script.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ GameEntry Game(const std::string& label) {
 
 CheckedRom Rom(const std::string& path, const GameEntry& game, Verdict verdict,
                std::vector<FieldDifference> differences, std::string unwritable = "") {
-    CheckedRom rom{path, {}};
+    CheckedRom rom{path, {}, ClassOf(verdict) == VerdictClass::toFix};
     rom.result.verdict = verdict;
     rom.result.entry = &game;
     rom.result.differences = std::move(differences);

@@ -1,0 +1,110 @@
+#include "check/check_roms.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace ombrix {
+namespace {
+
+CheckedRom Checked(const GameDatabase& database, const RomPath& rom) {
+    CheckedRom checked{rom.path, {}};
+    if (rom.walkError) {
+        checked.result.verdict = Verdict::error;
+        checked.result.remarks.push_back(*rom.walkError);
+    } else {
+        checked.result = CheckRomFile(database, rom.path);
+    }
+    checked.toFix = ClassOf(checked.result.verdict) == VerdictClass::toFix;
+    return checked;
+}
+
+}  // namespace
+
+bool CheckSummary::Any(VerdictClass weighs) const {
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        if (verdicts[i] != 0 && ClassOf(static_cast<Verdict>(i)) == weighs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CheckSummary Summarize(const std::vector<CheckedRom>& roms) {
+    CheckSummary summary;
+    summary.roms = roms.size();
+    for (const CheckedRom& rom : roms) {
+        ++summary.verdicts[static_cast<std::size_t>(rom.result.verdict)];
+        summary.toFix += rom.toFix ? 1 : 0;
+    }
+    return summary;
+}
+
+CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
+                   const CheckListener& listener) {
+    std::vector<CheckedRom> results(paths.size());
+    std::vector<bool> done(paths.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::size_t checked = 0;
+    auto work = [&] {
+        for (std::size_t i; !stop && (i = next++) < paths.size();) {
+            CheckedRom rom = Checked(database, paths[i]);
+            std::lock_guard lock(mutex);
+            results[i] = std::move(rom);
+            done[i] = true;
+            ++checked;
+            finished.notify_one();
+        }
+    };
+    std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                  std::max<std::size_t>(paths.size(), 1));
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    CheckRun run;
+    std::size_t told = 0;
+    while (told < paths.size()) {
+        std::size_t ready = told;
+        std::size_t checkedNow;
+        {
+            std::unique_lock lock(mutex);
+            if (!run.cancelled) {
+                finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done[told]; });
+            }
+            while (ready < paths.size() && done[ready]) {
+                ++ready;
+            }
+            checkedNow = checked;
+        }
+        // Results before `ready` are final: no worker writes them again.
+        for (; told < ready; ++told) {
+            if (listener.checked) {
+                listener.checked(results[told]);
+            }
+        }
+        if (listener.progress) {
+            listener.progress(checkedNow, paths.size());
+        }
+        if (run.cancelled) {
+            break;
+        }
+        if (told < paths.size() && listener.cancel && listener.cancel()) {
+            stop = true;
+            // Once the workers are gone, one more pass tells the files they finished.
+            workers.clear();
+            run.cancelled = true;
+        }
+    }
+    results.resize(told);
+    run.roms = std::move(results);
+    return run;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check/rom_paths.h"
+#include "gamedb/check_rom.h"
+#include "gamedb/game_database.h"
+#include "gamedb/verdict.h"
+
+namespace ombrix {
+
+// One ROM file as the check saw it.
+struct CheckedRom {
+    std::string path;  // as collected
+    CheckResult result;
+    // Whether a fix script has something to change: always for a ROM that
+    // differs; a match can carry a fix too.
+    bool toFix = false;
+};
+
+struct CheckSummary {
+    std::size_t roms = 0;
+    std::array<std::size_t, verdictCount> verdicts{};
+    std::size_t toFix = 0;
+
+    std::size_t Count(Verdict verdict) const { return verdicts[static_cast<std::size_t>(verdict)]; }
+    bool Any(VerdictClass weighs) const;
+};
+
+CheckSummary Summarize(const std::vector<CheckedRom>& roms);
+
+// What a caller hears while the check runs; every call comes on the thread
+// that called CheckRoms, so a caller needs no lock of its own.
+struct CheckListener {
+    // Each ROM once it and every ROM before it are checked, in order.
+    std::function<void(const CheckedRom& rom)> checked = nullptr;
+    // How many of `total` are checked; a few times a second.
+    std::function<void(std::size_t done, std::size_t total)> progress = nullptr;
+    // Asked as often; true begins no further file.
+    std::function<bool()> cancel = nullptr;
+};
+
+struct CheckRun {
+    // The ROMs in the order given; after a cancel, those before the first
+    // that was not checked.
+    std::vector<CheckedRom> roms;
+    bool cancelled = false;
+};
+
+// Checks the files on all cores. A path with a walk error is the error verdict
+// with that reason.
+CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
+                   const CheckListener& listener = {});
+
+}  // namespace ombrix

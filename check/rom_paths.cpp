@@ -1,0 +1,100 @@
+#include "check/rom_paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace ombrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool NamesRom(const fs::path& path) {
+    std::string name = path.filename().string();
+    constexpr std::string_view extension = ".nes";
+    if (name.size() < extension.size()) {
+        return false;
+    }
+    std::string end = name.substr(name.size() - extension.size());
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return end == extension;
+}
+
+// Links to folders are not followed, so no loop can form.
+void CollectFolder(const fs::path& folder, std::vector<RomPath>& found) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::directory) {
+            folders.push_back(it->path());
+        } else if (NamesRom(it->path())) {
+            files.push_back(it->path());
+        }
+    }
+    if (error) {
+        found.push_back({folder.string(), error.message()});
+        return;
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& file : files) {
+        found.push_back({file.string(), std::nullopt});
+    }
+    for (const fs::path& below : folders) {
+        CollectFolder(below, found);
+    }
+}
+
+// A count of ROMs and a fix script hold each file once. Paths that cannot be
+// looked at count by name.
+std::vector<RomPath> WithoutRepeats(std::vector<RomPath> found) {
+    std::set<std::pair<dev_t, ino_t>> files;
+    std::set<std::string> names;
+    std::vector<RomPath> once;
+    for (RomPath& rom : found) {
+        struct stat status {};
+        bool first = !rom.walkError && ::stat(rom.path.c_str(), &status) == 0
+                         ? files.insert({status.st_dev, status.st_ino}).second
+                         : names.insert(AbsolutePath(rom.path)).second;
+        if (first) {
+            once.push_back(std::move(rom));
+        }
+    }
+    return once;
+}
+
+}  // namespace
+
+std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths) {
+    std::vector<RomPath> found;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            CollectFolder(path, found);
+        } else {
+            found.push_back({path, std::nullopt});
+        }
+    }
+    return WithoutRepeats(std::move(found));
+}
+
+std::string AbsolutePath(const std::string& path) {
+    fs::path absolute = fs::absolute(path);
+    for (const fs::path& part : absolute) {
+        if (part == "..") {
+            return absolute.string();
+        }
+    }
+    return absolute.lexically_normal().string();
+}
+
+}  // namespace ombrix

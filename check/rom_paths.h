@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// A ROM file to check, by the path the user's arguments lead to it. A folder
+// the walk could not list is one too, with the reason.
+struct RomPath {
+    std::string path;
+    std::optional<std::string> walkError;
+};
+
+// The files at `paths`: a file as named, whatever its name; a folder's ".nes"
+// files (in any case) in name order, each folder's files before its
+// subfolders, links to folders not followed. A file reached twice (named
+// again, inside a folder also named, through a link) comes once, where it is
+// first met.
+std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths);
+
+// An absolute path, for a fix script. "." parts go; ".." parts stay, since
+// they mean something else after a link to a folder.
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace ombrix

@@ -1,0 +1,119 @@
+#include "check/fix_script_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamedb/read_game_database.h"
+#include "script/run_script.h"
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::RomFile;
+using testing::TempDir;
+
+const GameDatabase& Fixture() {
+    static const GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    return database;
+}
+
+// `count` ROMs that differ in their mapper, named rom0.nes, rom1.nes, ... in `dir`.
+std::vector<CheckedRom> RomsToFix(const TempDir& dir, std::size_t count) {
+    testing::WriteFileBytes(dir.File("B.nes"),
+                            RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    CheckedRom differs{dir.File("B.nes"), CheckRomFile(Fixture(), dir.File("B.nes")), true};
+    std::vector<CheckedRom> roms(count, differs);
+    for (std::size_t i = 0; i < count; ++i) {
+        roms[i].path = dir.File("rom" + std::to_string(i) + ".nes");
+    }
+    return roms;
+}
+
+TEST(WriteFixScriptFiles, WritesTheScriptWithCleanPathsInPartsOfWhatAScriptHolds) {
+    TempDir dir;
+    std::vector<CheckedRom> roms = RomsToFix(dir, 1);
+    roms[0].path = dir.File("./rom0.nes");
+    FixScriptFiles one = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture());
+    EXPECT_EQ(one.failure, "");
+    EXPECT_EQ(one.written, std::vector<std::string>{dir.File("fix.crs")});
+    EXPECT_EQ(one.script.parts.size(), 1u);
+    EXPECT_NE(
+        testing::ReadFileBytes(dir.File("fix.crs")).find("\nOPEN " + dir.File("rom0.nes") + "\n"),
+        std::string::npos);
+
+    // Six entries a ROM (REM, OPEN, three SETs, SAVE): 200 ROMs need two parts.
+    FixScriptFiles two = WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 200), Fixture());
+    EXPECT_EQ(two.failure, "");
+    ASSERT_EQ(two.written, (std::vector<std::string>{dir.File("fix.crs"), dir.File("fix-2.crs")}));
+    EXPECT_EQ(two.script.fixes, 200u);
+    for (std::size_t part = 0; part < 2; ++part) {
+        EXPECT_EQ(testing::ReadFileBytes(two.written[part]), two.script.parts[part]);
+        EXPECT_LE(std::count(two.script.parts[part].begin(), two.script.parts[part].end(), '\n'),
+                  static_cast<std::ptrdiff_t>(maxScriptEntries));
+    }
+}
+
+// A shorter script beside the parts of a longer, earlier one would leave a
+// folder whose parts come from two checks; the old parts are the user's to remove.
+TEST(WriteFixScriptFiles, WritesNothingBesideTheStalePartsOfAnEarlierScript) {
+    TempDir dir;
+    const std::string earlier = "REM an earlier fix script\n";
+    for (const char* name : {"fix.crs", "fix-2.crs", "fix-3.crs"}) {
+        testing::WriteFileBytes(dir.File(name), earlier);
+    }
+    FixScriptFiles refused = WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 1), Fixture());
+    EXPECT_EQ(refused.stale,
+              (std::vector<std::string>{dir.File("fix-2.crs"), dir.File("fix-3.crs")}));
+    EXPECT_TRUE(refused.written.empty());
+    for (const char* name : {"fix.crs", "fix-2.crs", "fix-3.crs"}) {
+        EXPECT_EQ(testing::ReadFileBytes(dir.File(name)), earlier) << name;
+    }
+    // A part of a longer script that is a dangling link is stale too.
+    std::filesystem::remove(dir.File("fix-3.crs"));
+    std::filesystem::remove(dir.File("fix-2.crs"));
+    std::filesystem::create_symlink(dir.File("gone"), dir.File("fix-2.crs"));
+    EXPECT_EQ(WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 1), Fixture()).stale,
+              std::vector<std::string>{dir.File("fix-2.crs")});
+
+    std::filesystem::remove(dir.File("fix-2.crs"));
+    FixScriptFiles written = WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 1), Fixture());
+    EXPECT_TRUE(written.stale.empty());
+    EXPECT_EQ(written.written, std::vector<std::string>{dir.File("fix.crs")});
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("fix.crs")), written.script.parts[0]);
+}
+
+TEST(WriteFixScriptFiles, NeverWritesOverARomAndSaysWhyNot) {
+    TempDir dir;
+    std::vector<CheckedRom> roms = RomsToFix(dir, 1);
+    std::string rom = testing::ReadFileBytes(dir.File("B.nes"));
+    FixScriptFiles overRom = WriteFixScriptFiles(dir.File("B.nes"), roms, Fixture());
+    EXPECT_EQ(overRom.failure,
+              dir.File("B.nes") + ": Is an iNES ROM, which a fix script never replaces");
+    EXPECT_TRUE(overRom.written.empty());
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("B.nes")), rom);
+
+    FixScriptFiles noFolder = WriteFixScriptFiles(dir.File("none/fix.crs"), roms, Fixture());
+    EXPECT_EQ(noFolder.failure, dir.File("none/fix.crs") + ": No such file or directory");
+}
+
+// Only the ROMs a record marks to fix get entries.
+TEST(WriteFixScriptFiles, FixesOnlyTheRomsToFix) {
+    TempDir dir;
+    std::vector<CheckedRom> roms = RomsToFix(dir, 2);
+    roms[1].toFix = false;
+    FixScriptFiles files = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture());
+    EXPECT_EQ(files.script.fixes, 1u);
+    std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+    EXPECT_NE(script.find("OPEN " + roms[0].path), std::string::npos);
+    EXPECT_EQ(script.find("OPEN " + roms[1].path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ombrix
