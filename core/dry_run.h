@@ -2,27 +2,33 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "core/file_system.h"
+#include "core/real_file_system.h"
 
 namespace ombrix {
 
-class FileHandle;
-
-// The files of a dry run, which writes nothing. A FileHandle opened with a
-// DryRun opens, checks and reads the real files as always, but its writes are
-// kept here, over the real files, so that a later command reads what an
-// earlier one would have left and the run ends as the real one would. A
-// missing file that a real run would create is checked (its folder exists and
-// may be written to) but not made.
-class DryRun {
+// The files of a dry run, which writes nothing. It opens, checks and reads
+// the real files as the system's file system does, but the writes are kept
+// here, over the real files, so that a later command reads what an earlier
+// one would have left and the run ends as the real one would. A missing file
+// that a real run would create is checked (its folder exists and may be
+// written to) but not made.
+class DryRun final : public FileSystem {
   public:
     DryRun() = default;
     DryRun(const DryRun&) = delete;
     DryRun& operator=(const DryRun&) = delete;
 
-  private:
-    friend class FileHandle;
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
+    bool Exists(const std::string& path) override;
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override;
 
+  private:
     // A file that a dry write has touched, as a real run would have left it.
     // A byte not written comes from the real file below `realLimit`, else it
     // is zero.
@@ -32,7 +38,12 @@ class DryRun {
         std::uint64_t realLimit = 0;
         std::map<std::uint64_t, std::uint8_t> written;
     };
+    class DryFile;
 
+    // The record of `path` when a dry write has touched it; null otherwise.
+    File* Known(const std::string& path);
+
+    RealFileSystem real_;
     std::map<std::string, File> files_;
 };
 

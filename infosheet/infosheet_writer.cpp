@@ -77,7 +77,7 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 }
 
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const FilePath& path, DryRun* dryRun) {
+                    const std::string& title, const FilePath& path, FileSystem& files) {
     std::string sheetTitle = title;
     FilePath sheetPath = path;
     if (interactive == 1) {
@@ -100,7 +100,7 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
     for (const std::string& line : InfosheetLines(panel, sheetTitle)) {
         text += line + "\r\n";
     }
-    FileHandle file = FileHandle::OpenForUpdate(sheetPath, dryRun);
+    FileHandle file = FileHandle::OpenForUpdate(sheetPath, files);
     RefuseRom(file);
     // Written over the old text and only then cut to length, so a write that
     // the system refuses (a full disk) leaves an existing file as it was.

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/file_path.h"
+#include "core/file_system.h"
 
 namespace ombrix {
 
-class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -19,9 +19,10 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 // path except an iNES ROM (FileError: a file that starts with "NES" 1A). With `interactive` 1 the
 // title and the path come from the user (and `title` and `path` are not used); nothing is written
 // when no ROM was chosen or the user cancels. The panel is only read.
-// With a DryRun the sheet goes into it, not into the file.
+// Through a dry run the sheet goes into it, not into the file.
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const FilePath& path, DryRun* dryRun = nullptr);
+                    const std::string& title, const FilePath& path,
+                    FileSystem& files = SystemFiles());
 
 // File, Create Infosheet.
 void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts);

@@ -9,11 +9,11 @@
 
 namespace ombrix {
 
-void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, DryRun* dryRun) {
+void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, FileSystem& files) {
     if (ExactEquals(path.path, "")) {
         return;
     }
-    FileHandle file = FileHandle::OpenForUpdate(path, dryRun);
+    FileHandle file = FileHandle::OpenForUpdate(path, files);
     // One write of the whole header, offsets 4 to 7 as this open reads them:
     // a clean cut short leaves the old header or the new one, never a mix.
     HeaderBytes header{};

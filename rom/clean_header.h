@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/file_path.h"
+#include "core/file_system.h"
 
 namespace ombrix {
 
-class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -14,8 +14,9 @@ class Prompts;
 // to 15, in place; offsets 4 to 7 and the rest of the file stay. A missing
 // file is created. An empty path does nothing. With `interactive` 1 a closing
 // message follows. The panel is not touched.
-// With a DryRun the bytes go into it, not into the file.
-void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, DryRun* dryRun = nullptr);
+// Through a dry run the bytes go into it, not into the file.
+void CleanHeader(Prompts& prompts, const FilePath& path, int interactive,
+                 FileSystem& files = SystemFiles());
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts);

@@ -27,9 +27,9 @@ void ShowFields(FieldPanel& panel, std::span<const std::uint8_t, fieldBytesSize>
 
 }  // namespace
 
-void LoadHeader(FieldPanel& panel, const FilePath& path, DryRun* dryRun) {
+void LoadHeader(FieldPanel& panel, const FilePath& path, FileSystem& files) {
     std::array<std::uint8_t, fieldBytesSize> bytes{};
-    FileHandle file = FileHandle::OpenForReading(path, dryRun);
+    FileHandle file = FileHandle::OpenForReading(path, files);
     file.ReadAt(prgOffset, bytes);
     file.Close();
     ShowFields(panel, bytes);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/file_path.h"
+#include "core/file_system.h"
 #include "rom/header_report.h"
 
 namespace ombrix {
 
-class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -16,8 +16,8 @@ class Prompts;
 // name lookup runs), the five flag boxes, `chrs` and `prg`. Bytes beyond the
 // end of a short file read as 0. Throws FileError before any field changes
 // when the file cannot be opened or read; never creates a file.
-// With a DryRun, what earlier dry writes left is read.
-void LoadHeader(FieldPanel& panel, const FilePath& path, DryRun* dryRun = nullptr);
+// Through a dry run, what earlier dry writes left is read.
+void LoadHeader(FieldPanel& panel, const FilePath& path, FileSystem& files = SystemFiles());
 
 // File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
 // cancel's "*.nes") and loads it unless the chooser was cancelled. The one

@@ -69,7 +69,7 @@ std::string MapperHex(const std::string& text) {
 }  // namespace
 
 void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
-                 DryRun* dryRun) {
+                 FileSystem& files) {
     bool clean = false;
     if (interactive == 1) {
         clean = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
@@ -87,7 +87,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int 
 
     // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
     std::span<const std::uint8_t> bytes(header);
-    FileHandle file = FileHandle::OpenForUpdate(path, dryRun);
+    FileHandle file = FileHandle::OpenForUpdate(path, files);
     if (clean) {
         file.WriteAt(signatureOffset, CleanedHeader(header));
     } else {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/file_path.h"
+#include "core/file_system.h"
 
 namespace ombrix {
 
-class DryRun;
 class FieldPanel;
 class Prompts;
 
@@ -16,9 +16,9 @@ class Prompts;
 // Every byte is computed before the file is opened, so a value that cannot be
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
-// With a DryRun the bytes go into it, not into the file.
+// Through a dry run the bytes go into it, not into the file.
 void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
-                 DryRun* dryRun = nullptr);
+                 FileSystem& files = SystemFiles());
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.

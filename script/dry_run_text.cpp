@@ -31,10 +31,10 @@ std::string Bytes(std::uint64_t count) {
 
 }  // namespace
 
-FileGlimpse Glimpse(const std::string& path, DryRun& dryRun) {
+FileGlimpse Glimpse(const std::string& path, FileSystem& files) {
     FileGlimpse glimpse;
     try {
-        FileHandle file = FileHandle::OpenForReading(path, &dryRun);
+        FileHandle file = FileHandle::OpenForReading(path, files);
         HeaderBytes header{};
         glimpse.header.assign(header.begin(), header.begin() + file.ReadAt(0, header));
         glimpse.size = file.size();

@@ -6,7 +6,7 @@
 
 namespace ombrix {
 
-class DryRun;
+class FileSystem;
 class FieldPanel;
 
 // A file as a dry run sees it before or after a command: whether it is
@@ -18,7 +18,7 @@ struct FileGlimpse {
 };
 
 // Nothing when the file cannot be read (the command then fails on it).
-FileGlimpse Glimpse(const std::string& path, DryRun& dryRun);
+FileGlimpse Glimpse(const std::string& path, FileSystem& files);
 
 // What a dry run says of a SAVE or CLEAN: "writes PATH: header 4E 45 ... ->
 // 4E 45 ...", "--" standing for a byte past the end of the file.

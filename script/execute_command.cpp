@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/text_ops.h"
@@ -104,12 +105,13 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         std::string spelled = TrimmedText(argument);
         std::string upper = UpperCaseText(spelled);
         DryRun* dryRun = context.dryRun;
+        FileSystem& files = dryRun != nullptr ? *dryRun : SystemFiles();
         if (dryRun != nullptr) {
             context.done = "unknown command, does nothing";
         }
         if (ExactEquals(word, "OPEN")) {
             OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
-                LoadHeader(context.panel, path, dryRun);
+                LoadHeader(context.panel, path, files);
                 if (dryRun != nullptr) {
                     context.done = "reads " + shown;
                 }
@@ -121,7 +123,7 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
                 std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
                 Written(
                     context, shown,
-                    [&] { WriteHeader(context.panel, context.prompts, path, 0, dryRun); },
+                    [&] { WriteHeader(context.panel, context.prompts, path, 0, files); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         std::string text = HeaderWriteText(shown, before, after);
                         return empty.empty() ? text : text + "; " + empty;
@@ -136,7 +138,7 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
                                  context, shown,
                                  [&] {
                                      WriteInfosheet(context.panel, context.prompts, 0, title, path,
-                                                    dryRun);
+                                                    files);
                                  },
                                  [&](const FileGlimpse& before, const FileGlimpse& after) {
                                      return InfosheetWriteText(shown, before, after);
@@ -146,7 +148,7 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         if (ExactEquals(word, "CLEAN")) {
             OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
                 Written(
-                    context, shown, [&] { CleanHeader(context.prompts, path, 0, dryRun); },
+                    context, shown, [&] { CleanHeader(context.prompts, path, 0, files); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         return HeaderWriteText(shown, before, after);
                     });

@@ -227,13 +227,13 @@ TEST(FileHandle, InADryRunWritesStayInTheRunAndAreReadBack) {
     auto before = testing::Snapshot(dir.path());
     DryRun dryRun;
     {
-        FileHandle file = FileHandle::OpenForUpdate(dir.File("rom.nes"), &dryRun);
+        FileHandle file = FileHandle::OpenForUpdate(dir.File("rom.nes"), dryRun);
         file.WriteAt(4, std::string_view("ab"));
         file.Close();
-        FileHandle fresh = FileHandle::OpenForUpdate(dir.File("new.txt"), &dryRun);
+        FileHandle fresh = FileHandle::OpenForUpdate(dir.File("new.txt"), dryRun);
         fresh.WriteAt(2, std::string_view("xy"));
         fresh.Close();
-        FileHandle cut = FileHandle::OpenForUpdate(dir.File("rom.nes"), &dryRun);
+        FileHandle cut = FileHandle::OpenForUpdate(dir.File("rom.nes"), dryRun);
         cut.Truncate(8);
         cut.Truncate(12);
         cut.Close();
@@ -248,7 +248,7 @@ TEST(FileHandle, InADryRunWritesStayInTheRunAndAreReadBack) {
          {Case{"rom.nes", Bytes({'0', '1', '2', '3', 'a', 'b', '6', '7', 0, 0, 0, 0})},
           Case{"new.txt", Bytes({0, 0, 'x', 'y'})}}) {
         SCOPED_TRACE(c.name);
-        FileHandle file = FileHandle::OpenForReading(dir.File(c.name), &dryRun);
+        FileHandle file = FileHandle::OpenForReading(dir.File(c.name), dryRun);
         EXPECT_EQ(file.size(), c.expected.size());
         std::array<std::uint8_t, 16> bytes{};
         std::size_t count = file.ReadAt(0, bytes);
@@ -266,13 +266,13 @@ TEST(FileHandle, InADryRunOpensFailAsInARealOne) {
          {dir.File("fifo"), dir.File("missing/new.nes"), dir.File("file/new.nes"), dir.path(),
           std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        EXPECT_THROW(FileHandle::OpenForUpdate(path, &dryRun), FileError);
-        EXPECT_THROW(FileHandle::OpenForReading(path, &dryRun), FileError);
+        EXPECT_THROW(FileHandle::OpenForUpdate(path, dryRun), FileError);
+        EXPECT_THROW(FileHandle::OpenForReading(path, dryRun), FileError);
     }
     // A missing file that a real run could create is no failure, and is not made.
-    EXPECT_NO_THROW(FileHandle::OpenForUpdate(dir.File("new.nes"), &dryRun).Close());
+    EXPECT_NO_THROW(FileHandle::OpenForUpdate(dir.File("new.nes"), dryRun).Close());
     EXPECT_FALSE(testing::FileExists(dir.File("new.nes")));
-    EXPECT_THROW(FileHandle::OpenForReading(dir.File("missing.nes"), &dryRun), FileError);
+    EXPECT_THROW(FileHandle::OpenForReading(dir.File("missing.nes"), dryRun), FileError);
 }
 
 // A matcher that answers from a table and records what it was asked.

@@ -1,0 +1,128 @@
+#include "core/dry_run.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/failure.h"
+
+namespace ombrix {
+
+// An open file of a dry run: the real file below, when there is one, and the
+// run's record of it, made at the first write.
+class DryRun::DryFile final : public OpenFile {
+  public:
+    DryFile(DryRun& run, std::string path, std::unique_ptr<OpenFile> real, File* record)
+        : OpenFile(std::move(path)), run_(run), real_(std::move(real)), record_(record) {}
+
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+        if (record_ == nullptr) {
+            return real_->ReadAt(offset, bytes);
+        }
+        const File& file = *record_;
+        std::size_t count =
+            offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
+        std::span<std::uint8_t> read = bytes.first(count);
+        std::fill(read.begin(), read.end(), 0);
+        if (real_ && offset < file.realLimit) {
+            real_->ReadAt(offset,
+                          read.first(std::min<std::uint64_t>(count, file.realLimit - offset)));
+        }
+        for (auto byte = file.written.lower_bound(offset);
+             byte != file.written.end() && byte->first < offset + count; ++byte) {
+            read[byte->first - offset] = byte->second;
+        }
+        return count;
+    }
+
+    std::size_t ReadNext(std::span<char> bytes) override { return real_->ReadNext(bytes); }
+
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        File& file = Record();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            file.written[offset + i] = bytes[i];
+        }
+        file.size = std::max(file.size, offset + bytes.size());
+    }
+
+    void Truncate(std::uint64_t length) override {
+        File& file = Record();
+        file.size = length;
+        file.realLimit = std::min(file.realLimit, length);
+        file.written.erase(file.written.lower_bound(length), file.written.end());
+    }
+
+    void Close() override {
+        if (real_) {
+            real_->Close();
+        }
+    }
+
+    std::uint64_t size() const override {
+        return record_ != nullptr ? record_->size : real_->size();
+    }
+    bool regular() const override { return real_ ? real_->regular() : true; }
+
+  private:
+    File& Record() {
+        if (record_ == nullptr) {
+            record_ = &run_.files_[path()];
+            record_->size = real_->size();
+            record_->realLimit = real_->size();
+        }
+        return *record_;
+    }
+
+    DryRun& run_;
+    std::unique_ptr<OpenFile> real_;  // null for a file made by this run
+    File* record_;
+};
+
+DryRun::File* DryRun::Known(const std::string& path) {
+    auto known = files_.find(path);
+    return known == files_.end() ? nullptr : &known->second;
+}
+
+std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess access) {
+    if (access == FileAccess::stream) {
+        return real_.Open(path, access);
+    }
+    File* file = Known(path);
+    if (file == nullptr || file->onDisk) {
+        try {
+            // The same open as a real run's, for the same failures; it writes nothing.
+            return std::make_unique<DryFile>(*this, path, real_.OpenExisting(path, access), file);
+        } catch (const FileError& error) {
+            if (access != FileAccess::update || error.errorNumber() != ENOENT || file != nullptr) {
+                throw;
+            }
+        }
+        real_.CheckCreatable(path);
+        file = &files_[path];
+        file->onDisk = false;
+    }
+    return std::make_unique<DryFile>(*this, path, nullptr, file);
+}
+
+std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAccess access) {
+    File* file = Known(path);
+    if (access != FileAccess::stream && file != nullptr && !file->onDisk) {
+        return std::make_unique<DryFile>(*this, path, nullptr, file);
+    }
+    std::unique_ptr<OpenFile> real = real_.OpenIfExists(path, access);
+    if (!real || access == FileAccess::stream) {
+        return real;
+    }
+    return std::make_unique<DryFile>(*this, path, std::move(real), file);
+}
+
+bool DryRun::Exists(const std::string& path) {
+    const File* file = Known(path);
+    return (file != nullptr && !file->onDisk) || real_.Exists(path);
+}
+
+int DryRun::List(const std::string& folder,
+                 const std::function<void(std::string_view name, bool folder)>& each) {
+    return real_.List(folder, each);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+// What an open asks for: a regular file to read, any file read from its
+// start to its end (a pipe, a terminal), or a regular file to change in place.
+enum class FileAccess { read, stream, update };
+
+// One file opened by a FileSystem. Every failure throws FileError with the
+// path and the reason.
+class OpenFile {
+  public:
+    explicit OpenFile(std::string path) : path_(std::move(path)) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // Closes quietly when Close was not called (an operation that failed); a
+    // file that the open created is removed again.
+    virtual ~OpenFile() = default;
+
+    // Reads up to bytes.size() bytes at `offset`; fewer only at the end of
+    // the file. Returns the count read.
+    virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
+    // Reads the next bytes in sequence; 0 at the end of the file.
+    virtual std::size_t ReadNext(std::span<char> bytes) = 0;
+    // Writes all of `bytes` at `offset`, extending the file when needed.
+    virtual void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+    // Cuts or extends the file to `length` bytes.
+    virtual void Truncate(std::uint64_t length) = 0;
+    // Closes and reports a failure of the close itself (a late write error).
+    virtual void Close() = 0;
+    // The size of a regular file when it was opened, with the changes made since.
+    virtual std::uint64_t size() const = 0;
+
+    // Whether the file is a regular file (a stream may be a pipe or a terminal).
+    virtual bool regular() const = 0;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// How the program reaches files: the system's own (SystemFiles), a dry run
+// that keeps its writes, or a stand-in that tests use to fail or count. Kept
+// small on purpose; a file written whole would add a sync of a file, a
+// rename and a sync of a folder here.
+//
+// Reading and update opens take regular files only: a named pipe, a device
+// or a folder is refused at once ("Not a regular file", "Is a directory"),
+// so that nothing waits for a writer and nothing is written into a device.
+class FileSystem {
+  public:
+    // Never creates a file for reading or streaming. For an update a missing
+    // file is created empty, and removed again unless Close succeeds, so a
+    // failed operation leaves no file behind that it made. A named pipe
+    // opened as a stream waits for its writer.
+    virtual std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) = 0;
+    // As Open, but creates nothing and gives null when no file has the name
+    // (as the system's existence check would say); other failures throw.
+    virtual std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) = 0;
+    // Whether a file or folder has the name.
+    virtual bool Exists(const std::string& path) = 0;
+    // Gives `each` the names in `folder` but "." and "..", each with whether
+    // it is a folder (not a link to one). Returns 0, or the system's error
+    // number when the folder cannot be listed; a read error part way ends the
+    // listing with the names read so far.
+    virtual int List(const std::string& folder,
+                     const std::function<void(std::string_view name, bool folder)>& each) = 0;
+
+  protected:
+    FileSystem() = default;
+    ~FileSystem() = default;
+};
+
+// The system's files, through its own calls.
+FileSystem& SystemFiles();
+
+}  // namespace ombrix

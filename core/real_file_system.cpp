@@ -1,0 +1,260 @@
+#include "core/real_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/failure.h"
+
+namespace ombrix {
+namespace {
+
+// Runs a system call again while a signal interrupts it; any other failure
+// throws FileError with the system's reason.
+template <typename Call>
+auto Retried(const std::string& path, Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno != EINTR) {
+            throw FileError::FromErrno(path, errno);
+        }
+    }
+}
+
+// Never waits for the writer of a named pipe, and never makes a terminal the
+// controlling one; a regular file reads and writes the same with O_NONBLOCK.
+constexpr int openFlags = O_CLOEXEC | O_NOCTTY;
+constexpr int regularOnly = O_NONBLOCK;
+
+int Flags(FileAccess access) {
+    switch (access) {
+        case FileAccess::read:
+            return O_RDONLY | regularOnly;
+        case FileAccess::stream:
+            return O_RDONLY;
+        case FileAccess::update:
+            return O_RDWR | regularOnly;
+    }
+    return O_RDONLY;
+}
+
+void RefuseNul(const std::string& path) {
+    // The system would see the path cut at the NUL and name another file.
+    if (path.find('\0') != std::string::npos) {
+        throw FileError(path, "A file name cannot hold a NUL byte");
+    }
+}
+
+// Whether a failed open says that no file has the name, as the system's own
+// existence check (access F_OK) would: a folder on the way that may not be
+// searched does, a file that may not be opened does not.
+bool NamesNothing(const std::string& path, int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return true;
+        case EACCES:
+            return ::access(path.c_str(), F_OK) != 0;
+        default:
+            return false;
+    }
+}
+
+class RealFile final : public OpenFile {
+  public:
+    RealFile(const std::string& path, int descriptor, bool created)
+        : OpenFile(path), descriptor_(descriptor), created_(created) {}
+
+    ~RealFile() override {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        if (created_) {
+            ::unlink(path().c_str());
+        }
+    }
+
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t count = Retried(path(), [&] {
+                return ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+            });
+            if (count == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        return done;
+    }
+
+    std::size_t ReadNext(std::span<char> bytes) override {
+        return static_cast<std::size_t>(
+            Retried(path(), [&] { return ::read(descriptor_, bytes.data(), bytes.size()); }));
+    }
+
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t count = Retried(path(), [&] {
+                return ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(offset + done));
+            });
+            if (count == 0) {
+                throw FileError(path(), "no byte could be written");
+            }
+            done += static_cast<std::size_t>(count);
+        }
+    }
+
+    void Truncate(std::uint64_t length) override {
+        Retried(path(), [&] { return ::ftruncate(descriptor_, static_cast<off_t>(length)); });
+    }
+
+    void Close() override {
+        int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (descriptor >= 0 && ::close(descriptor) < 0 && errno != EINTR) {
+            throw FileError::FromErrno(path(), errno);
+        }
+        created_ = false;
+    }
+
+    std::uint64_t size() const override { return size_; }
+    bool regular() const override { return regular_; }
+
+    // What the open found: the file's kind and size.
+    void Found(bool regular, std::uint64_t size) {
+        regular_ = regular;
+        size_ = size;
+    }
+
+  private:
+    int descriptor_;
+    bool regular_ = false;
+    std::uint64_t size_ = 0;
+    bool created_;  // by this open, and so removed when it is not closed well
+};
+
+// The checks of an open descriptor: a folder, or a file of another kind
+// where `flags` ask for a regular one, fails. From here the file owns the
+// descriptor and, if it made the file, removes it on a throw.
+std::unique_ptr<OpenFile> Adopt(const std::string& path, int descriptor, int flags, bool created) {
+    auto file = std::make_unique<RealFile>(path, descriptor, created);
+    struct stat status {};
+    Retried(path, [&] { return ::fstat(descriptor, &status); });
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, EISDIR);
+    }
+    bool regular = S_ISREG(status.st_mode);
+    if ((flags & regularOnly) != 0 && !regular) {
+        throw FileError(path, "Not a regular file");
+    }
+    file->Found(regular, regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+    return file;
+}
+
+std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool created) {
+    RefuseNul(path);
+    int descriptor = Retried(path, [&] { return ::open(path.c_str(), flags | openFlags, 0666); });
+    return Adopt(path, descriptor, flags, created);
+}
+
+}  // namespace
+
+std::unique_ptr<OpenFile> RealFileSystem::OpenExisting(const std::string& path, FileAccess access) {
+    return OpenWith(path, Flags(access), false);
+}
+
+std::unique_ptr<OpenFile> RealFileSystem::Open(const std::string& path, FileAccess access) {
+    int flags = Flags(access);
+    if (access != FileAccess::update) {
+        return OpenWith(path, flags, false);
+    }
+    try {
+        return OpenWith(path, flags, false);
+    } catch (const FileError& error) {
+        if (error.errorNumber() != ENOENT) {
+            throw;
+        }
+    }
+    try {
+        return OpenWith(path, flags | O_CREAT | O_EXCL, true);
+    } catch (const FileError& error) {
+        if (error.errorNumber() != EEXIST) {
+            throw;
+        }
+    }
+    // Made by someone else meanwhile, or a symbolic link to a missing file that
+    // this open creates: not ours to remove.
+    return OpenWith(path, flags | O_CREAT, false);
+}
+
+std::unique_ptr<OpenFile> RealFileSystem::OpenIfExists(const std::string& path, FileAccess access) {
+    RefuseNul(path);
+    int flags = Flags(access);
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags | openFlags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        int error = errno;
+        if (NamesNothing(path, error)) {
+            return nullptr;
+        }
+        throw FileError::FromErrno(path, error);
+    }
+    return Adopt(path, descriptor, flags, false);
+}
+
+bool RealFileSystem::Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+int RealFileSystem::List(const std::string& folder,
+                         const std::function<void(std::string_view name, bool folder)>& each) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return errno;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            each(name, entry->d_type == DT_DIR);
+        }
+    }
+    ::closedir(listing);
+    return 0;
+}
+
+void RealFileSystem::CheckCreatable(const std::string& path) {
+    RefuseNul(path);
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+}
+
+FileSystem& SystemFiles() {
+    static RealFileSystem files;
+    return files;
+}
+
+}  // namespace ombrix

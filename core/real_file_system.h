@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/file_system.h"
+
+namespace ombrix {
+
+// The system's files through its own calls: one open, the positioned reads
+// or writes, one close. SystemFiles gives the one instance.
+class RealFileSystem final : public FileSystem {
+  public:
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
+    bool Exists(const std::string& path) override;
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override;
+
+    // As Open, but never creates a file: a missing one fails as any other.
+    std::unique_ptr<OpenFile> OpenExisting(const std::string& path, FileAccess access);
+    // Throws the failure that creating `path` would meet: a missing folder, a
+    // file where the folder should be, or a folder that may not be written.
+    void CheckCreatable(const std::string& path);
+};
+
+}  // namespace ombrix
