@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/field_panel.h"
+#include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/rounding.h"
@@ -64,8 +65,12 @@ void ApplyFlagNibble(FieldPanel& panel, const std::string& digit) {
 }
 
 JoinedMapper JoinMapper(std::uint8_t offset6, std::uint8_t offset7) {
-    int mapper = (offset7 >> 4) * 16 + (offset6 >> 4);
-    return {PlainNumberText(mapper), HexText(offset6 & 0x0F)};
+    HeaderBytes header{};
+    header[flags6Offset] = offset6;
+    header[flags7Offset] = offset7;
+    std::uint32_t mapper = FieldValue(header, HeaderField::mapper, HeaderVersion::ines);
+    return {PlainNumberText(static_cast<double>(mapper)),
+            HexText(static_cast<std::int32_t>(FlagNibble(header)))};
 }
 
 std::string MapperHexText(const std::string& mapperText) {

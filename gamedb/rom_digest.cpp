@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/hex_bytes.h"
+
 namespace ombrix {
 
 std::optional<Sha1Digest> ParseSha1(std::string_view hex) {
@@ -20,13 +22,7 @@ std::optional<Sha1Digest> ParseSha1(std::string_view hex) {
 }
 
 std::string Sha1Text(const Sha1Digest& digest) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : digest) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
+    return HexBytes(digest);
 }
 
 }  // namespace ombrix

@@ -2,9 +2,9 @@
 
 #include "core/field_panel.h"
 #include "core/file_handle.h"
+#include "core/header_bytes.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
-#include "rom/header_layout.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {

@@ -4,83 +4,30 @@
 #include <limits>
 
 #include "core/file_handle.h"
-#include "rom/header_layout.h"
+#include "core/header_bytes.h"
+#include "core/hex_bytes.h"
 
 namespace ombrix {
 namespace {
 
-constexpr std::uint64_t trainerSize = 512;
-constexpr std::uint64_t prgUnit = 16 * 1024;
-constexpr std::uint64_t chrUnit = 8 * 1024;
-constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
-    return b != 0 && a > saturated / b ? saturated : a * b;
-}
-
-std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
-    return a > saturated - b ? saturated : a + b;
-}
-
-// A NES 2.0 ROM size: a 12-bit count of units, or, when the high nibble is
-// 0xF, 2 to the power E times (2 M + 1) bytes, from the low byte EEEEEEMM.
-std::uint64_t Nes20RomSize(std::uint8_t low, std::uint8_t highNibble, std::uint64_t unit) {
-    if (highNibble != 0x0F) {
-        return SaturatingProduct((std::uint64_t{highNibble} << 8) | low, unit);
-    }
-    unsigned exponent = low >> 2;
-    std::uint64_t multiplier = (low & 0x03u) * 2 + 1;
-    if (exponent >= 62) {
-        return saturated;
-    }
-    return SaturatingProduct(std::uint64_t{1} << exponent, multiplier);
-}
-
-std::uint8_t FormatBitsOf(std::span<const std::uint8_t, 16> header) {
-    return header[flags7Offset] & formatBits;
-}
-
-bool JunkInPadding(std::span<const std::uint8_t, 16> header) {
-    return std::any_of(header.begin() + inesPaddingOffset, header.end(),
-                       [](auto b) { return b != 0; });
-}
-
-HeaderFormat FormatOf(std::span<const std::uint8_t, 16> header) {
-    switch (FormatBitsOf(header)) {
-        case nes20Format:
+// By the marker alone: a save must say what it drops from a header marked
+// NES 2.0 even when the file is too short for the sizes it declares.
+HeaderFormat FormatOf(const HeaderBytes& header) {
+    switch (FieldValue(header, HeaderField::formatMarker, HeaderVersion::ines)) {
+        case nes20Marker:
             return HeaderFormat::nes20;
-        case archaicFormat:
+        case archaicMarker:
             return HeaderFormat::archaicInes;
-        case 0x00:
-            return JunkInPadding(header) ? HeaderFormat::inesWithJunk : HeaderFormat::ines;
+        case 0:
+            return PaddingIsClear(header) ? HeaderFormat::ines : HeaderFormat::inesWithJunk;
         default:
             return HeaderFormat::inesWithJunk;
     }
 }
 
-std::uint64_t ExpectedSize(std::span<const std::uint8_t, 16> header, HeaderFormat format) {
-    std::uint64_t prg = header[prgOffset] * prgUnit;
-    std::uint64_t chr = header[chrOffset] * chrUnit;
-    if (format == HeaderFormat::nes20) {
-        std::uint8_t high = header[nes20SizeHighOffset];
-        prg = Nes20RomSize(header[prgOffset], high & 0x0F, prgUnit);
-        chr = Nes20RomSize(header[chrOffset], high >> 4, chrUnit);
-    }
-    std::uint64_t trainer = (header[flags6Offset] & trainerBit) != 0 ? trainerSize : 0;
-    return SaturatingSum(SaturatingSum(headerSize + trainer, prg), chr);
-}
-
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
+std::uint64_t ExpectedSize(const HeaderBytes& header, HeaderFormat format) {
+    return DeclaredFileSize(
+        header, format == HeaderFormat::nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
 }
 
 std::string Bytes(std::uint64_t count) {
@@ -125,7 +72,7 @@ std::string SizeSentence(const HeaderReport& report) {
 
 }  // namespace
 
-HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint64_t fileSize) {
+HeaderReport DescribeHeader(const HeaderBytes& header, std::uint64_t fileSize) {
     HeaderReport report;
     report.fileSize = fileSize;
     report.complete = fileSize >= headerSize;
@@ -134,8 +81,9 @@ HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint6
     report.signatureIntact = report.signature == inesSignature;
     report.format = FormatOf(header);
     report.expectedSize = ExpectedSize(header, report.format);
-    report.junkInByte7 = FormatBitsOf(header) == formatBits;
-    report.junkInPadding = JunkInPadding(header);
+    report.junkInByte7 = FieldValue(header, HeaderField::formatMarker, HeaderVersion::ines) ==
+                         (nes20Marker | archaicMarker);
+    report.junkInPadding = !PaddingIsClear(header);
     return report;
 }
 
@@ -153,7 +101,8 @@ std::string HeaderReportText(const HeaderReport& report) {
     }
     std::string text;
     if (!report.signatureIntact) {
-        text += "Damaged signature " + HexBytes(report.signature) + ": Clean Header repairs it. ";
+        text +=
+            "Damaged signature " + HexBytes(report.signature, " ") + ": Clean Header repairs it. ";
     }
     return text + FormatSentence(report) + " " + SizeSentence(report);
 }

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
+
+#include "core/header_bytes.h"
 
 namespace ombrix {
 
-// The header formats by the usual detection rule on byte 7 and bytes 12 to 15.
+// The header formats as a header editor tells them apart: by the format
+// marker of byte 7 alone, and bytes 12 to 15.
 enum class HeaderFormat {
     ines,          // byte 7 & 0x0C is 0 and bytes 12 to 15 are zero
     nes20,         // byte 7 & 0x0C is 0x08
@@ -37,7 +39,7 @@ struct HeaderReport {
 
 // The facts for a header and the size of its file. Bytes past the end of a
 // short file are given as zero.
-HeaderReport DescribeHeader(std::span<const std::uint8_t, 16> header, std::uint64_t fileSize);
+HeaderReport DescribeHeader(const HeaderBytes& header, std::uint64_t fileSize);
 
 // Reads the first 16 bytes and the size of the file at `path`. Throws
 // FileError when the file cannot be opened or read; never creates a file.

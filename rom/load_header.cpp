@@ -7,32 +7,34 @@
 #include "core/field_panel.h"
 #include "core/file_handle.h"
 #include "core/flag_nibble.h"
+#include "core/header_bytes.h"
 #include "core/prompts.h"
-#include "rom/header_layout.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {
 
 namespace {
 
-// Offsets 4 to 7 (PRG count, CHR count, offsets 6 and 7) into the panel,
-// in the order the fields are assigned.
-void ShowFields(FieldPanel& panel, std::span<const std::uint8_t, fieldBytesSize> bytes) {
-    JoinedMapper joined = JoinMapper(bytes[2], bytes[3]);
+// The iNES fields of offsets 4 to 7 into the panel, in the order the fields
+// are assigned. The other offsets are not read.
+void ShowFields(FieldPanel& panel, const HeaderBytes& header) {
+    JoinedMapper joined = JoinMapper(header[flags6Offset], header[flags7Offset]);
     panel.SetMapper(joined.mapper);
     ApplyFlagNibble(panel, joined.flagDigit);
-    ShowChrCount(panel, bytes[1]);
-    ShowPrgCount(panel, bytes[0]);
+    ShowChrCount(panel, static_cast<std::uint8_t>(
+                            FieldValue(header, HeaderField::chrRom, HeaderVersion::ines)));
+    ShowPrgCount(panel, static_cast<std::uint8_t>(
+                            FieldValue(header, HeaderField::prgRom, HeaderVersion::ines)));
 }
 
 }  // namespace
 
 void LoadHeader(FieldPanel& panel, const FilePath& path, FileSystem& files) {
-    std::array<std::uint8_t, fieldBytesSize> bytes{};
+    HeaderBytes header{};
     FileHandle file = FileHandle::OpenForReading(path, files);
-    file.ReadAt(prgOffset, bytes);
+    file.ReadAt(prgOffset, std::span(header).subspan<prgOffset, fieldBytesSize>());
     file.Close();
-    ShowFields(panel, bytes);
+    ShowFields(panel, header);
 }
 
 std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts) {
@@ -46,7 +48,7 @@ std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts) {
     FileHandle file = FileHandle::OpenForReading(panel.romPath());
     file.ReadAt(signatureOffset, header);
     file.Close();
-    ShowFields(panel, std::span(header).subspan<prgOffset, fieldBytesSize>());
+    ShowFields(panel, header);
     return DescribeHeader(header, file.size());
 }
 

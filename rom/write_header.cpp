@@ -10,11 +10,11 @@
 #include "core/field_panel.h"
 #include "core/file_handle.h"
 #include "core/flag_nibble.h"
+#include "core/header_bytes.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
 #include "core/rounding.h"
 #include "core/text_ops.h"
-#include "rom/header_layout.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {

@@ -3,21 +3,20 @@
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/file_handle.h"
-#include "rom/header_layout.h"
+#include "core/header_bytes.h"
+#include "core/hex_bytes.h"
 
 namespace ombrix {
 namespace {
 
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
+std::string HeaderHex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     for (std::size_t i = 0; i < headerSize; ++i) {
         if (i > 0) {
             text += ' ';
         }
         if (i < bytes.size()) {
-            text += digits[bytes[i] >> 4];
-            text += digits[bytes[i] & 0x0F];
+            AppendHexByte(text, bytes[i]);
         } else {
             text += "--";
         }
@@ -36,7 +35,8 @@ FileGlimpse Glimpse(const std::string& path, FileSystem& files) {
     try {
         FileHandle file = FileHandle::OpenForReading(path, files);
         HeaderBytes header{};
-        glimpse.header.assign(header.begin(), header.begin() + file.ReadAt(0, header));
+        glimpse.header.assign(header.begin(),
+                              header.begin() + file.ReadAt(signatureOffset, header));
         glimpse.size = file.size();
         glimpse.exists = true;
         file.Close();
@@ -48,8 +48,8 @@ FileGlimpse Glimpse(const std::string& path, FileSystem& files) {
 
 std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
                             const FileGlimpse& after) {
-    return (before.exists ? "writes " : "creates ") + path + ": header " + HexBytes(before.header) +
-           " -> " + HexBytes(after.header);
+    return (before.exists ? "writes " : "creates ") + path + ": header " +
+           HeaderHex(before.header) + " -> " + HeaderHex(after.header);
 }
 
 std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,

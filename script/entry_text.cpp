@@ -1,5 +1,7 @@
 #include "script/entry_text.h"
 
+#include "core/hex_bytes.h"
+
 namespace ombrix {
 namespace {
 
@@ -24,15 +26,13 @@ std::string MalformedEntryReason(std::size_t number, std::string_view entry) {
 }
 
 std::string PrintableLine(std::string_view text) {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string line;
     line.reserve(text.size());
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             line += "\\x";
-            line += digits[byte >> 4];
-            line += digits[byte & 0x0F];
+            AppendHexByte(line, byte);
         } else {
             line += c;
         }

@@ -55,6 +55,9 @@ TEST(HeaderReport, DetectsTheFormatAndTheSizeTheHeaderCounts) {
                   HeaderFormat::nes20, 16 + 512 + 3 * kib + 8 * 1},
              Case{"NES 2.0 beyond 64 bits", MakeHeader(63 << 2 | 3, 0, {0, 0x08, 0, 0x0F}),
                   HeaderFormat::nes20, UINT64_MAX},
+             // Exact while it fits in 64 bits, however large the exponent.
+             Case{"NES 2.0 exponent 62", MakeHeader(62 << 2 | 1, 0, {0, 0x08, 0, 0x0F}),
+                  HeaderFormat::nes20, 16 + (std::uint64_t{3} << 62)},
          }) {
         SCOPED_TRACE(c.name);
         HeaderReport report = DescribeHeader(c.header, c.expectedSize);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+// Appends the two upper-case hexadecimal digits of `byte` ("0A", "FF").
+void AppendHexByte(std::string& text, std::uint8_t byte);
+
+// The bytes as two upper-case hexadecimal digits each, `separator` between
+// them ("4E 45 53 1A" with a blank).
+std::string HexBytes(std::span<const std::uint8_t> bytes, std::string_view separator = "");
+
+}  // namespace ombrix
