@@ -294,10 +294,11 @@ struct ApplicationLook {
     QFont font = QApplication::font();
     QString style = QApplication::style()->name();
 
-    ApplicationLook(double points, const QString& styleName) {
+    ApplicationLook(double points, const QString& styleName, int stretch = QFont::Unstretched) {
         QApplication::setStyle(QStyleFactory::create(styleName));
         QFont sized = font;
         sized.setPointSizeF(points);
+        sized.setStretch(stretch);
         QApplication::setFont(sized);
     }
     ~ApplicationLook() {
@@ -309,10 +310,19 @@ struct ApplicationLook {
 void MainFormTest::theFormFitsTheApplicationFont_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("style");
-    for (double points : {7.0, 9.0, 14.0}) {
-        for (const char* style : {"Fusion", "Windows"}) {
-            QTest::addRow("%g pt, %s", points, style) << points << QString(style);
+    QTest::addColumn<int>("stretch");
+    for (const char* style : {"Fusion", "Windows"}) {
+        for (double points : {7.0, 9.0, 14.0}) {
+            QTest::addRow("%g pt, %s", points, style)
+                << points << QString(style) << int(QFont::Unstretched);
         }
+        // Narrow letters at a large size: the height of a line sizes the form,
+        // and a frame's caption, which must clear the frame's first row, needs
+        // more of it than any control does.
+        QTest::addRow("20 pt condensed, %s", style)
+            << 20.0 << QString(style) << int(QFont::UltraCondensed);
+        QTest::addRow("28 pt condensed, %s", style)
+            << 28.0 << QString(style) << int(QFont::ExtraCondensed);
     }
 }
 
@@ -323,7 +333,8 @@ void MainFormTest::theFormFitsTheApplicationFont_data() {
 void MainFormTest::theFormFitsTheApplicationFont() {
     QFETCH(double, points);
     QFETCH(QString, style);
-    ApplicationLook look(points, style);
+    QFETCH(int, stretch);
+    ApplicationLook look(points, style, stretch);
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
@@ -353,6 +364,7 @@ void MainFormTest::theFormFitsTheApplicationFont() {
     }
     QCOMPARE(otherFonts, QStringList());
     QCOMPARE(QApplication::font().pointSizeF(), points);
+    QCOMPARE(QApplication::font().stretch(), stretch);
 
     QStyle* shown = w.form.style();
     QCOMPARE(shown->name(), style.toLower());
