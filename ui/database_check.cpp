@@ -1,17 +1,45 @@
 #include "ui/database_check.h"
 
 #include <QMetaObject>
+#include <memory>
 
 #include "core/failure.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_line.h"
+#include "gamedb/game_database.h"
 #include "gamedb/read_game_database.h"
 #include "ui/qt_text.h"
 
 namespace ombrix {
+namespace {
+
+// Keeps the database once read, or why it could not be read, for the checks after.
+DatabaseCheck::LineFor DatabaseLines(std::string databasePath) {
+    struct Read {
+        std::optional<GameDatabase> database;
+        std::string unreadable;
+    };
+    auto read = std::make_shared<Read>();
+    return [databasePath = std::move(databasePath), read](const std::string& romPath) {
+        if (!read->database && read->unreadable.empty()) {
+            try {
+                read->database.emplace(ReadGameDatabase(databasePath));
+            } catch (const Failure& failure) {
+                read->unreadable = std::string("Database unreadable: ") + failure.what();
+            }
+        }
+        return read->database ? DatabaseLine(CheckRomFile(*read->database, romPath))
+                              : read->unreadable;
+    };
+}
+
+}  // namespace
 
 DatabaseCheck::DatabaseCheck(std::string databasePath, QObject* parent)
-    : QObject(parent), databasePath_(std::move(databasePath)) {}
+    : DatabaseCheck(DatabaseLines(std::move(databasePath)), parent) {}
+
+DatabaseCheck::DatabaseCheck(LineFor lineFor, QObject* parent)
+    : QObject(parent), lineFor_(std::move(lineFor)) {}
 
 DatabaseCheck::~DatabaseCheck() {
     {
@@ -56,7 +84,7 @@ void DatabaseCheck::Work() {
             pending_.reset();
             request = request_;
         }
-        QString line = FromText(LineFor(path));
+        QString line = FromText(lineFor_(path));
         // Delivered on the window's thread, and only if no request came since.
         QMetaObject::invokeMethod(
             this,
@@ -72,17 +100,6 @@ void DatabaseCheck::Work() {
             },
             Qt::QueuedConnection);
     }
-}
-
-std::string DatabaseCheck::LineFor(const std::string& path) {
-    if (!database_ && unreadable_.empty()) {
-        try {
-            database_.emplace(ReadGameDatabase(databasePath_));
-        } catch (const Failure& failure) {
-            unreadable_ = std::string("Database unreadable: ") + failure.what();
-        }
-    }
-    return database_ ? DatabaseLine(CheckRomFile(*database_, path)) : unreadable_;
 }
 
 }  // namespace ombrix

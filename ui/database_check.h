@@ -4,23 +4,26 @@
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "gamedb/game_database.h"
-
 namespace ombrix {
 
 // Checks loaded ROMs against the NES 2.0 database on a thread of its own, so
 // that neither reading the database nor hashing a ROM holds up the window.
-// The database is read on the first check, not at start-up.
 class DatabaseCheck : public QObject {
     Q_OBJECT
 
   public:
+    // The status line's text for the ROM at a path; called on the check's thread only.
+    using LineFor = std::function<std::string(const std::string& romPath)>;
+
+    // Reads the database on the first check, not at start-up.
     explicit DatabaseCheck(std::string databasePath, QObject* parent = nullptr);
+    explicit DatabaseCheck(LineFor lineFor, QObject* parent = nullptr);
     // Waits for the check under way, if any.
     ~DatabaseCheck() override;
     DatabaseCheck(const DatabaseCheck&) = delete;
@@ -38,17 +41,13 @@ class DatabaseCheck : public QObject {
 
   private:
     void Work();
-    std::string LineFor(const std::string& path);
 
-    const std::string databasePath_;
+    const LineFor lineFor_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::string> pending_;
     std::uint64_t request_ = 0;
     bool stopping_ = false;
-    // Only the worker touches these.
-    std::optional<GameDatabase> database_;
-    std::string unreadable_;
     std::thread worker_;
 };
 
