@@ -96,8 +96,8 @@ void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation 
 
 }  // namespace
 
-int ExecuteCommand(ScriptContext& context, const std::string& command,
-                   const std::string& argument) {
+bool ExecuteCommand(ScriptContext& context, const std::string& command,
+                    const std::string& argument) {
     try {
         std::string word = UpperCaseText(TrimmedText(command));
         // Keywords and keys are read upper-cased; paths keep the script's
@@ -159,9 +159,9 @@ int ExecuteCommand(ScriptContext& context, const std::string& command,
         }
     } catch (const Failure& failure) {
         context.failure = failure.text();
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace ombrix

@@ -7,8 +7,9 @@
 namespace ombrix {
 
 // Runs one script command (OPEN, SAVE, IS, CLEAN, SET), recognised in any
-// letter case; an unknown word or SET key does nothing. Returns 1 when the
-// command ran to its end, 0 when it failed. Shows no message of its own.
-int ExecuteCommand(ScriptContext& context, const std::string& command, const std::string& argument);
+// letter case; an unknown word or SET key does nothing. Returns whether the
+// command ran to its end. Shows no message of its own.
+bool ExecuteCommand(ScriptContext& context, const std::string& command,
+                    const std::string& argument);
 
 }  // namespace ombrix

@@ -89,7 +89,7 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
         } catch (const InvalidArgument&) {
             return Aborted(prompts, options, MalformedEntryReason(number, entry));
         }
-        if (ExecuteCommand(context, split.head, split.tail) == 0) {
+        if (!ExecuteCommand(context, split.head, split.tail)) {
             prompts.ShowMessage("Script error, execution halted.\rLine " +
                                     SignedNumberText(static_cast<double>(number)),
                                 "Script Error", MessageIcon::critical, MessageButtons::ok);

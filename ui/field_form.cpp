@@ -16,6 +16,7 @@
 #include "ui/typing_limit_validator.h"
 
 namespace ombrix {
+namespace {
 
 enum class Kind { frame, label, textBox, nameBox, checkBox };
 
@@ -34,8 +35,6 @@ struct Control {
     int typingLimit = 0;  // 0: the user cannot type into it
     const char* accessibleName = nullptr;
 };
-
-namespace {
 
 constexpr Control controls[] = {
     {"Frame3", Kind::frame, nullptr, "Size Info", 120, 120, 1815, 975},
@@ -108,6 +107,11 @@ QWidget* NewControl(const Control& c, QWidget* container) {
 }
 
 }  // namespace
+
+struct FieldForm::Placed {
+    const Control* control;
+    QWidget* widget;
+};
 
 FieldForm::FieldForm(FieldPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
     setObjectName(QStringLiteral("client"));

@@ -11,8 +11,6 @@ class QLineEdit;
 
 namespace ombrix {
 
-struct Control;
-
 // The window's form: three frames with their labels, text boxes and check
 // boxes, placed on a twips grid at one scale for the whole form. The panel is
 // the model: the controls mirror every change of it and hand the user's
@@ -44,10 +42,8 @@ class FieldForm : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    struct Placed {
-        const Control* control;
-        QWidget* widget;
-    };
+    // A control of the form's table and the widget made for it.
+    struct Placed;
 
     void BuildControls();
     void BindFields();

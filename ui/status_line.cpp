@@ -60,19 +60,20 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
 }
 
 void StatusLine::Show(Part part, const QString& text) {
-    parts_.at(static_cast<std::size_t>(part)) = text;
+    parts_[part] = text;
     Refit();
 }
 
 QString StatusLine::Text(Part part) const {
-    return parts_.at(static_cast<std::size_t>(part));
+    auto found = parts_.find(part);
+    return found == parts_.end() ? QString() : found->second;
 }
 
 QString StatusLine::WholeText() const {
     QStringList shown;
-    for (const QString& part : parts_) {
-        if (!part.isEmpty()) {
-            shown << part;
+    for (const auto& [part, text] : parts_) {
+        if (!text.isEmpty()) {
+            shown << text;
         }
     }
     return shown.join(u'\n');

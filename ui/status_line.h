@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QLabel>
-#include <array>
+#include <map>
 
 namespace ombrix {
 
@@ -16,7 +16,6 @@ class StatusLine : public QLabel {
 
   public:
     enum class Part { event, header, database };
-    static constexpr int partCount = 3;
     // Enough for a short event and the longest report of a real header at the
     // narrowest window; a window that has a database adds one for its line.
     static constexpr int shownLines = 3;
@@ -39,7 +38,8 @@ class StatusLine : public QLabel {
   private:
     void Refit();
 
-    std::array<QString, partCount> parts_;
+    // In the order of Part, which is the order they are shown in.
+    std::map<Part, QString> parts_;
     int shownLines_ = shownLines;
 };
 

@@ -16,7 +16,7 @@ using testing::TempDir;
 
 class ExecuteCommandTest : public ::testing::Test {
   protected:
-    int Run(const std::string& command, const std::string& argument) {
+    bool Run(const std::string& command, const std::string& argument) {
         return ExecuteCommand(context, command, argument);
     }
 
@@ -46,7 +46,7 @@ TEST_F(ExecuteCommandTest, SetChecksAndUnchecksTheFlagBoxes) {
              SetCase{"HM TRUE ", 1, 0, 0, 0, 0},  // the argument is trimmed first
          }) {
         SCOPED_TRACE("SET " + c.argument);
-        EXPECT_EQ(Run("SET", c.argument), 1);
+        EXPECT_TRUE(Run("SET", c.argument));
         EXPECT_EQ(panel.hm(), c.hm);
         EXPECT_EQ(panel.vm(), c.vm);
         EXPECT_EQ(panel.vram(), c.vram);
@@ -76,28 +76,28 @@ TEST_F(ExecuteCommandTest, ASecondWordMissingFailsTheCommand) {
     for (auto [command, argument] :
          {std::pair{"SET", "HM"}, std::pair{"IS", "ZELDA"}, std::pair{"set", ""}}) {
         SCOPED_TRACE(std::string(command) + " " + argument);
-        EXPECT_EQ(Run(command, argument), 0);
+        EXPECT_FALSE(Run(command, argument));
     }
     EXPECT_TRUE(prompts.calls.empty()) << "commands show no message of their own";
 }
 
 TEST_F(ExecuteCommandTest, UnknownWordsDoNothing) {
     panel.SetPrg("1");
-    EXPECT_EQ(Run("FOO", "BAR"), 1);
-    EXPECT_EQ(Run("REM", "this script cleans headers"), 1);
-    EXPECT_EQ(Run("OPENX", "game.nes"), 1);
+    EXPECT_TRUE(Run("FOO", "BAR"));
+    EXPECT_TRUE(Run("REM", "this script cleans headers"));
+    EXPECT_TRUE(Run("OPENX", "game.nes"));
     EXPECT_EQ(panel.prg(), "1");
 }
 
 TEST_F(ExecuteCommandTest, OpenLoadsThePathInAnyCaseAndLeavesRomPath) {
     testing::WriteFileBytes(dir.File("Game.nes"), std::string("NES\x1a\x02\x01\x41\x00", 8));
     panel.SetRomPath("/chosen/by/load.nes");
-    EXPECT_EQ(Run("open", "  game.NES  "), 1);
+    EXPECT_TRUE(Run("open", "  game.NES  "));
     EXPECT_EQ(panel.prg(), "2");
     EXPECT_EQ(panel.mapper(), "4");
     EXPECT_TRUE(panel.vm());
     EXPECT_EQ(panel.romPath(), "/chosen/by/load.nes");
-    EXPECT_EQ(Run("OPEN", "missing.nes"), 0);
+    EXPECT_FALSE(Run("OPEN", "missing.nes"));
     EXPECT_FALSE(testing::FileExists(dir.File("MISSING.NES")));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ExecuteCommandTest, SaveWritesWithoutChecksAndClearsThePanel) {
     Run("SET", "CHR 0");
     Run("SET", "MAP 300");
     Run("SET", "VM TRUE");
-    EXPECT_EQ(Run("save", "Game.Nes"), 1);
+    EXPECT_TRUE(Run("save", "Game.Nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")),
               std::string("XXXX\x64\x00\x21\x10TAILTAIL", 16) + data);
     EXPECT_EQ(panel.romPath(), "");
@@ -117,7 +117,7 @@ TEST_F(ExecuteCommandTest, SaveWritesWithoutChecksAndClearsThePanel) {
     EXPECT_TRUE(prompts.calls.empty());
 
     // The cleared panel is what a second SAVE writes: vm stays checked.
-    EXPECT_EQ(Run("SAVE", "game.nes"), 1);
+    EXPECT_TRUE(Run("SAVE", "game.nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")),
               std::string("XXXX\x00\x00\x01\x00TAILTAIL", 16) + data);
 }
@@ -125,33 +125,33 @@ TEST_F(ExecuteCommandTest, SaveWritesWithoutChecksAndClearsThePanel) {
 TEST_F(ExecuteCommandTest, SaveOfAValueThatIsNoByteFailsAndWritesNothing) {
     testing::WriteFileBytes(dir.File("game.nes"), "XXXX\x01\x01\x01\x01");
     Run("SET", "PRG 300");
-    EXPECT_EQ(Run("SAVE", "game.nes"), 0);
+    EXPECT_FALSE(Run("SAVE", "game.nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")), "XXXX\x01\x01\x01\x01");
     EXPECT_EQ(panel.prg(), "300");
 }
 
 TEST_F(ExecuteCommandTest, SaveAndCleanCreateNewFilesUnderUpperCaseNames) {
     Run("SET", "PRG 1");
-    EXPECT_EQ(Run("SAVE", "new.nes"), 1);
+    EXPECT_TRUE(Run("SAVE", "new.nes"));
     EXPECT_TRUE(testing::FileExists(dir.File("NEW.NES")));
-    EXPECT_EQ(Run("CLEAN", "other.nes"), 1);
+    EXPECT_TRUE(Run("CLEAN", "other.nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("OTHER.NES")), "NES\x1a" + std::string(12, '\0'));
 }
 
 TEST_F(ExecuteCommandTest, CleanRewritesSignatureAndTail) {
     testing::WriteFileBytes(dir.File("Game.nes"), "XXXX\x01\x02\x03\x04TAILTAILdata");
     panel.SetPrg("5");
-    EXPECT_EQ(Run("CLEAN", "game.nes"), 1);
+    EXPECT_TRUE(Run("CLEAN", "game.nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("Game.nes")),
               "NES\x1a\x01\x02\x03\x04" + std::string(8, '\0') + "data");
     EXPECT_EQ(panel.prg(), "5");
-    EXPECT_EQ(Run("CLEAN", "no/such/dir.nes"), 0);
+    EXPECT_FALSE(Run("CLEAN", "no/such/dir.nes"));
 }
 
 TEST_F(ExecuteCommandTest, IsTakesOneTitleWordAndTheRestAsPath) {
-    EXPECT_EQ(Run("IS", "Zelda zelda.txt"), 1);
+    EXPECT_TRUE(Run("IS", "Zelda zelda.txt"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("ZELDA.TXT")).substr(0, 7), "ZELDA\r\n");
-    EXPECT_EQ(Run("is", "Legend of Zelda z.txt"), 1);
+    EXPECT_TRUE(Run("is", "Legend of Zelda z.txt"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("OF ZELDA Z.TXT")).substr(0, 8), "LEGEND\r\n");
     EXPECT_TRUE(prompts.calls.empty());
 }

@@ -99,16 +99,16 @@ TEST_F(FolderIndexTest, AScriptFindsAFileRenamedBehindItsBack) {
     FieldPanel panel;
     testing::ScriptedPrompts prompts;
     ScriptContext context{panel, prompts, dir.path()};
-    ASSERT_EQ(ExecuteCommand(context, "OPEN", "roms/GAME.NES"), 1);
+    ASSERT_TRUE(ExecuteCommand(context, "OPEN", "roms/GAME.NES"));
     EXPECT_EQ(panel.mapper(), "4");
     std::filesystem::rename(dir.File("Roms/Game.nes"), dir.File("Roms/gAME.nes"));
     testing::WriteFileBytes(dir.File("Roms/gAME.nes"), std::string("NES\x1a\x10\x00\x12\xf0", 8));
-    EXPECT_EQ(ExecuteCommand(context, "OPEN", "roms/GAME.NES"), 1);
+    EXPECT_TRUE(ExecuteCommand(context, "OPEN", "roms/GAME.NES"));
     EXPECT_EQ(panel.mapper(), "241");
     EXPECT_EQ(panel.prg(), "16");
     // Gone for good: the entry fails as it always did.
     std::filesystem::remove(dir.File("Roms/gAME.nes"));
-    EXPECT_EQ(ExecuteCommand(context, "OPEN", "roms/GAME.NES"), 0);
+    EXPECT_FALSE(ExecuteCommand(context, "OPEN", "roms/GAME.NES"));
     EXPECT_TRUE(prompts.calls.empty());
 }
 
