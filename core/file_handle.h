@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_path.h"
 #include "core/file_system.h"
 
 namespace ombrix {
@@ -20,14 +19,14 @@ namespace ombrix {
 class FileHandle {
   public:
     // An existing regular file for reading; never creates one, never waits.
-    static FileHandle OpenForReading(const FilePath& name, FileSystem& files = SystemFiles());
+    static FileHandle OpenForReading(const std::string& path, FileSystem& files = SystemFiles());
     // An existing file of any kind that is read from its start to its end: a
     // regular file, a pipe, a terminal. A named pipe waits for its writer.
     static FileHandle OpenStream(const std::string& path, FileSystem& files = SystemFiles());
     // A regular file for reading and writing in place. A missing file is
     // created empty, and removed again unless Close succeeds, so a failed
     // operation leaves no file behind that it made.
-    static FileHandle OpenForUpdate(const FilePath& name, FileSystem& files = SystemFiles());
+    static FileHandle OpenForUpdate(const std::string& path, FileSystem& files = SystemFiles());
 
     explicit FileHandle(std::unique_ptr<OpenFile> file) : file_(std::move(file)) {}
 
@@ -58,8 +57,6 @@ class FileHandle {
     std::uint64_t size() const { return file_->size(); }
 
   private:
-    static FileHandle OpenNamed(const FilePath& name, FileSystem& files, FileAccess access);
-
     std::unique_ptr<OpenFile> file_;
 };
 

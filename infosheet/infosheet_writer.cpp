@@ -77,9 +77,9 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 }
 
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const FilePath& path, FileSystem& files) {
+                    const std::string& title, const std::string& path, FileSystem& files) {
     std::string sheetTitle = title;
-    FilePath sheetPath = path;
+    std::string sheetPath = path;
     if (interactive == 1) {
         if (ExactEquals(panel.romPath(), "")) {
             return;
@@ -91,7 +91,7 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
         }
         std::string initial = baseName + ".txt";
         sheetPath = prompts.ChooseFile(ChooserMode::save, "", initial);
-        if (ExactEquals(sheetPath.path, "") || ExactEquals(sheetPath.path, initial)) {
+        if (ExactEquals(sheetPath, "") || ExactEquals(sheetPath, initial)) {
             return;
         }
     }

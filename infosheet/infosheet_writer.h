@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "core/file_path.h"
 #include "core/file_system.h"
 
 namespace ombrix {
@@ -21,7 +20,7 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
 // when no ROM was chosen or the user cancels. The panel is only read.
 // Through a dry run the sheet goes into it, not into the file.
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
-                    const std::string& title, const FilePath& path,
+                    const std::string& title, const std::string& path,
                     FileSystem& files = SystemFiles());
 
 // File, Create Infosheet.

@@ -9,8 +9,8 @@
 
 namespace ombrix {
 
-void CleanHeader(Prompts& prompts, const FilePath& path, int interactive, FileSystem& files) {
-    if (ExactEquals(path.path, "")) {
+void CleanHeader(Prompts& prompts, const std::string& path, int interactive, FileSystem& files) {
+    if (ExactEquals(path, "")) {
         return;
     }
     FileHandle file = FileHandle::OpenForUpdate(path, files);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/file_path.h"
 #include "core/file_system.h"
 
 namespace ombrix {
@@ -15,7 +14,7 @@ class Prompts;
 // file is created. An empty path does nothing. With `interactive` 1 a closing
 // message follows. The panel is not touched.
 // Through a dry run the bytes go into it, not into the file.
-void CleanHeader(Prompts& prompts, const FilePath& path, int interactive,
+void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.

@@ -29,7 +29,7 @@ void ShowFields(FieldPanel& panel, const HeaderBytes& header) {
 
 }  // namespace
 
-void LoadHeader(FieldPanel& panel, const FilePath& path, FileSystem& files) {
+void LoadHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
     HeaderBytes header{};
     FileHandle file = FileHandle::OpenForReading(path, files);
     file.ReadAt(prgOffset, std::span(header).subspan<prgOffset, fieldBytesSize>());

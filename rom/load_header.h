@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "core/file_path.h"
 #include "core/file_system.h"
 #include "rom/header_report.h"
 
@@ -17,7 +16,7 @@ class Prompts;
 // end of a short file read as 0. Throws FileError before any field changes
 // when the file cannot be opened or read; never creates a file.
 // Through a dry run, what earlier dry writes left is read.
-void LoadHeader(FieldPanel& panel, const FilePath& path, FileSystem& files = SystemFiles());
+void LoadHeader(FieldPanel& panel, const std::string& path, FileSystem& files = SystemFiles());
 
 // File, Load: asks for a ".nes" file, keeps the answer in `romPath` (also a
 // cancel's "*.nes") and loads it unless the chooser was cancelled. The one

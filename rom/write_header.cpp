@@ -68,7 +68,7 @@ std::string MapperHex(const std::string& text) {
 
 }  // namespace
 
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files) {
     bool clean = false;
     if (interactive == 1) {

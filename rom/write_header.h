@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/file_path.h"
 #include "core/file_system.h"
 
 namespace ombrix {
@@ -17,7 +16,7 @@ class Prompts;
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
 // Through a dry run the bytes go into it, not into the file.
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const FilePath& path, int interactive,
+void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.

@@ -78,20 +78,16 @@ void Written(ScriptContext& context, const std::string& path, Write write, Descr
     context.done = describe(before, Glimpse(path, *context.dryRun));
 }
 
-// Runs `operation` on the file a script path names: given the path as the
-// file operations take it and, in a dry run, the file it names. A dry run
-// must say which file it means before it runs, so there the path is matched
-// first; a real run leaves that to the open, which costs nothing more for a
-// path spelled as on disk.
+// Runs `operation` on the file a script path names: given the path and the
+// files through which it opens the file the path names and, in a dry run,
+// that file. A dry run must say which file it means before it runs, so there
+// the path is resolved first; a real run leaves that to the open, which
+// costs nothing more for a path spelled as on disk.
 template <typename Operation>
-void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
-    ScriptPath path(context.folders, context.directory, spelled);
-    if (context.dryRun == nullptr) {
-        operation(path.name(), std::string());
-        return;
-    }
-    std::string shown = path.Resolved();
-    operation(FilePath(shown, path), shown);
+void OnScriptFile(ScriptContext& context, FileSystem& files, const std::string& spelled,
+                  Operation operation) {
+    ScriptPath path(files, context.folders, context.directory, spelled);
+    operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
 }
 
 }  // namespace
@@ -110,20 +106,20 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
             context.done = "unknown command, does nothing";
         }
         if (ExactEquals(word, "OPEN")) {
-            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
-                LoadHeader(context.panel, path, files);
+            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
+                LoadHeader(context.panel, path.path(), path);
                 if (dryRun != nullptr) {
                     context.done = "reads " + shown;
                 }
             });
         }
         if (ExactEquals(word, "SAVE")) {
-            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
+            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
                 // Only a dry run says so; the panel is read before the write resets it.
                 std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
                 Written(
                     context, shown,
-                    [&] { WriteHeader(context.panel, context.prompts, path, 0, files); },
+                    [&] { WriteHeader(context.panel, context.prompts, path.path(), 0, path); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         std::string text = HeaderWriteText(shown, before, after);
                         return empty.empty() ? text : text + "; " + empty;
@@ -132,13 +128,13 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         }
         if (ExactEquals(word, "IS")) {
             std::string title = SplitAtFirstBlank(upper).head;
-            OnScriptFile(context, SplitAtFirstBlank(spelled).tail,
-                         [&](const FilePath& path, const std::string& shown) {
+            OnScriptFile(context, files, SplitAtFirstBlank(spelled).tail,
+                         [&](ScriptPath& path, const std::string& shown) {
                              Written(
                                  context, shown,
                                  [&] {
-                                     WriteInfosheet(context.panel, context.prompts, 0, title, path,
-                                                    files);
+                                     WriteInfosheet(context.panel, context.prompts, 0, title,
+                                                    path.path(), path);
                                  },
                                  [&](const FileGlimpse& before, const FileGlimpse& after) {
                                      return InfosheetWriteText(shown, before, after);
@@ -146,9 +142,9 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
                          });
         }
         if (ExactEquals(word, "CLEAN")) {
-            OnScriptFile(context, spelled, [&](const FilePath& path, const std::string& shown) {
+            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
                 Written(
-                    context, shown, [&] { CleanHeader(context.prompts, path, 0, files); },
+                    context, shown, [&] { CleanHeader(context.prompts, path.path(), 0, path); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         return HeaderWriteText(shown, before, after);
                     });

@@ -1,8 +1,5 @@
 #include "script/folder_index.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -81,21 +78,11 @@ void AppendUpperCased(std::string& path, std::string_view rest) {
     }
 }
 
-void List(Folder& folder, const std::string& path) {
+void List(Folder& folder, const std::string& path, FileSystem& files) {
     folder.tried = true;
-    DIR* listing = ::opendir(path.c_str());
-    if (listing == nullptr) {
-        folder.error = errno;
-        return;
-    }
-    // A read error ends the listing with the names read so far.
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            folder.listed.push_back(folder.Add(name, entry->d_type == DT_DIR));
-        }
-    }
-    ::closedir(listing);
+    folder.error = files.List(path, [&](std::string_view name, bool isDirectory) {
+        folder.listed.push_back(folder.Add(name, isDirectory));
+    });
     std::sort(folder.listed.begin(), folder.listed.end(),
               [](const Folder::Entry& a, const Folder::Entry& b) { return a.fold < b.fold; });
 }
@@ -127,16 +114,17 @@ struct Found {
 // ignored: of several, the one spelled so, else the upper-case one. The
 // upper-cased spelling when none matches or the folder cannot be read.
 // Nothing when several match and none wins.
-std::optional<Found> Lookup(Folder& folder, const std::string& path, std::string_view spelled) {
+std::optional<Found> Lookup(Folder& folder, const std::string& path, std::string_view spelled,
+                            FileSystem& files) {
     if (!folder.tried) {
-        List(folder, path);
+        List(folder, path, files);
     }
     std::string upper = UpperCaseText(spelled);
     if (folder.error != 0) {
         // A folder that may not be read can still be passed through.
         std::string below = path;
         Append(below, upper);
-        bool exists = !NothingBelow(folder.error) && ::access(below.c_str(), F_OK) == 0;
+        bool exists = !NothingBelow(folder.error) && files.Exists(below);
         return Found{upper, exists};
     }
     std::size_t fold = std::hash<std::string>()(upper);
@@ -177,7 +165,8 @@ std::optional<Found> Lookup(Folder& folder, const std::string& path, std::string
 FolderIndex::FolderIndex() = default;
 FolderIndex::~FolderIndex() = default;
 
-FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std::string& spelled) {
+FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std::string& spelled,
+                                        FileSystem& files) {
     bool absolute = !spelled.empty() && spelled.front() == '/';
     Match match;
     match.path = absolute ? "/" : directory;
@@ -209,7 +198,7 @@ FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std:
                 folder = Up(*folder);
             }
         } else {
-            std::optional<Found> found = Lookup(*folder, match.path, component);
+            std::optional<Found> found = Lookup(*folder, match.path, component, files);
             if (!found) {
                 std::string whole = absolute ? "" : directory;
                 Append(whole, spelled);

@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/file_system.h"
+
 namespace ombrix {
 
 // What one script run has learnt of the folders its paths lead through, so
@@ -31,9 +33,11 @@ class FolderIndex {
     FolderIndex(const FolderIndex&) = delete;
     FolderIndex& operator=(const FolderIndex&) = delete;
 
-    // `spelled` matched name by name, from `directory` when it is relative.
-    // Throws FileError when several files match a name and none wins.
-    Match Resolve(const std::string& directory, const std::string& spelled);
+    // `spelled` matched name by name, from `directory` when it is relative,
+    // with the folders listed through `files`. Throws FileError when several
+    // files match a name and none wins.
+    Match Resolve(const std::string& directory, const std::string& spelled,
+                  FileSystem& files = SystemFiles());
     // The file `match` names has been opened: it exists now, whether the run
     // created it or found it.
     void Opened(const Match& match);

@@ -1,8 +1,9 @@
 #include "script/script_path.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <utility>
+
+#include "core/failure.h"
 
 namespace ombrix {
 namespace {
@@ -20,42 +21,85 @@ std::string AsItStands(const std::string& scriptDirectory, const std::string& sp
 
 std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled) {
     FolderIndex folders;
-    return ScriptPath(folders, scriptDirectory, spelled).Resolved();
+    return ScriptPath(SystemFiles(), folders, scriptDirectory, spelled).Resolved();
 }
 
-ScriptPath::ScriptPath(FolderIndex& folders, std::string scriptDirectory, std::string spelled)
-    : folders_(folders), directory_(std::move(scriptDirectory)), spelled_(std::move(spelled)) {}
+ScriptPath::ScriptPath(FileSystem& files, FolderIndex& folders, std::string scriptDirectory,
+                       std::string spelled)
+    : files_(files),
+      folders_(folders),
+      directory_(std::move(scriptDirectory)),
+      spelled_(std::move(spelled)),
+      asWritten_(AsItStands(directory_, spelled_)) {}
 
-FilePath ScriptPath::name() {
-    return FilePath(AsItStands(directory_, spelled_), *this);
+template <typename Names>
+void ScriptPath::Resolve(Names names) {
+    if (found_ != Found::notYet) {
+        return;
+    }
+    // A NUL byte would cut the path short for the system: such a path stands
+    // as written, and its open fails on it before any match.
+    if (asWritten_.find('\0') != std::string::npos || names(asWritten_)) {
+        found_ = Found::asWritten;
+        return;
+    }
+    match_ = folders_.Resolve(directory_, spelled_, files_);
+    found_ = Found::matched;
 }
 
 std::string ScriptPath::Resolved() {
-    std::string direct = AsItStands(directory_, spelled_);
-    // A NUL byte would cut the path short for the system; the open refuses
-    // such a path as it stands, before any match, and so is it named here.
-    if (direct.find('\0') != std::string::npos || ::access(direct.c_str(), F_OK) == 0) {
-        return direct;
+    Resolve([this](const std::string& path) { return files_.Exists(path); });
+    return found_ == Found::asWritten ? asWritten_ : match_.path;
+}
+
+std::unique_ptr<OpenFile> ScriptPath::Open(const std::string& path, FileAccess access) {
+    if (path != asWritten_) {
+        return files_.Open(path, access);
     }
-    return Match(direct);
-}
-
-std::string ScriptPath::Match(const std::string&) {
-    match_ = folders_.Resolve(directory_, spelled_);
-    return match_.path;
-}
-
-std::string ScriptPath::Rematch(const std::string& path) {
-    // Only a file the listing held can have gone behind the run's back.
-    if (!match_.listed) {
-        return path;
+    std::unique_ptr<OpenFile> opened;
+    Resolve([&](const std::string& asWritten) {
+        opened = files_.OpenIfExists(asWritten, access);
+        return opened != nullptr;
+    });
+    if (found_ == Found::matched) {
+        return OpenMatch(access);
     }
-    folders_.Forget();
-    return Match(path);
+    return opened ? std::move(opened) : files_.Open(asWritten_, access);
 }
 
-void ScriptPath::Opened(const std::string&) {
+std::unique_ptr<OpenFile> ScriptPath::OpenMatch(FileAccess access) {
+    try {
+        std::unique_ptr<OpenFile> file = files_.Open(match_.path, access);
+        folders_.Opened(match_);
+        return file;
+    } catch (const FileError& error) {
+        // Only a file the listing held can have gone behind the run's back.
+        std::string gone = match_.path;
+        if (error.errorNumber() != ENOENT || !match_.listed) {
+            throw;
+        }
+        folders_.Forget();
+        match_ = folders_.Resolve(directory_, spelled_, files_);
+        if (match_.path == gone) {
+            throw;
+        }
+    }
+    std::unique_ptr<OpenFile> file = files_.Open(match_.path, access);
     folders_.Opened(match_);
+    return file;
+}
+
+std::unique_ptr<OpenFile> ScriptPath::OpenIfExists(const std::string& path, FileAccess access) {
+    return Exists(path) ? Open(path, access) : nullptr;
+}
+
+bool ScriptPath::Exists(const std::string& path) {
+    return files_.Exists(path == asWritten_ ? Resolved() : path);
+}
+
+int ScriptPath::List(const std::string& folder,
+                     const std::function<void(std::string_view name, bool folder)>& each) {
+    return files_.List(folder, each);
 }
 
 }  // namespace ombrix

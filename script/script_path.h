@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "core/file_path.h"
+#include "core/file_system.h"
 #include "script/folder_index.h"
 
 namespace ombrix {
@@ -20,29 +21,46 @@ namespace ombrix {
 // Throws FileError when no single file can be chosen.
 std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled);
 
-// A path of one script entry as the file operations open it: as it stands,
-// and only when that names no file, matched by the rules above through the
-// folders the run has listed. A file it has listed that has gone makes the
-// run list its folders afresh.
-class ScriptPath final : public PathMatcher {
+// The path of one script entry, resolved once by the rules above, and the
+// run's files as the entry's file operation sees them: opening path() opens
+// the file it names, and every other path is passed through. Whichever comes
+// first, Resolved or an open, resolves it through the folders the run has
+// listed. An open tries the path as it stands by opening it, so a path
+// spelled as on disk costs nothing more than that open. A file the run has
+// listed that has gone makes the run list its folders afresh, once.
+class ScriptPath final : public FileSystem {
   public:
-    ScriptPath(FolderIndex& folders, std::string scriptDirectory, std::string spelled);
+    ScriptPath(FileSystem& files, FolderIndex& folders, std::string scriptDirectory,
+               std::string spelled);
 
-    // What the file operations take; valid while this lives.
-    FilePath name();
-    // The file the path names, found before anything opens it: as it stands
-    // when that names a file, else matched. For a dry run, which says what it
-    // would do; it costs a check that the open saves.
+    // The path as the file operations are given it: as the script wrote it,
+    // taken in the script's folder.
+    const std::string& path() const { return asWritten_; }
+    // The file the path names, found before anything opens it, for a dry run
+    // to say which; the open that follows opens that file.
     std::string Resolved();
 
-    std::string Match(const std::string& path) override;
-    std::string Rematch(const std::string& path) override;
-    void Opened(const std::string& path) override;
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
+    bool Exists(const std::string& path) override;
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override;
 
   private:
+    enum class Found { notYet, asWritten, matched };
+
+    // Resolves the path unless that is done: as it stands when `names` says
+    // that names a file, else matched.
+    template <typename Names>
+    void Resolve(Names names);
+    std::unique_ptr<OpenFile> OpenMatch(FileAccess access);
+
+    FileSystem& files_;
     FolderIndex& folders_;
     std::string directory_;
     std::string spelled_;
+    std::string asWritten_;
+    Found found_ = Found::notYet;
     FolderIndex::Match match_;
 };
 
