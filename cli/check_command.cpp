@@ -9,6 +9,7 @@
 #include "check/check_roms.h"
 #include "check/fix_script_files.h"
 #include "check/rom_paths.h"
+#include "cli/options.h"
 #include "core/failure.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
@@ -19,60 +20,49 @@
 namespace ombrix {
 namespace {
 
-constexpr int allMatch = 0;
-constexpr int notAllMatch = 1;
-constexpr int usageError = 2;
-
-struct CheckOptions {
-    bool help = false;
-    bool tsv = false;
-    std::optional<std::string> database;
-    std::optional<std::string> fixScript;
-    std::vector<std::string> paths;
-};
-
-std::optional<CheckOptions> ParseOptions(const std::vector<std::string>& arguments,
-                                         std::FILE* err) {
-    CheckOptions options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::optional<std::string>* value = nullptr;
-        if (optionsEnded || argument.empty() || argument[0] != '-') {
-            options.paths.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            options.help = true;
-        } else if (argument == "--tsv") {
-            options.tsv = true;
-        } else if (argument == "--db") {
-            value = &options.database;
-        } else if (argument == "--fix-script") {
-            value = &options.fixScript;
-        } else {
-            std::fprintf(err, "ombrix-run: unexpected argument '%s'\n%s",
-                         PrintableLine(argument).c_str(), CheckUsage().c_str());
-            return std::nullopt;
-        }
-        if (value != nullptr) {
-            if (i + 1 == arguments.size()) {
-                std::fprintf(err, "ombrix-run: %s needs a file name\n%s", argument.c_str(),
-                             CheckUsage().c_str());
-                return std::nullopt;
-            }
-            *value = arguments[++i];
-        }
+// The command line after --check, or nullopt after a usage error's message.
+std::optional<CommandLine> ParseOptions(const std::vector<std::string>& arguments, std::FILE* err) {
+    ParsedCommandLine parsed = ParseCommandLine(Command::check, arguments);
+    if (!parsed.line) {
+        std::fprintf(err, "ombrix-run: %s\n%s", parsed.error.c_str(), CheckUsage().c_str());
+        return std::nullopt;
     }
-    if (options.paths.empty() && !options.help) {
+    if (parsed.line->operands.empty() && !parsed.line->Has(OptionName::help)) {
         std::fprintf(err, "ombrix-run: --check needs a ROM file or folder\n%s",
                      CheckUsage().c_str());
         return std::nullopt;
     }
-    return options;
+    return parsed.line;
 }
 
-// Tab-separated fields cannot hold tabs or line ends; backslash escapes them.
+void SayWhereTheDatabaseWasLookedFor(const DatabaseNotFound& notFound, std::FILE* err) {
+    const std::string& text = notFound.text();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::fprintf(err, "%s%s\n", start == 0 ? "ombrix-run: " : "",
+                     PrintableLine(text.substr(start, end - start)).c_str());
+    }
+    std::fprintf(err, "%s%s\n", start == 0 ? "ombrix-run: " : "",
+                 PrintableLine(text.substr(start)).c_str());
+    std::fprintf(err,
+                 "Put your copy of %s in the first of these places, or name it with --db FILE.\n",
+                 databaseFileName);
+}
+
+// The flags of the check's exit status that the verdicts raise.
+ExitStatus StatusOf(const CheckSummary& summary) {
+    ExitStatus status = ExitStatus::success;
+    if (summary.toFix != 0 || summary.Any(VerdictClass::toFix)) {
+        status |= ExitStatus::toFix;
+    }
+    if (summary.Any(VerdictClass::unplaced)) {
+        status |= ExitStatus::unplaced;
+    }
+    return status;
+}
+
+// Tab-separated fields cannot hold tabs or line ends; backslash escapes them,
+// and other control characters as on every line printed.
 std::string TsvField(std::string_view text) {
     std::string field;
     for (char c : text) {
@@ -93,7 +83,7 @@ std::string TsvField(std::string_view text) {
                 field += c;
         }
     }
-    return field;
+    return PrintableLine(field);
 }
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator) {
@@ -245,60 +235,51 @@ std::string CheckUsage() {
            "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
            "ROM gets a line: match, differs (with header->database values), unknown (not\n"
            "in the database) or error; then a summary. Nothing is written to any ROM.\n"
+           "\n" +
+           OptionHelp(Command::check) +
            "\n"
-           "  --db FILE         the database; else $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
-           "                    (~/.local/share/corvalen-ombrix/nes20db.xml), else\n"
-           "                    nes20db.xml beside the program\n"
-           "  --tsv             the report as tab-separated columns path, verdict, name,\n"
-           "                    differences, notes, after a header line; the summary goes\n"
-           "                    to standard error\n"
-           "  --fix-script FILE write a .crs script that sets the database's iNES fields of\n"
-           "                    every ROM that differs; read it, try it with --dry-run,\n"
-           "                    then run it with ombrix-run FILE\n"
-           "\n"
-           "Exit status: 0 when every ROM matches, 1 when any differs, is unknown or\n"
-           "failed, 2 for a usage error or a database that cannot be found or read.\n";
+           "Exit status, the sum of: 1 when some ROM differs or has something to fix,\n"
+           "4 when some ROM is unknown, ambiguous or cannot be read, 8 when there is no\n"
+           "ROM file at the PATHs; 0 when every ROM matches and nothing is to fix. 2 when\n"
+           "the check cannot run (a usage error, a database that cannot be found or read)\n"
+           "or cannot write its output (standard output, the fix script).\n";
 }
 
-int RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    std::optional<CheckOptions> options = ParseOptions(arguments, err);
+ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out,
+                           std::FILE* err) {
+    std::optional<CommandLine> options = ParseOptions(arguments, err);
     if (!options) {
-        return usageError;
+        return ExitStatus::cannotRun;
     }
-    if (options->help) {
+    if (options->Has(OptionName::help)) {
         std::fputs(CheckUsage().c_str(), out);
-        return allMatch;
+        return ExitStatus::success;
     }
+    bool tsv = options->Has(OptionName::tsv);
     // With --tsv the report alone goes to standard output.
-    std::FILE* notes = options->tsv ? err : out;
+    std::FILE* notes = tsv ? err : out;
     std::optional<GameDatabase> database;
     try {
-        database.emplace(ReadGameDatabase(LocateGameDatabase(options->database)));
+        database.emplace(
+            ReadGameDatabase(LocateGameDatabase(options->Value(OptionName::database))));
     } catch (const DatabaseNotFound& notFound) {
-        std::fputs("ombrix-run: no NES 2.0 database (nes20db.xml) found; looked for\n", err);
-        for (const std::string& place : notFound.places()) {
-            std::fprintf(err, "  %s\n", PrintableLine(place).c_str());
-        }
-        std::fputs(
-            "Put your copy of nes20db.xml in the first of these places, or name it with "
-            "--db FILE.\n",
-            err);
-        return usageError;
+        SayWhereTheDatabaseWasLookedFor(notFound, err);
+        return ExitStatus::cannotRun;
     } catch (const Failure& failure) {
-        std::fprintf(err, "ombrix-run: %s\n", PrintableLine(failure.what()).c_str());
-        return usageError;
+        std::fprintf(err, "ombrix-run: %s\n", PrintableLine(failure.text()).c_str());
+        return ExitStatus::cannotRun;
     }
     std::fprintf(notes, "Database: %s (%s%s games)\n", PrintableLine(database->path()).c_str(),
                  database->date().empty() ? "" : (database->date() + ", ").c_str(),
                  std::to_string(database->entries().size()).c_str());
 
-    std::vector<RomPath> paths = CollectRomPaths(options->paths);
+    std::vector<RomPath> paths = CollectRomPaths(options->operands);
     if (paths.empty()) {
         std::fprintf(err, "ombrix-run: no ROM files (.nes) in %s\n",
-                     PrintableLine(Joined(options->paths, ", ")).c_str());
-        return notAllMatch;
+                     PrintableLine(Joined(options->operands, ", ")).c_str());
+        return ExitStatus::noRoms;
     }
-    if (options->tsv) {
+    if (tsv) {
         std::fputs("path\tverdict\tname\tdifferences\tnotes\n", out);
     }
     Progress progress(err, paths.size());
@@ -307,7 +288,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out, s
             [&](const CheckedRom& rom) {
                 progress.Clear();
                 std::string line =
-                    options->tsv ? TsvLine(rom.path, rom.result) : ReportLine(rom.path, rom.result);
+                    tsv ? TsvLine(rom.path, rom.result) : ReportLine(rom.path, rom.result);
                 std::fputs(line.c_str(), out);
             },
         .progress = [&](std::size_t done, std::size_t) { progress.Show(done); },
@@ -316,12 +297,13 @@ int RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out, s
     progress.Clear();
     CheckSummary summary = Summarize(roms);
     std::fputs(SummaryLine(summary).c_str(), notes);
-    bool everyMatch = summary.Count(Verdict::match) == summary.roms;
-    if (options->fixScript &&
-        !ReportFixScript(WriteFixScriptFiles(*options->fixScript, roms, *database), notes, err)) {
-        return notAllMatch;
+    ExitStatus status = StatusOf(summary);
+    if (const std::optional<std::string>& fixScript = options->Value(OptionName::fixScript);
+        fixScript &&
+        !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database), notes, err)) {
+        status |= ExitStatus::cannotRun;
     }
-    return everyMatch ? allMatch : notAllMatch;
+    return status;
 }
 
 }  // namespace ombrix

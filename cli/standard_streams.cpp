@@ -16,13 +16,13 @@ void OccupyClosedStandardStreams() {
     }
 }
 
-int FinishOutput(int status) {
+int FinishOutput(ExitStatus status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::fprintf(stderr, "ombrix-run: write error on standard output: %s\n",
                      std::strerror(errno));
-        return 2;
+        return Code(ExitStatus::cannotRun);
     }
-    return status;
+    return Code(status);
 }
 
 }  // namespace ombrix

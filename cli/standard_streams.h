@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/exit_status.h"
+
 namespace ombrix {
 
 // A closed standard stream would be the next file opened: a ROM would become
@@ -7,8 +9,8 @@ namespace ombrix {
 // so writing there still fails as it should.
 void OccupyClosedStandardStreams();
 
-// The exit status, unless standard output could not be written: then 2, as
-// GNU tools do, with the reason on standard error.
-int FinishOutput(int status);
+// The exit status, unless standard output could not be written: then
+// cannotRun, as GNU tools do, with the reason on standard error.
+int FinishOutput(ExitStatus status);
 
 }  // namespace ombrix

@@ -84,7 +84,7 @@ class TextStream {
 RunOutput Check(const std::vector<std::string>& arguments) {
     TextStream out;
     TextStream err;
-    int status = RunCheckCommand(arguments, out.file(), err.file());
+    int status = Code(RunCheckCommand(arguments, out.file(), err.file()));
     return {status, out.Text(), err.Text()};
 }
 
@@ -130,7 +130,7 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     std::string roms = dir.File("roms");
     RunOutput check =
         OmbrixRun(dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms});
-    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.status, 1 + 4);  // some differ; some are unknown or no ROM
     EXPECT_EQ(check.err, "");
     const std::string lb = "Fixture L - CNROM protected (mapper 185)";
     EXPECT_EQ(
@@ -265,7 +265,7 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     EXPECT_EQ(fix.out + fix.err, "");
 
     RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--tsv", roms});
-    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.status, 1 + 4);
     EXPECT_EQ(
         again.out,
         "path\tverdict\tname\tdifferences\tnotes\n" + roms +
@@ -328,13 +328,64 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     EXPECT_EQ(Check({"--db", Fixture(), dir.File("plain.bin")}).status, 0);
 
     RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
-    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.status, 8);
     EXPECT_EQ(empty.err, "ombrix-run: no ROM files (.nes) in " + dir.File("roms/empty") + "\n");
     RunOutput missing = Check({"--db", Fixture(), dir.File("gone.nes")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 4);
     EXPECT_NE(missing.out.find("error   " + dir.File("gone.nes") + ": No such file or directory\n"),
               std::string::npos)
         << missing.out;
+}
+
+// The exit status adds up what the check found, so a script can tell a
+// collection to fix from one it cannot place.
+TEST(CheckCommand, ExitStatusAddsUpWhatItFound) {
+    TempDir dir;
+    const std::map<std::string, std::string> roms{
+        {"match.nes", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'))},
+        {"differs.nes", RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'))},
+        {"unfixable.nes", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J'))},
+        {"unknown.nes", RomFile(InesHeader(2, 1, 0, 1), PatternBytes(0x1234, 40960))},
+        {"text.nes", "This is no ROM.\n"},
+    };
+    for (const auto& [name, bytes] : roms) {
+        testing::WriteFileBytes(dir.File(name), bytes);
+    }
+    std::filesystem::create_directories(dir.File("empty"));
+    struct Case {
+        std::vector<std::string> arguments;  // after --db and the fixture, unless "--db" leads
+        int status;
+    };
+    const std::vector<Case> cases{
+        {{"match.nes"}, 0},
+        {{"match.nes", "match.nes"}, 0},
+        {{"differs.nes"}, 1},
+        // A ROM a fix script cannot fix still differs.
+        {{"unfixable.nes"}, 1},
+        {{"unknown.nes"}, 4},
+        {{"text.nes"}, 4},
+        {{"gone.nes"}, 4},
+        {{"match.nes", "differs.nes", "unknown.nes"}, 1 + 4},
+        {{"empty"}, 8},
+        {{"--fix-script", "fix.crs", "differs.nes"}, 1},
+        {{"--fix-script", "match.nes", "differs.nes"}, 1 + 2},
+        {{"--fix-script", "none/fix.crs", "match.nes"}, 2},
+        {{"--db", "gone.xml", "match.nes"}, 2},
+        {{"--db", "text.nes", "empty"}, 2},
+        {{"--fast", "match.nes"}, 2},
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments;
+        if (c.arguments.empty() || c.arguments[0] != "--db") {
+            arguments = {"--db", Fixture()};
+        }
+        for (const std::string& argument : c.arguments) {
+            arguments.push_back(argument.starts_with("--") ? argument : dir.File(argument));
+        }
+        RunOutput run = Check(arguments);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.arguments) << "\n" << run.err;
+    }
 }
 
 // Folders and files named together often overlap; each file counts once,
@@ -350,7 +401,7 @@ TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
         Check({"--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms + "/B.nes", roms,
                dir.File("roms/./B.nes"), dir.File("link to B.nes"), dir.File("gone.nes"),
                dir.File("./gone.nes")});
-    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.status, 1 + 4);
     EXPECT_EQ(check.err, "");
     EXPECT_EQ(check.out.substr(check.out.find('\n') + 1),
               "differs " + roms +
@@ -382,7 +433,7 @@ TEST(CheckCommand, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
     std::vector<std::string> arguments{"--db", Fixture(), "--fix-script", dir.File("fix.crs"),
                                        dir.File("B.nes")};
     RunOutput refused = Check(arguments);
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 1 + 2);  // a ROM differs; the fix script was not written
     EXPECT_EQ(refused.err, "ombrix-run: the fix script was not written: " + dir.File("fix-2.crs") +
                                ", " + dir.File("fix-3.crs") +
                                " are left from an earlier, longer fix script and would be out of "
@@ -404,6 +455,30 @@ TEST(CheckCommand, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
               std::string::npos)
         << written.out;
     EXPECT_NE(testing::ReadFileBytes(dir.File("fix.crs")), earlier);
+}
+
+// The check is a program beside ombrix-run; a copy of ombrix-run alone says
+// what it lacks, and still runs scripts.
+TEST(OmbrixRunCheck, ACopyWithoutTheCheckProgramSaysWhatItMisses) {
+    TempDir dir;
+    std::filesystem::copy_file(OMBRIX_RUN_PATH, dir.File("ombrix-run"));
+    std::filesystem::copy_file(std::filesystem::path(OMBRIX_RUN_PATH).parent_path() / "mappers.dat",
+                               dir.File("mappers.dat"));
+    testing::WriteFileBytes(dir.File("A.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    std::string copy = Quoted(dir.File("ombrix-run"));
+    int status = std::system((copy + " --check --db " + Quoted(Fixture()) + " " +
+                              Quoted(dir.File("A.nes")) + " 2>" + Quoted(dir.File("err")))
+                                 .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("err")),
+              "ombrix-run: cannot check: " + dir.File("ombrix-check") +
+                  ": No such file or directory; --check runs ombrix-check from the folder of "
+                  "ombrix-run, and an ombrix-run copied or moved without it runs scripts only\n");
+    testing::WriteFileBytes(dir.File("s.crs"), "OPEN A.nes\r\nSET MAP 1\r\nSAVE A.nes\r\n");
+    status = std::system((copy + " " + Quoted(dir.File("s.crs"))).c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("A.nes"))[6], 0x11);
 }
 
 TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
@@ -476,7 +551,7 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
     // A fix script never replaces a ROM, whatever its name.
     RunOutput overRom =
         Check({"--db", Fixture(), "--fix-script", dir.File("A.nes"), dir.File("A.nes")});
-    EXPECT_EQ(overRom.status, 1);
+    EXPECT_EQ(overRom.status, 2);
     EXPECT_EQ(overRom.err, "ombrix-run: the fix script was not written: " + dir.File("A.nes") +
                                ": Is an iNES ROM, which a fix script never replaces\n");
     EXPECT_EQ(testing::ReadFileBytes(dir.File("A.nes")),

@@ -1,0 +1,127 @@
+#include "cli/options.h"
+
+#include <algorithm>
+
+#include "script/entry_text.h"
+
+namespace ombrix {
+namespace {
+
+// In the order of OptionName, so an option is its row's index.
+constexpr std::array<Option, optionCount> options{{
+    {OptionName::help, Command::run, "--help", nullptr, "show this help"},
+    {OptionName::version, Command::run, "--version", nullptr, "show the version"},
+    {OptionName::dryRun, Command::run, "--dry-run", nullptr,
+     "write nothing: print what each entry would do, on standard output,\n"
+     "and end with the exit status of the real run"},
+    {OptionName::endOfOptions, Command::run, "--", nullptr,
+     "end of options: a script name that starts with a dash follows"},
+    {OptionName::check, Command::run, "--check", "...",
+     "check ROM headers against the NES 2.0 database instead of running\n"
+     "a script; see ombrix-run --check --help"},
+    {OptionName::database, Command::check, "--db", "FILE",
+     "the database; else $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
+     "(~/.local/share/corvalen-ombrix/nes20db.xml), else\n"
+     "nes20db.xml beside the program"},
+    {OptionName::tsv, Command::check, "--tsv", nullptr,
+     "the report as tab-separated columns path, verdict, name,\n"
+     "differences, notes, after a header line; the summary goes\n"
+     "to standard error"},
+    {OptionName::fixScript, Command::check, "--fix-script", "FILE",
+     "write a .crs script that sets the database's iNES fields of\n"
+     "every ROM that differs; read it, try it with --dry-run,\n"
+     "then run it with ombrix-run FILE"},
+}};
+
+constexpr bool InEnumOrder() {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (static_cast<std::size_t>(options[i].option) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(InEnumOrder());
+
+// The column where help texts start; the check's option names are longer.
+std::size_t HelpColumn(Command command) {
+    return command == Command::run ? 16 : 20;
+}
+
+// --help is an option of both command lines; the check's text lists only its own.
+bool Accepts(Command command, const Option& option) {
+    if (option.option == OptionName::help) {
+        return true;
+    }
+    // --check and -- are read before the table: the first by the program, which
+    // hands the rest to the check, the second by the parser.
+    return option.command == command && option.option != OptionName::check &&
+           option.option != OptionName::endOfOptions;
+}
+
+}  // namespace
+
+std::span<const Option> Options() {
+    return options;
+}
+
+const Option& OptionOf(OptionName option) {
+    return options[static_cast<std::size_t>(option)];
+}
+
+std::string OptionHelp(Command command) {
+    std::string text;
+    std::string indent(HelpColumn(command), ' ');
+    for (const Option& option : options) {
+        if (option.command != command && !(option.option == OptionName::help)) {
+            continue;
+        }
+        std::string line = std::string("  ") + option.name;
+        if (option.valueName != nullptr) {
+            line += std::string(" ") + option.valueName;
+        }
+        line.resize(std::max(line.size() + 1, indent.size()), ' ');
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            line += *c;
+            if (*c == '\n') {
+                line += indent;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        bool stdinName = command == Command::run && argument == "-";
+        if (optionsEnded || stdinName || argument.empty() || argument[0] != '-') {
+            line.operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        auto row = std::find_if(options.begin(), options.end(), [&](const Option& option) {
+            return Accepts(command, option) && argument == option.name;
+        });
+        if (row == options.end()) {
+            return {std::nullopt, "unexpected argument '" + PrintableLine(argument) + "'"};
+        }
+        std::string value;
+        if (row->valueName != nullptr) {
+            if (i + 1 == arguments.size()) {
+                return {std::nullopt, argument + " needs a file name"};
+            }
+            value = arguments[++i];
+        }
+        line.values[static_cast<std::size_t>(row->option)] = value;
+    }
+    return {line, ""};
+}
+
+}  // namespace ombrix

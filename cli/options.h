@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// The two command lines ombrix-run reads: a script run, and what follows --check.
+enum class Command { run, check };
+
+enum class OptionName { help, version, dryRun, endOfOptions, check, database, tsv, fixScript };
+inline constexpr std::size_t optionCount = 8;
+
+struct Option {
+    OptionName option;
+    Command command;
+    const char* name;       // "--db"
+    const char* valueName;  // "FILE"; nullptr for a flag
+    // Its lines in --help; the lines after the first are indented to the help column.
+    const char* help;
+};
+
+// Every option of both command lines, in the order --help lists them.
+std::span<const Option> Options();
+const Option& OptionOf(OptionName option);
+
+// The option lines of --help for `command`.
+std::string OptionHelp(Command command);
+
+// A command line read against the table.
+struct CommandLine {
+    std::array<std::optional<std::string>, optionCount> values;  // "" for a flag given
+    std::vector<std::string> operands;
+
+    bool Has(OptionName option) const {
+        return values[static_cast<std::size_t>(option)].has_value();
+    }
+    const std::optional<std::string>& Value(OptionName option) const {
+        return values[static_cast<std::size_t>(option)];
+    }
+};
+
+// Reads `arguments` (the program name not among them); after "--" every
+// argument is an operand, and so is a lone "-" for a script run, which reads
+// standard input. Returns the message of a usage error instead, without the
+// program name: "unexpected argument '--fast'", "--db needs a file name".
+struct ParsedCommandLine {
+    std::optional<CommandLine> line;
+    std::string error;
+};
+ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::string>& arguments);
+
+}  // namespace ombrix

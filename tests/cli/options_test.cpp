@@ -1,0 +1,132 @@
+#include "cli/options.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/check_command.h"
+#include "gamedb/database_location.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+std::string RunHelp() {
+    std::string text;
+    std::FILE* pipe = ::popen((std::string("'") + OMBRIX_RUN_PATH + "' --help").c_str(), "r");
+    for (int c; (c = std::fgetc(pipe)) != EOF;) {
+        text += static_cast<char>(c);
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    return text;
+}
+
+// "--fix-script" as a man page writes it: "\-\-fix\-script".
+std::string ManSpelling(const std::string& name) {
+    std::string spelled;
+    for (char c : name) {
+        spelled += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return spelled;
+}
+
+// Each option is told of where a user looks: the --help of its command
+// line, with its value's name, and the man page.
+TEST(Options, EveryOptionIsInTheHelpAndTheManPage) {
+    std::string help[] = {RunHelp(), CheckUsage()};
+    std::string manPage = testing::ReadFileBytes(OMBRIX_MAN_PAGE);
+    for (const Option& option : Options()) {
+        SCOPED_TRACE(option.name);
+        std::string line =
+            std::string("\n  ") + option.name +
+            (option.valueName != nullptr ? std::string(" ") + option.valueName : "") + " ";
+        for (Command command : {Command::run, Command::check}) {
+            if (option.command == command || option.option == OptionName::help) {
+                EXPECT_NE(help[static_cast<int>(command)].find(line), std::string::npos)
+                    << help[static_cast<int>(command)];
+            }
+        }
+        EXPECT_NE(manPage.find(ManSpelling(option.name)), std::string::npos);
+    }
+}
+
+// The --db help says where the database is looked for; the places are those
+// the lookup takes, in its order.
+TEST(Options, TheDatabaseHelpNamesThePlacesTheLookupTakes) {
+    std::string help = OptionOf(OptionName::database).help;
+    std::vector<std::string> spelled;
+    for (const std::string& place : DatabasePlaces("/XDG", nullptr, "/program")) {
+        spelled.push_back(place);
+    }
+    spelled.push_back(DatabasePlaces(nullptr, "/home", "/program").front());
+    ASSERT_EQ(spelled.size(), 3u);
+    const std::vector<std::pair<std::string, std::string>> shown{
+        {"/XDG/", "$XDG_DATA_HOME/"},
+        {"/program/nes20db.xml", "nes20db.xml beside the program"},
+        {"/home/", "~/"}};
+    std::size_t at = 0;
+    for (std::size_t i : {0, 2, 1}) {
+        std::string place = spelled[i];
+        for (const auto& [from, to] : shown) {
+            if (place.starts_with(from)) {
+                place = to + place.substr(from.size());
+            }
+        }
+        at = help.find(place, at);
+        EXPECT_NE(at, std::string::npos) << place << " in " << help;
+    }
+}
+
+struct ParseCase {
+    Command command;
+    std::vector<std::string> arguments;
+    std::vector<std::string> operands;
+    std::vector<std::pair<OptionName, std::string>> values;
+    std::string error;
+};
+
+TEST(ParseCommandLine, ReadsOptionsAndOperandsByTheTable) {
+    const std::vector<ParseCase> cases{
+        {Command::run, {"--dry-run", "s.crs"}, {"s.crs"}, {{OptionName::dryRun, ""}}, ""},
+        {Command::run, {"-"}, {"-"}, {}, ""},
+        {Command::run, {"--", "--help"}, {"--help"}, {}, ""},
+        {Command::run, {"--tsv", "s.crs"}, {}, {}, "unexpected argument '--tsv'"},
+        {Command::run, {"--bad\x1b[2J"}, {}, {}, "unexpected argument '--bad\\x1B[2J'"},
+        {Command::check,
+         {"--db", "my.xml", "--tsv", "roms", "--fix-script", "--x", "more"},
+         {"roms", "more"},
+         {{OptionName::database, "my.xml"}, {OptionName::tsv, ""}, {OptionName::fixScript, "--x"}},
+         ""},
+        {Command::check, {"--help"}, {}, {{OptionName::help, ""}}, ""},
+        {Command::check, {"-"}, {}, {}, "unexpected argument '-'"},
+        {Command::check, {"--dry-run", "roms"}, {}, {}, "unexpected argument '--dry-run'"},
+        {Command::check, {"roms", "--db"}, {}, {}, "--db needs a file name"},
+        {Command::check, {"--", "--db"}, {"--db"}, {}, ""},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ParsedCommandLine parsed = ParseCommandLine(c.command, c.arguments);
+        EXPECT_EQ(parsed.error, c.error);
+        ASSERT_EQ(parsed.line.has_value(), c.error.empty());
+        if (!parsed.line) {
+            continue;
+        }
+        EXPECT_EQ(parsed.line->operands, c.operands);
+        for (const Option& option : Options()) {
+            std::optional<std::string> expected;
+            for (const auto& [name, value] : c.values) {
+                if (name == option.option) {
+                    expected = value;
+                }
+            }
+            EXPECT_EQ(parsed.line->Value(option.option), expected) << option.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
