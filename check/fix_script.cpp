@@ -8,7 +8,7 @@ namespace {
 
 // A script entry as one line of the file. Commas and line ends end an entry
 // unless it is enclosed in double quotes, which it then cannot contain, and
-// blanks at the end of an entry are dropped: some paths have no spelling.
+// blanks at the end of an entry are dropped: some paths cannot be written as one.
 std::optional<std::string> EntryLine(const std::string& text) {
     if (text.empty() || text.back() == ' ') {
         return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<std::string> EntryLine(const std::string& text) {
     return std::nullopt;
 }
 
-// A remark always has a spelling: the characters that would spoil it are replaced.
+// A remark can always be written: the characters that would spoil it are replaced.
 std::string RemarkLine(std::string text) {
     for (char& c : text) {
         if (c == '"') {

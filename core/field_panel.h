@@ -9,6 +9,7 @@
 
 namespace ombrix {
 
+// The field names users and scripts know, kept as they are, odd ones (chrs, bat) included.
 enum class PanelField : std::uint8_t {
     // Texts.
     mapper,

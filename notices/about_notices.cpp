@@ -5,6 +5,7 @@
 
 namespace ombrix {
 
+// The texts users know, kept word for word, typos included.
 std::string AboutText() {
     return std::string("Corvalen Ombrix ") + settings::productVersion +
            "\rAn editor for the iNES headers of NES ROM files" +

@@ -11,7 +11,7 @@ inline constexpr const char* romChooserFilter = "iNES Format Files";
 
 // Whether `romPath` is what a cancelled Load chooser leaves.
 bool LoadWasCancelled(const std::string& romPath);
-// Whether `romPath` names no ROM: a cancelled Load, or none since the last write.
+// Whether `romPath` leaves no ROM chosen: a cancelled Load, or no Load since the last write.
 bool NoRomChosen(const std::string& romPath);
 
 }  // namespace ombrix

@@ -61,7 +61,7 @@ void Append(std::string& path, std::string_view name) {
     path += name;
 }
 
-// The rest of a path below a name that names nothing, name by name upper
+// The rest of a path below a name that does not exist, name by name upper
 // cased as nothing can match there, in one pass: a path may be a megabyte.
 void AppendUpperCased(std::string& path, std::string_view rest) {
     bool separate = true;
@@ -175,7 +175,7 @@ FolderIndex::Match FolderIndex::Resolve(const std::string& directory, const std:
     if (!start) {
         start = std::make_unique<Folder>();
     }
-    // Null below a name that names nothing: nothing can match there either.
+    // Null below a name that does not exist: nothing can match there either.
     Folder* folder = start.get();
     for (std::size_t begin = 0; begin < spelled.size();) {
         if (folder == nullptr) {

@@ -22,7 +22,7 @@ class FolderIndex {
     struct Match {
         std::string path;
         // The folder the last name was looked up in; null when that name is
-        // "." or "..", or lies below one that names nothing.
+        // "." or "..", or lies below one that does not exist.
         Folder* folder = nullptr;
         std::string name;     // the last name as matched, when `folder` is set
         bool listed = false;  // the folder's listing holds that name

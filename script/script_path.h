@@ -50,7 +50,7 @@ class ScriptPath final : public FileSystem {
     enum class Found { notYet, asWritten, matched };
 
     // Resolves the path unless that is done: as it stands when `names` says
-    // that names a file, else matched.
+    // a file has that path, else matched.
     template <typename Names>
     void Resolve(Names names);
     std::unique_ptr<OpenFile> OpenMatch(FileAccess access);

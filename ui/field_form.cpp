@@ -36,6 +36,7 @@ struct Control {
     const char* accessibleName = nullptr;
 };
 
+// The names and captions users and tools know, kept as they are, odd ones included.
 constexpr Control controls[] = {
     {"Frame3", Kind::frame, nullptr, "Size Info", 120, 120, 1815, 975},
     {"Label5", Kind::label, "Frame3", "PRG", 120, 240, 375, 255},

@@ -39,7 +39,7 @@ namespace ombrix {
 struct FailureWording {
     const char* file;     // what the command was working on
     const char* verb;     // what could not be done with it
-    const char* command;  // for failures that name no file
+    const char* command;  // for failures that are not about a file
 };
 
 struct MainForm::MenuItem {
@@ -105,6 +105,7 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     setWindowIcon(ProgramIcon());
     BuildControls();
     FindDatabase();
+    // The menu names users and tools know, kept as they are, typos included.
     BuildMenu("MenuFile", "&File",
               {{"MenuFileLoad", "&Load", &MainForm::Load},
                {"mnuSave", "&Save", &MainForm::Save},

@@ -275,7 +275,7 @@ TEST(Preservation, SaveAndCleanChangeOnlyTheHeaderBytesTheyWrite) {
         std::string path = dir.File("case" + std::to_string(number) + ".nes");
         std::optional<std::string> before = random.FileBytes();
         if (random.OneIn(20)) {
-            before.reset();  // a path that names no file yet
+            before.reset();  // no file has this path yet
         } else {
             WriteWhole(path, *before);
         }

@@ -102,8 +102,8 @@ std::optional<std::string> ReadThrough(ScriptPath& path) {
     }
 }
 
-// A path that names a file as written is opened so, by that one open, and no
-// folder is listed; only a path that names nothing is matched.
+// A path of a file that exists as written is opened so, by that one open, and
+// no folder is listed; only a path that does not exist is matched.
 TEST(ScriptPathOpen, MatchesOnlyAPathThatNamesNothingAsWritten) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("Folder"));
