@@ -26,11 +26,11 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive, Fil
     }
 }
 
-void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts) {
+void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     if (LoadWasCancelled(panel.romPath())) {
         return;
     }
-    CleanHeader(prompts, panel.romPath(), 1);
+    CleanHeader(prompts, panel.romPath(), 1, files);
 }
 
 }  // namespace ombrix

@@ -18,6 +18,7 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
-void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts);
+void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts,
+                        FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

@@ -37,7 +37,7 @@ void LoadHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
     ShowFields(panel, header);
 }
 
-std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts) {
+std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     panel.SetRomPath(
         prompts.ChooseFile(ChooserMode::open, romChooserFilter, romChooserInitialName));
     if (NoRomChosen(panel.romPath())) {
@@ -45,7 +45,7 @@ std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts) {
     }
     // One open for the fields and for what the window reports of the file.
     HeaderBytes header{};
-    FileHandle file = FileHandle::OpenForReading(panel.romPath());
+    FileHandle file = FileHandle::OpenForReading(panel.romPath(), files);
     file.ReadAt(signatureOffset, header);
     file.Close();
     ShowFields(panel, header);

@@ -22,6 +22,7 @@ void LoadHeader(FieldPanel& panel, const std::string& path, FileSystem& files = 
 // cancel's "*.nes") and loads it unless the chooser was cancelled. The one
 // open of the file also gives the report on its whole header and size;
 // nothing when the chooser was cancelled.
-std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts);
+std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts,
+                                        FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

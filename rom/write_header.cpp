@@ -107,7 +107,7 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
     }
 }
 
-void SaveCommand(FieldPanel& panel, Prompts& prompts) {
+void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     if (NoRomChosen(panel.romPath())) {
         return;
     }
@@ -115,7 +115,7 @@ void SaveCommand(FieldPanel& panel, Prompts& prompts) {
         prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
         return;
     }
-    WriteHeader(panel, prompts, std::string(panel.romPath()), 1);
+    WriteHeader(panel, prompts, std::string(panel.romPath()), 1, files);
 }
 
 }  // namespace ombrix

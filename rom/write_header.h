@@ -21,6 +21,6 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.
-void SaveCommand(FieldPanel& panel, Prompts& prompts);
+void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

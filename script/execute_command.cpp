@@ -101,7 +101,9 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         std::string spelled = TrimmedText(argument);
         std::string upper = UpperCaseText(spelled);
         DryRun* dryRun = context.dryRun;
-        FileSystem& files = dryRun != nullptr ? *dryRun : SystemFiles();
+        FileSystem& files = dryRun != nullptr          ? *dryRun
+                            : context.files != nullptr ? *context.files
+                                                       : SystemFiles();
         if (dryRun != nullptr) {
             context.done = "unknown command, does nothing";
         }

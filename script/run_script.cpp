@@ -80,6 +80,7 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
                              const RunOptions& options) {
     ScriptContext context{panel, prompts, directory};
     context.dryRun = options.dryRun;
+    context.files = options.files;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::size_t number = i + 1;
         std::string entry = TrimmedText(entries[i]);

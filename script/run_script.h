@@ -8,6 +8,7 @@ namespace ombrix {
 
 class DryRun;
 class FieldPanel;
+class FileSystem;
 class Prompts;
 
 // How a script run ended.
@@ -32,6 +33,9 @@ struct RunOptions {
     // "entry 4, SAVE game.nes: writes /roms/Game.nes: header 4E ... -> 4E ...".
     DryRun* dryRun = nullptr;
     std::function<void(const std::string&)> describe = {};
+    // The files the commands work on when it is no dry run; the system's
+    // unless given (a test gives files that fail or count).
+    FileSystem* files = nullptr;
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that

@@ -8,6 +8,7 @@ namespace ombrix {
 
 class DryRun;
 class FieldPanel;
+class FileSystem;
 class Prompts;
 
 // What the commands of one script run work on: the panel, the prompts the
@@ -24,6 +25,8 @@ struct ScriptContext {
     // command did in `done`.
     DryRun* dryRun = nullptr;
     std::string done = {};
+    // The files of a run that is no dry run; the system's when null.
+    FileSystem* files = nullptr;
 };
 
 }  // namespace ombrix

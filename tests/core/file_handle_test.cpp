@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/dry_run.h"
 #include "core/failure.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/write_calls.h"
 
 namespace ombrix {
 namespace {
@@ -219,6 +223,51 @@ TEST(FileHandle, AFileItCreatedIsRemovedUnlessClosedWell) {
             EXPECT_EQ(testing::ReadFileBytes(path), "old");
         }
     }
+}
+
+// The system's own refusal, under a file size limit in a child process: a
+// write that crosses the limit is cut short, the rest of it refused.
+TEST(FileHandle, AWriteTheSystemCutsShortKeepsWhatItTookAndFails) {
+    testing::TempDir dir;
+    std::string rom = dir.File("rom.nes");
+    testing::WriteFileBytes(rom, std::string(32, 'x'));
+    std::string made = dir.File("new.nes");
+    // The child reports 0 for the EFBIG failure of each write.
+    int outcome = testing::RunWithFileSizeLimit(6, [&] {
+        int failures = 0;
+        for (const std::string& path : {rom, made}) {
+            try {
+                FileHandle file = FileHandle::OpenForUpdate(path);
+                file.WriteAt(path == rom ? 2 : 6, std::string_view("ABCDEFGH"));
+                file.Close();
+            } catch (const FileError& error) {
+                failures += error.errorNumber() == EFBIG && error.path() == path;
+            }
+        }
+        return failures == 2 ? 0 : 1;
+    });
+    ASSERT_EQ(outcome, 0);
+    EXPECT_EQ(testing::ReadFileBytes(rom), "xxABCD" + std::string(26, 'x'));
+    EXPECT_FALSE(testing::FileExists(made)) << "a file the failed update made was left";
+}
+
+// A write at an offset is one system call when the system takes it whole.
+TEST(FileHandle, AWriteIsOneSystemCall) {
+    testing::TempDir dir;
+    std::string path = dir.File("rom.nes");
+    testing::WriteFileBytes(path, std::string(32, 'x'));
+    FileHandle file = FileHandle::OpenForUpdate(path);
+    // Once before counting, for the sanitizers' first-use checks.
+    file.WriteAt(0, std::string_view("NES"));
+    std::optional<long> writes = testing::WriteCallsDuring([&] {
+        file.WriteAt(0, std::string_view("NES\x1a"
+                                         "0123456789ab"));
+    });
+    file.Close();
+    if (!writes) {
+        GTEST_SKIP() << "the system keeps no count of write calls";
+    }
+    EXPECT_EQ(*writes, 1);
 }
 
 TEST(FileHandle, InADryRunWritesStayInTheRunAndAreReadBack) {

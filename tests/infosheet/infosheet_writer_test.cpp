@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,9 +14,9 @@
 #include "core/field_panel.h"
 #include "core/settings.h"
 #include "tests/support/case_name.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace ombrix {
 namespace {
@@ -181,26 +183,31 @@ TEST(WriteInfosheet, NeverReplacesAnInesRomButAnyOtherFile) {
 }
 
 TEST(WriteInfosheet, AWriteRefusedAtOnceLeavesNoNewFileAndKeepsAnOldOne) {
-    for (bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "over an older sheet" : "a new sheet");
-        TempDir dir;
-        std::string path = dir.File("SHEET.TXT");
-        if (existing) {
-            testing::WriteFileBytes(path, "an older sheet");
-        }
-        auto before = testing::Snapshot(dir.path());
-        // No byte may be written anywhere: a file system that is full.
-        int outcome = testing::RunWithFileSizeLimit(0, [&] {
+    for (int refusal : {ENOSPC, EFBIG}) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(existing ? "over an older sheet, " : "a new sheet, ") +
+                         std::strerror(refusal));
+            TempDir dir;
+            std::string path = dir.File("SHEET.TXT");
+            if (existing) {
+                testing::WriteFileBytes(path, "an older sheet");
+            }
+            auto before = testing::Snapshot(dir.path());
+            // No byte may be written anywhere.
+            testing::TestFiles files;
+            files.writeLimit = 0;
+            files.refusal = refusal;
             ScriptedPrompts prompts;
             try {
-                WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path);
-            } catch (const FileError&) {
-                return 0;
+                WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path, files);
+                ADD_FAILURE() << "no file error reached the caller";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), path);
+                EXPECT_EQ(error.errorNumber(), refusal);
             }
-            return 1;
-        });
-        EXPECT_EQ(outcome, 0);
-        EXPECT_EQ(testing::Snapshot(dir.path()), before);
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
+            EXPECT_TRUE(prompts.calls.empty());
+        }
     }
 }
 

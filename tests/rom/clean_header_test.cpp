@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,7 @@
 #include "core/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/write_calls.h"
+#include "tests/support/test_files.h"
 
 namespace ombrix {
 namespace {
@@ -44,14 +43,12 @@ TEST(CleanHeader, RewritesSignatureAndTailOnlyInOneWrite) {
         std::string path = dir.File("game.nes");
         testing::WriteFileBytes(path, c.before);
         ScriptedPrompts prompts;
-        // The same calls once on a scratch file, for the sanitizers' first-use checks.
-        CleanHeader(prompts, dir.File("warm-up.nes"), 0);
-        std::optional<long> writes =
-            testing::WriteCallsDuring([&] { CleanHeader(prompts, path, 0); });
+        testing::TestFiles files;
+        CleanHeader(prompts, path, 0, files);
         EXPECT_EQ(testing::ReadFileBytes(path), c.after);
-        if (writes) {
-            EXPECT_EQ(*writes, 1);
-        }
+        EXPECT_EQ(files.calls,
+                  (std::vector<std::string>{"Open " + path, "ReadAt " + path + " 0 16",
+                                            "WriteAt " + path + " 0 16", "Close " + path}));
         EXPECT_TRUE(prompts.calls.empty());
     }
 }

@@ -1,9 +1,12 @@
-// File system faults under the Load, Save and Clean Header commands, chosen so
-// that they hold for root too: the failure reaches the caller as a FileError
-// naming the path, the panel stays as it was, and no byte of any file changes
-// beyond what the system accepted before refusing.
+// File system faults under the Load, Save and Clean Header commands: paths
+// that cannot be used, chosen so that they hold for root too, and writes that
+// the files refuse. The failure reaches the caller as a FileError naming the
+// path, the panel stays as it was, and no byte of any file changes beyond
+// what the files accepted before refusing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <set>
@@ -16,9 +19,9 @@
 #include "rom/load_header.h"
 #include "rom/write_header.h"
 #include "tests/support/case_name.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 #include "tests/support/unusable_paths.h"
 
 namespace ombrix {
@@ -63,23 +66,26 @@ void FillPanel(FieldPanel& panel, const std::string& romPath) {
 // Runs the menu command on `path` as the window would, up to where the window
 // catches the failure.
 void RunCommand(Command command, FieldPanel& panel, ScriptedPrompts& prompts,
-                const std::string& path) {
+                const std::string& path, FileSystem& files = SystemFiles()) {
     switch (command) {
         case Command::load:
             prompts.fileAnswers = {path};
-            LoadCommand(panel, prompts);
+            LoadCommand(panel, prompts, files);
             break;
         case Command::save:
         case Command::saveAndClean:
             prompts.messageAnswers = {command == Command::save ? MessageAnswer::no
                                                                : MessageAnswer::yes};
-            SaveCommand(panel, prompts);
+            SaveCommand(panel, prompts, files);
             break;
         case Command::clean:
-            CleanHeaderCommand(panel, prompts);
+            CleanHeaderCommand(panel, prompts, files);
             break;
     }
 }
+
+// A full disk, and a file size limit: each refuses a write with its own reason.
+constexpr int refusals[] = {ENOSPC, EFBIG};
 
 TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) {
     for (const testing::UnusablePath& fault : testing::UnusablePaths()) {
@@ -115,36 +121,39 @@ TEST(Faults, AFileThatCannotBeOpenedOrWrittenFailsWithItsPathAndChangesNothing) 
 }
 
 TEST(Faults, AWriteRefusedAtOnceRemovesTheFileItCreatedAndKeepsAnExistingOne) {
-    for (Command command : {Command::save, Command::saveAndClean, Command::clean}) {
-        for (bool existing : {false, true}) {
-            SCOPED_TRACE(std::string(Name(command)) +
-                         (existing ? " into a ROM" : " to a new file"));
-            TempDir dir;
-            std::string path = dir.File("game.nes");
-            if (existing) {
-                testing::WriteFileBytes(path, RomBytes());
-            }
-            std::map<std::string, std::string> before = testing::Snapshot(dir.path());
-            // No byte may be written anywhere: a file system that is full.
-            int outcome = testing::RunWithFileSizeLimit(0, [&] {
+    for (int refusal : refusals) {
+        for (Command command : {Command::save, Command::saveAndClean, Command::clean}) {
+            for (bool existing : {false, true}) {
+                SCOPED_TRACE(std::string(Name(command)) +
+                             (existing ? " into a ROM, " : " to a new file, ") +
+                             std::strerror(refusal));
+                TempDir dir;
+                std::string path = dir.File("game.nes");
+                if (existing) {
+                    testing::WriteFileBytes(path, RomBytes());
+                }
+                std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+                // No byte may be written anywhere.
+                testing::TestFiles files;
+                files.writeLimit = 0;
+                files.refusal = refusal;
                 FieldPanel panel;
                 FillPanel(panel, path);
                 ScriptedPrompts prompts;
                 try {
-                    RunCommand(command, panel, prompts, path);
-                } catch (const FileError&) {
-                    return 0;
+                    RunCommand(command, panel, prompts, path, files);
+                    ADD_FAILURE() << "no file error reached the caller";
+                } catch (const FileError& error) {
+                    EXPECT_EQ(error.path(), path);
+                    EXPECT_EQ(error.reason(), std::strerror(refusal));
                 }
-                return 1;
-            });
-            EXPECT_EQ(outcome, 0) << "no file error reached the caller";
-            EXPECT_EQ(testing::Snapshot(dir.path()), before);
+                EXPECT_EQ(panel.romPath(), path) << "the panel was reset";
+                EXPECT_EQ(panel.prg(), "2");
+                EXPECT_EQ(testing::Snapshot(dir.path()), before);
+            }
         }
     }
 }
-
-// Outcomes the child reports through its exit status.
-enum ChildOutcome { fileErrorAndPanelKept = 0, noFailure, otherFailure, panelReset };
 
 struct RefusedWrite {
     std::string name;
@@ -175,23 +184,21 @@ TEST_P(RefusedPartWay, KeepsWhatWasWrittenAndTouchesNothingPastTheLimit) {
         complete.replace(8, 8, std::string(8, '\0'));
     }
 
-    int outcome = testing::RunWithFileSizeLimit(c.limit, [&] {
-        FieldPanel panel;
-        FillPanel(panel, path);
-        ScriptedPrompts prompts;
-        try {
-            RunCommand(c.command, panel, prompts, path);
-        } catch (const FileError&) {
-            // The mapper field may already show its hex digits; a reset would empty the rest.
-            return panel.romPath() == path && panel.prg() == "2" ? fileErrorAndPanelKept
-                                                                 : panelReset;
-        } catch (const Failure&) {
-            return otherFailure;
-        }
-        return noFailure;
-    });
-
-    ASSERT_EQ(outcome, fileErrorAndPanelKept);
+    testing::TestFiles files;
+    files.writeLimit = c.limit;
+    FieldPanel panel;
+    FillPanel(panel, path);
+    ScriptedPrompts prompts;
+    try {
+        RunCommand(c.command, panel, prompts, path, files);
+        FAIL() << "no file error reached the caller";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), path);
+        EXPECT_EQ(error.errorNumber(), EFBIG);
+    }
+    // The mapper field may already show its hex digits; a reset would empty the rest.
+    EXPECT_EQ(panel.romPath(), path) << "the panel was reset";
+    EXPECT_EQ(panel.prg(), "2") << "the panel was reset";
     std::string after = testing::ReadFileBytes(path);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t offset = 0; offset < 16; ++offset) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/write_calls.h"
+#include "tests/support/test_files.h"
 
 namespace ombrix {
 namespace {
@@ -77,19 +76,13 @@ TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
     ScriptedPrompts prompts;
     prompts.messageAnswers = {c.clean ? MessageAnswer::yes : MessageAnswer::no};
 
-    {
-        // The same calls once on a scratch file, for the sanitizers' first-use checks.
-        FieldPanel scratch;
-        Fill(scratch, c.values);
-        ScriptedPrompts answers;
-        answers.messageAnswers = {MessageAnswer::yes};
-        WriteHeader(scratch, answers, dir.File("warm-up.nes"), 1);
-    }
-    std::optional<long> writes =
-        testing::WriteCallsDuring([&] { WriteHeader(panel, prompts, path, 1); });
-    if (writes) {
-        EXPECT_EQ(*writes, 1) << "the header bytes are one write, also when cleaning";
-    }
+    testing::TestFiles files;
+    WriteHeader(panel, prompts, path, 1, files);
+    // The header bytes are one write, also when cleaning, and nothing is read.
+    EXPECT_EQ(files.calls, (std::vector<std::string>{
+                               "Open " + path,
+                               c.clean ? "WriteAt " + path + " 0 16" : "WriteAt " + path + " 4 4",
+                               "Close " + path}));
 
     std::string expected =
         c.clean ? Bytes({0x4E, 0x45, 0x53, 0x1A}) + c.offsets4to7 + std::string(8, '\0')

@@ -1,18 +1,21 @@
-// File system faults met by a script, chosen so that they hold for root too:
-// the run stops at the entry that failed with the numbered message, the later
-// entries do not run, and no byte of any file changes beyond what the system
+// File system faults met by a script: paths that cannot be used, chosen so
+// that they hold for root too, and writes that the files refuse. The run
+// stops at the entry that failed with the numbered message, the later
+// entries do not run, and no byte of any file changes beyond what the files
 // accepted before refusing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/field_panel.h"
 #include "script/run_script.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 #include "tests/support/unusable_paths.h"
 
 namespace ombrix {
@@ -77,24 +80,41 @@ TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
 }
 
 TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
-    for (std::string command : {"SAVE NEW.NES", "CLEAN NEW.NES", "IS TITLE NEW.TXT",
-                                "SAVE game.nes", "CLEAN game.nes", "IS TITLE sheet.txt"}) {
-        SCOPED_TRACE(command);
-        TempDir dir;
-        testing::WriteFileBytes(dir.File("game.nes"), romBytes);
-        testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
-        std::map<std::string, std::string> before = testing::Snapshot(dir.path());
-        // No byte may be written anywhere: a file system that is full.
-        int outcome = testing::RunWithFileSizeLimit(0, [&] {
+    struct Case {
+        std::string command;
+        std::string file;  // the file the command writes
+    };
+    for (int refusal : {ENOSPC, EFBIG}) {
+        for (const Case& c : {Case{"SAVE NEW.NES", "NEW.NES"}, Case{"CLEAN NEW.NES", "NEW.NES"},
+                              Case{"IS TITLE NEW.TXT", "NEW.TXT"}, Case{"SAVE new.nes", "NEW.NES"},
+                              Case{"SAVE game.nes", "game.nes"}, Case{"CLEAN game.nes", "game.nes"},
+                              Case{"IS TITLE sheet.txt", "sheet.txt"}}) {
+            SCOPED_TRACE(c.command + ", " + std::strerror(refusal));
+            TempDir dir;
+            testing::WriteFileBytes(dir.File("game.nes"), romBytes);
+            testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
+            std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+            // No byte may be written anywhere.
+            testing::TestFiles files;
+            files.writeLimit = 0;
+            files.refusal = refusal;
             FieldPanel panel;
             ScriptedPrompts prompts;
-            ScriptOutcome ran =
-                RunScriptLines(panel, prompts, {"SET PRG 7", command, "SET PRG 9"}, dir.path());
-            return ran == ScriptOutcome::halted && prompts.calls == std::vector{HaltedAt(2)} ? 0
-                                                                                             : 1;
-        });
-        EXPECT_EQ(outcome, 0);
-        EXPECT_EQ(testing::Snapshot(dir.path()), before);
+            std::vector<std::string> reasons;
+
+            ScriptOutcome outcome =
+                RunScriptLines(panel, prompts, {"SET PRG 7", c.command, "SET PRG 9"}, dir.path(),
+                               {.explain = [&](const std::string& why) { reasons.push_back(why); },
+                                .files = &files});
+
+            EXPECT_EQ(outcome, ScriptOutcome::halted);
+            EXPECT_EQ(prompts.calls, std::vector{HaltedAt(2)});
+            EXPECT_EQ(reasons,
+                      (std::vector<std::string>{"entry 2, " + c.command + ": " + dir.File(c.file) +
+                                                ": " + std::strerror(refusal)}));
+            EXPECT_EQ(panel.prg(), "7") << "the panel was reset, or a later entry ran";
+            EXPECT_EQ(testing::Snapshot(dir.path()), before);
+        }
     }
 }
 
@@ -103,19 +123,17 @@ TEST(ScriptFaults, ASaveRefusedPartWayHaltsTheRunAndKeepsTheRestOfTheFile) {
     std::string path = dir.File("game.nes");
     testing::WriteFileBytes(path, romBytes);
 
-    // The child reports: 0 when the run halted at the SAVE with its message
-    // and the panel as the entries before it left it.
-    int outcome = testing::RunWithFileSizeLimit(6, [&] {
-        FieldPanel panel;
-        ScriptedPrompts prompts;
-        ScriptOutcome ran = RunScriptLines(
-            panel, prompts,
-            {"OPEN game.nes", "SET PRG 7", "SET MAP 16", "SAVE game.nes", "SET PRG 9"}, dir.path());
-        bool halted = ran == ScriptOutcome::halted && prompts.calls == std::vector{HaltedAt(4)};
-        return halted && panel.prg() == "7" ? 0 : 1;
-    });
+    testing::TestFiles files;
+    files.writeLimit = 6;
+    FieldPanel panel;
+    ScriptedPrompts prompts;
+    ScriptOutcome outcome = RunScriptLines(
+        panel, prompts, {"OPEN game.nes", "SET PRG 7", "SET MAP 16", "SAVE game.nes", "SET PRG 9"},
+        dir.path(), {.files = &files});
 
-    ASSERT_EQ(outcome, 0);
+    EXPECT_EQ(outcome, ScriptOutcome::halted);
+    EXPECT_EQ(prompts.calls, std::vector{HaltedAt(4)});
+    EXPECT_EQ(panel.prg(), "7");
     std::string after = testing::ReadFileBytes(path);
     std::string expected = romBytes;
     // The PRG and CHR counts went through; the mapper bytes at 6 and 7 were refused.
