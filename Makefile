@@ -85,6 +85,7 @@ bench: deps
 	bench/long_paths.sh
 	bench/window_startup.sh
 	bench/gamedb.sh
+	bench/check_split.sh
 
 clean:
 	rm -rf build
