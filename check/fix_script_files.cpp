@@ -9,7 +9,7 @@
 #include "check/rom_paths.h"
 #include "core/failure.h"
 #include "core/file_handle.h"
-#include "core/ines_signature.h"
+#include "core/header_bytes.h"
 #include "script/run_script.h"
 
 namespace ombrix {
@@ -43,7 +43,7 @@ std::vector<std::string> StaleParts(const std::string& path, std::size_t parts) 
 void WriteScriptFile(const std::string& path, const std::string& text) {
     FileHandle file = FileHandle::OpenForUpdate(path);
     std::array<std::uint8_t, inesSignature.size()> start{};
-    std::size_t read = file.ReadAt(0, start);
+    std::size_t read = file.ReadAt(signatureOffset, start);
     if (StartsWithInesSignature(std::span(start).first(read))) {
         throw FileError(path, "Is an iNES ROM, which a fix script never replaces");
     }

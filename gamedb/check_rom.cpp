@@ -3,13 +3,12 @@
 #include <optional>
 #include <tuple>
 
+#include "core/header_bytes.h"
 #include "gamedb/ines_fields.h"
 
 namespace ombrix {
 namespace {
 
-constexpr std::uint64_t prgUnit = 16384;
-constexpr std::uint64_t chrUnit = 8192;
 constexpr int maxCount = 255;
 
 std::string ValueText(const InesFieldWords& words, int value) {
@@ -66,19 +65,19 @@ std::vector<std::string> Nes20Only(const GameEntry& entry) {
     if (entry.submapper != 0) {
         needs.push_back("submapper " + std::to_string(entry.submapper));
     }
-    if (!Count(entry.prg.size, prgUnit)) {
+    if (!Count(entry.prg.size, prgRomUnit)) {
         needs.push_back("PRG ROM " + SizeText(entry.prg.size));
     }
-    if (entry.chr && !Count(entry.chr->size, chrUnit)) {
+    if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
         needs.push_back("CHR ROM " + SizeText(entry.chr->size));
     }
     if (entry.misc) {
         needs.push_back("misc ROM " + SizeText(entry.misc->size));
     }
-    bool defaultChrRam = !entry.chr && entry.chrRam == chrUnit;
+    bool defaultChrRam = !entry.chr && entry.chrRam == inesRamUnit;
     for (auto [size, name, assumed] :
-         {std::tuple{entry.prgRam, "PRG-RAM", entry.prgRam == 8192},
-          {entry.prgNvram, "PRG-NVRAM", entry.prgNvram == 8192 && entry.battery},
+         {std::tuple{entry.prgRam, "PRG-RAM", entry.prgRam == inesRamUnit},
+          {entry.prgNvram, "PRG-NVRAM", entry.prgNvram == inesRamUnit && entry.battery},
           {entry.chrRam, "CHR-RAM", defaultChrRam},
           {entry.chrNvram, "CHR-NVRAM", false}}) {
         if (size != 0 && !assumed) {
@@ -91,19 +90,15 @@ std::vector<std::string> Nes20Only(const GameEntry& entry) {
     return needs;
 }
 
-bool IsNes20(const std::array<std::uint8_t, 16>& header) {
-    return (header[7] & 0x0C) == 0x08;
-}
-
 // Why SET and SAVE cannot give the header the database's fields.
-std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16>& header) {
+std::string Unwritable(const GameEntry& entry, const HeaderBytes& header) {
     if (entry.mapper > maxCount) {
         return "mapper " + std::to_string(entry.mapper) + " needs an NES 2.0 header";
     }
-    if (!Count(entry.prg.size, prgUnit)) {
+    if (!Count(entry.prg.size, prgRomUnit)) {
         return "a PRG ROM of " + SizeText(entry.prg.size) + " is no iNES count of 16 KiB";
     }
-    if (entry.chr && !Count(entry.chr->size, chrUnit)) {
+    if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
         return "a CHR ROM of " + SizeText(entry.chr->size) + " is no iNES count of 8 KiB";
     }
     if (!MirroringBitsOf(entry.mirroring, entry.mapper)) {
@@ -111,25 +106,26 @@ std::string Unwritable(const GameEntry& entry, const std::array<std::uint8_t, 16
                " means nothing for mapper " + std::to_string(entry.mapper);
     }
     // SAVE writes the low half of byte 7 as zero.
-    if (IsNes20(header)) {
+    if (HasNes20Marker(header)) {
         return "the header is NES 2.0, and SAVE would clear its NES 2.0 mark in byte 7";
     }
-    if ((entry.consoleType == 1 && (header[7] & 0x01) != 0) ||
-        (entry.consoleType == 2 && (header[7] & 0x02) != 0)) {
+    HeaderFields fields(header, HeaderVersion::ines);
+    if ((entry.consoleType == 1 && fields[HeaderField::vsUnisystem] != 0) ||
+        (entry.consoleType == 2 && fields[HeaderField::playChoice10] != 0)) {
         return "SAVE would clear the " + ConsoleText(entry) + " flag in byte 7";
     }
     return "";
 }
 
-std::vector<FieldDifference> Differences(const GameEntry& entry,
-                                         const std::array<std::uint8_t, 16>& bytes) {
+std::vector<FieldDifference> Differences(const GameEntry& entry, const HeaderBytes& bytes) {
     InesFields header = InesFieldsOf(bytes);
     // An NES 2.0 header holds the mapper's high bits in byte 8. The database's
     // mapper is compared whole: an iNES header whose mapper is its low byte
     // runs another board.
     int headerMapper = header.mapper;
-    if (IsNes20(bytes)) {
-        headerMapper |= (bytes[8] & 0x0F) << 8;
+    if (HasNes20Marker(bytes)) {
+        headerMapper =
+            static_cast<int>(FieldValue(bytes, HeaderField::mapper, HeaderVersion::nes20));
     }
     std::vector<FieldDifference> differences;
     auto compare = [&](InesField field, int headerValue, std::optional<int> databaseValue) {
@@ -140,8 +136,8 @@ std::vector<FieldDifference> Differences(const GameEntry& entry,
     };
     std::optional<MirroringBits> mirroring = MirroringBitsOf(entry.mirroring, entry.mapper);
     compare(InesField::mapper, headerMapper, entry.mapper);
-    compare(InesField::prg, header.prg, Count(entry.prg.size, prgUnit));
-    compare(InesField::chr, header.chr, entry.chr ? Count(entry.chr->size, chrUnit) : 0);
+    compare(InesField::prg, header.prg, Count(entry.prg.size, prgRomUnit));
+    compare(InesField::chr, header.chr, entry.chr ? Count(entry.chr->size, chrRomUnit) : 0);
     compare(InesField::mirroring, header.vertical,
             mirroring ? std::optional<int>(mirroring->vertical) : std::nullopt);
     compare(InesField::battery, header.battery, entry.battery);
@@ -184,7 +180,7 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     result.header = hashes.header;
     if (hashes.declared && (result.entry = database.FindRom(*hashes.declared))) {
         result.foundBy = FoundBy::declaredData;
-        std::uint64_t rest = hashes.fileSize - 16 - hashes.declared->size;
+        std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;
         if (rest > 0) {
             result.remarks.push_back(std::to_string(rest) +
                                      " bytes follow the data the header declares");

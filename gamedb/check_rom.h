@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/header_bytes.h"
 #include "gamedb/game_database.h"
 #include "gamedb/ines_field.h"
 #include "gamedb/rom_hashes.h"
@@ -36,7 +37,7 @@ struct CheckResult {
     Verdict verdict = Verdict::unknown;
     const GameEntry* entry = nullptr;
     FoundBy foundBy = FoundBy::nothing;
-    std::array<std::uint8_t, 16> header{};
+    HeaderBytes header{};
     std::vector<FieldDifference> differences;
     // What the game needs that an iNES 1.0 header cannot hold ("submapper 1").
     std::vector<std::string> nes20Only;

@@ -29,15 +29,18 @@ constexpr std::array<MirroringRow, 11> mirroringRows{{
 
 }  // namespace
 
-InesFields InesFieldsOf(const std::array<std::uint8_t, 16>& header) {
+InesFields InesFieldsOf(const HeaderBytes& header) {
+    HeaderFields decoded(header, HeaderVersion::ines);
+    auto number = [&](HeaderField field) { return static_cast<int>(decoded[field]); };
+    auto flag = [&](HeaderField field) { return decoded[field] != 0; };
     InesFields fields;
-    fields.mapper = (header[7] & 0xF0) | (header[6] >> 4);
-    fields.prg = header[4];
-    fields.chr = header[5];
-    fields.vertical = (header[6] & 0x01) != 0;
-    fields.battery = (header[6] & 0x02) != 0;
-    fields.trainer = (header[6] & 0x04) != 0;
-    fields.fourScreen = (header[6] & 0x08) != 0;
+    fields.mapper = number(HeaderField::mapper);
+    fields.prg = number(HeaderField::prgRom);
+    fields.chr = number(HeaderField::chrRom);
+    fields.vertical = flag(HeaderField::verticalMirroring);
+    fields.battery = flag(HeaderField::battery);
+    fields.trainer = flag(HeaderField::trainer);
+    fields.fourScreen = flag(HeaderField::fourScreen);
     return fields;
 }
 

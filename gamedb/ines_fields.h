@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
+
+#include "core/header_bytes.h"
 
 namespace ombrix {
 
@@ -19,7 +19,7 @@ struct InesFields {
     bool operator==(const InesFields&) const = default;
 };
 
-InesFields InesFieldsOf(const std::array<std::uint8_t, 16>& header);
+InesFields InesFieldsOf(const HeaderBytes& header);
 
 // Byte 6 bit 3 and bit 0 for a database mirroring code. Mappers 30 and 218
 // use both bits for their own modes; nothing when the mapper has no such code.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/header_bytes.h"
 #include "core/ines_signature.h"
 #include "gamedb/data_hash.h"
 
@@ -12,19 +13,50 @@ namespace ombrix {
 namespace {
 
 constexpr std::size_t chunkSize = 1024 * 1024;
-constexpr std::uint64_t headerSize = 16;
-constexpr std::uint64_t trainerSize = 512;
-constexpr std::uint64_t huge = std::numeric_limits<std::uint64_t>::max() / 4;
+constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
+// Data without a trainer comes in whole 8 KiB banks, so 512 bytes over
+// shows a trainer the header may not flag.
+constexpr std::uint64_t romBank = chrRomUnit;
 
-// NES 2.0 sizes: a 12-bit count of units, or with the high nibble all ones
-// 2^E * (2M + 1) bytes from the low byte.
-std::uint64_t Nes20Size(std::uint8_t low, std::uint8_t high, std::uint64_t unit) {
-    if (high != 0x0F) {
-        return ((static_cast<std::uint64_t>(high) << 8) | low) * unit;
-    }
-    unsigned exponent = low >> 2;
-    std::uint64_t multiplier = (low & 3u) * 2 + 1;
-    return exponent >= 60 ? huge : (std::uint64_t{1} << exponent) * multiplier;
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+    return a > noEnd - b ? noEnd : a + b;
+}
+
+// Where each digest of a file begins and ends, from its header and size,
+// before any of its data is read.
+struct HashPlan {
+    bool declaredTrainer = false;  // the declared data starts after a trainer
+    bool wholeTrainer = false;     // the first 512 bytes after the header are one
+    std::uint64_t wholeBegin = 0;
+    std::uint64_t declaredBegin = 0;
+    std::uint64_t prgEnd = 0;
+    std::uint64_t declaredEnd = 0;
+    std::uint64_t chrSize = 0;
+    // The declared data is a prefix of the whole unless they disagree on the trainer.
+    bool separateDeclared = false;
+    // Where a piece fed must end: the trainer's edges and the two ends above, in order.
+    std::array<std::uint64_t, 4> cuts{};
+};
+
+HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
+    DeclaredSizes declared = DeclaredSizesOf(header);
+    bool roomForTrainer = size >= headerSize + trainerSize;
+    std::uint64_t data = size - std::min<std::uint64_t>(size, headerSize);
+    HashPlan plan;
+    plan.declaredTrainer = declared.trainer && roomForTrainer;
+    plan.declaredBegin = headerSize + (plan.declaredTrainer ? trainerSize : 0);
+    plan.prgEnd = SaturatingSum(plan.declaredBegin, declared.prg);
+    plan.declaredEnd = SaturatingSum(plan.prgEnd, declared.chr);
+    plan.chrSize = declared.chr;
+    bool wholeTrainer = data % romBank == trainerSize ? true
+                        : data % romBank == 0         ? false
+                                                      : declared.trainer;
+    plan.wholeTrainer = wholeTrainer && roomForTrainer;
+    plan.wholeBegin = headerSize + (plan.wholeTrainer ? trainerSize : 0);
+    plan.separateDeclared = plan.declaredTrainer != plan.wholeTrainer;
+    plan.cuts = {headerSize, headerSize + trainerSize, plan.prgEnd, plan.declaredEnd};
+    std::sort(plan.cuts.begin(), plan.cuts.end());
+    return plan;
 }
 
 // One stretch of the file being hashed, [begin, end).
@@ -47,18 +79,89 @@ RomDigest WithTrainer(DataHash hash, bool trainer, std::span<const std::uint8_t>
     return hash.Digest();
 }
 
+// Feeds the bytes of a file, front to back, to the digests its plan calls
+// for, and takes each digest where its stretch ends. A database hashes the
+// trainer last, so the trainer is kept and added when the digests are taken.
+class HashFeeder {
+  public:
+    explicit HashFeeder(const HashPlan& plan) : plan_(plan), whole_{plan.wholeBegin, noEnd, {}} {
+        if (plan.separateDeclared) {
+            separate_ = Track{plan.declaredBegin, plan.declaredEnd, {}};
+        }
+    }
+
+    void Feed(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+        std::uint64_t end = position + bytes.size();
+        for (std::uint64_t at = position; at < end;) {
+            auto next = std::upper_bound(plan_.cuts.begin(), plan_.cuts.end(), at);
+            std::uint64_t stop = next == plan_.cuts.end() ? end : std::min(end, *next);
+            FeedPiece(at, bytes.subspan(at - position, stop - at));
+            at = stop;
+            Reached(at);
+        }
+    }
+
+    void Finish(RomHashes& hashes) const {
+        hashes.fileSize = whole_.hash.size() + whole_.begin;
+        hashes.wholeHasTrainer = plan_.wholeTrainer;
+        hashes.whole = WithTrainer(whole_.hash, plan_.wholeTrainer, trainer_);
+        if (declared_) {
+            hashes.declared = WithTrainer(*declared_, plan_.declaredTrainer, trainer_);
+        }
+        hashes.prg = prg_;
+        hashes.chrSize = chrSize_;
+        hashes.chrCrc32 = chrCrc32_;
+    }
+
+  private:
+    Track& DeclaredTrack() { return separate_ ? *separate_ : whole_; }
+
+    void FeedPiece(std::uint64_t at, std::span<const std::uint8_t> piece) {
+        if (at >= headerSize && at < headerSize + trainerSize) {
+            std::copy(piece.begin(), piece.end(), trainer_.begin() + (at - headerSize));
+        }
+        whole_.Feed(at, piece);
+        if (separate_) {
+            separate_->Feed(at, piece);
+        }
+    }
+
+    // The PRG ROM's digest where it ends; where the CHR ROM ends, the declared
+    // data's, and the CHR ROM's CRC-32 worked out from the running CRCs.
+    void Reached(std::uint64_t offset) {
+        if (offset == plan_.prgEnd) {
+            prg_ = DeclaredTrack().hash.Digest();
+        }
+        if (offset == plan_.declaredEnd) {
+            declared_ = DeclaredTrack().hash;
+            if (plan_.chrSize > 0) {
+                chrSize_ = plan_.chrSize;
+                chrCrc32_ =
+                    DataHash::Crc32OfRest(declared_->Digest().crc32, prg_->crc32, plan_.chrSize);
+            }
+        }
+    }
+
+    HashPlan plan_;
+    Track whole_;
+    std::optional<Track> separate_;
+    std::array<std::uint8_t, trainerSize> trainer_{};
+    std::optional<RomDigest> prg_;
+    std::optional<DataHash> declared_;
+    std::optional<std::uint64_t> chrSize_;
+    std::optional<std::uint32_t> chrCrc32_;
+};
+
 }  // namespace
 
-DeclaredSizes DeclaredSizesOf(const std::array<std::uint8_t, 16>& header) {
+DeclaredSizes DeclaredSizesOf(const HeaderBytes& header) {
+    // The marker alone decides: a file too short for its NES 2.0 sizes still
+    // declares them, and so has no declared data.
+    HeaderVersion version = HasNes20Marker(header) ? HeaderVersion::nes20 : HeaderVersion::ines;
     DeclaredSizes sizes;
-    sizes.trainer = (header[6] & 0x04) != 0;
-    if ((header[7] & 0x0C) == 0x08) {
-        sizes.prg = Nes20Size(header[4], header[9] & 0x0F, 16384);
-        sizes.chr = Nes20Size(header[5], header[9] >> 4, 8192);
-    } else {
-        sizes.prg = header[4] * std::uint64_t{16384};
-        sizes.chr = header[5] * std::uint64_t{8192};
-    }
+    sizes.trainer = FieldValue(header, HeaderField::trainer, version) != 0;
+    sizes.prg = PrgRomSize(header, version);
+    sizes.chr = ChrRomSize(header, version);
     return sizes;
 }
 
@@ -66,7 +169,7 @@ RomHashes HashRomFile(const std::string& path) {
     FileHandle file = FileHandle::OpenForReading(path);
     RomHashes hashes;
     std::vector<std::uint8_t> buffer(chunkSize);
-    std::size_t count = file.ReadAt(0, buffer);
+    std::size_t count = file.ReadAt(signatureOffset, buffer);
     if (count < headerSize) {
         throw NotARom(path, "shorter than an iNES header (16 bytes)");
     }
@@ -75,70 +178,14 @@ RomHashes HashRomFile(const std::string& path) {
         throw NotARom(path, "not an iNES file: it does not start with \"NES\" and 1A");
     }
 
-    std::uint64_t size = file.size();
-    std::uint64_t data = size - std::min(size, headerSize);
-    DeclaredSizes declared = DeclaredSizesOf(hashes.header);
-    bool declaredTrainer = declared.trainer && size >= headerSize + trainerSize;
-    std::uint64_t declaredBegin = headerSize + (declaredTrainer ? trainerSize : 0);
-    std::uint64_t prgEnd = std::min(declaredBegin + declared.prg, huge);
-    std::uint64_t declaredEnd = std::min(prgEnd + declared.chr, huge);
-    bool wholeTrainer = data % 8192 == trainerSize ? true
-                        : data % 8192 == 0         ? false
-                                                   : declared.trainer;
-    wholeTrainer = wholeTrainer && size >= headerSize + trainerSize;
-    hashes.wholeHasTrainer = wholeTrainer;
-
-    Track whole{headerSize + (wholeTrainer ? trainerSize : 0), std::uint64_t(-1), {}};
-    // The declared data is a prefix of the whole unless they disagree on the trainer.
-    std::optional<Track> separate;
-    if (declaredTrainer != wholeTrainer) {
-        separate = Track{declaredBegin, declaredEnd, {}};
-    }
-    Track& declaredTrack = separate ? *separate : whole;
-    std::array<std::uint8_t, trainerSize> trainer{};
-    std::optional<DataHash> declaredHash;
-
-    std::vector<std::uint64_t> cuts{headerSize, headerSize + trainerSize, prgEnd, declaredEnd};
-    std::sort(cuts.begin(), cuts.end());
-    auto reached = [&](std::uint64_t offset) {
-        if (offset == prgEnd) {
-            hashes.prg = declaredTrack.hash.Digest();
-        }
-        if (offset == declaredEnd) {
-            declaredHash = declaredTrack.hash;
-            if (declared.chr > 0) {
-                hashes.chrSize = declared.chr;
-                hashes.chrCrc32 = DataHash::Crc32OfRest(declaredHash->Digest().crc32,
-                                                        hashes.prg->crc32, declared.chr);
-            }
-        }
-    };
+    HashFeeder feeder(PlanHashes(hashes.header, file.size()));
     for (std::uint64_t position = 0; count > 0;) {
-        std::uint64_t end = position + count;
-        for (std::uint64_t at = position; at < end;) {
-            auto next = std::upper_bound(cuts.begin(), cuts.end(), at);
-            std::uint64_t stop = next == cuts.end() ? end : std::min(end, *next);
-            std::span<const std::uint8_t> piece(buffer.data() + (at - position), stop - at);
-            if (at >= headerSize && at < headerSize + trainerSize) {
-                std::copy(piece.begin(), piece.end(), trainer.begin() + (at - headerSize));
-            }
-            whole.Feed(at, piece);
-            if (separate) {
-                separate->Feed(at, piece);
-            }
-            at = stop;
-            reached(at);
-        }
-        position = end;
+        feeder.Feed(position, std::span(buffer).first(count));
+        position += count;
         count = file.ReadAt(position, buffer);
     }
     file.Close();
-
-    hashes.fileSize = whole.hash.size() + whole.begin;
-    hashes.whole = WithTrainer(whole.hash, wholeTrainer, trainer);
-    if (declaredHash) {
-        hashes.declared = WithTrainer(*declaredHash, declaredTrainer, trainer);
-    }
+    feeder.Finish(hashes);
     return hashes;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/header_bytes.h"
 #include "gamedb/rom_digest.h"
 
 namespace ombrix {
@@ -17,18 +18,18 @@ class NotARom : public FileError {
 };
 
 // The ROM sizes a header declares: iNES counts, or NES 2.0 sizes when byte 7
-// marks the header as NES 2.0. Saturates instead of overflowing.
+// marks the header as NES 2.0. A size beyond 64 bits is the largest 64-bit value.
 struct DeclaredSizes {
     std::uint64_t prg = 0;
     std::uint64_t chr = 0;
     bool trainer = false;
 };
-DeclaredSizes DeclaredSizesOf(const std::array<std::uint8_t, 16>& header);
+DeclaredSizes DeclaredSizesOf(const HeaderBytes& header);
 
 // What one pass over a ROM file gives the lookup. A database hashes a trainer
 // after the PRG and CHR ROM, so every digest here that includes one does too.
 struct RomHashes {
-    std::array<std::uint8_t, 16> header{};
+    HeaderBytes header{};
     std::uint64_t fileSize = 0;
     // The data the header declares (trainer if flagged, PRG and CHR ROM); nothing
     // when the file is shorter than that.

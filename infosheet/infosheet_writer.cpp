@@ -7,7 +7,7 @@
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/file_handle.h"
-#include "core/ines_signature.h"
+#include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
@@ -16,6 +16,9 @@
 
 namespace ombrix {
 namespace {
+
+constexpr double prgUnitKilobytes = prgRomUnit / 1024;
+constexpr double chrUnitKilobytes = chrRomUnit / 1024;
 
 double FiniteSize(double kilobytes) {
     if (!std::isfinite(kilobytes)) {
@@ -44,7 +47,7 @@ std::string BaseName(const std::string& romPath) {
 // that starts with the iNES signature.
 void RefuseRom(FileHandle& file) {
     std::array<std::uint8_t, inesSignature.size()> start{};
-    std::size_t read = file.ReadAt(0, start);
+    std::size_t read = file.ReadAt(signatureOffset, start);
     if (StartsWithInesSignature(std::span(start).first(read))) {
         throw FileError(file.path(), "Is an iNES ROM, which an infosheet never replaces");
     }
@@ -55,9 +58,9 @@ void RefuseRom(FileHandle& file) {
 std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title) {
     double prg = NumericValue(panel.prg());
     double chr = NumericValue(panel.chrs());
-    double prgKilobytes = FiniteSize(prg * 16);
-    double chrKilobytes = FiniteSize(chr * 8);
-    double cartKilobytes = FiniteSize(prg * 16 + chr * 8);
+    double prgKilobytes = FiniteSize(prg * prgUnitKilobytes);
+    double chrKilobytes = FiniteSize(chr * chrUnitKilobytes);
+    double cartKilobytes = FiniteSize(prg * prgUnitKilobytes + chr * chrUnitKilobytes);
     return {
         title,
         "Infosheet by Corvalen Ombrix",

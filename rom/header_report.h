@@ -11,9 +11,9 @@ namespace ombrix {
 // The header formats as a header editor tells them apart: by the format
 // marker of byte 7 alone, and bytes 12 to 15.
 enum class HeaderFormat {
-    ines,          // byte 7 & 0x0C is 0 and bytes 12 to 15 are zero
-    nes20,         // byte 7 & 0x0C is 0x08
-    archaicInes,   // byte 7 & 0x0C is 0x04
+    ines,          // no marker, and bytes 12 to 15 are zero
+    nes20,         // the NES 2.0 marker, whatever the file's size
+    archaicInes,   // the archaic marker
     inesWithJunk,  // anything else: bytes 7 to 15 hold something iNES does not define
 };
 
