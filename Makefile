@@ -13,9 +13,11 @@ BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev l
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file lintian
-# The tests also build and lint the package, check the formatting, and run a few
-# window tests on a private X server with a window manager, driven by xdotool.
-TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format xvfb openbox xdotool x11-utils
+# The tests also build and lint the package, check the formatting, run a few window
+# tests on a private X server with a window manager, driven by xdotool, build the
+# benchmarks, and build a copy of the tree with make and the default generator.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format xvfb openbox xdotool x11-utils \
+	libbenchmark-dev make git
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
@@ -33,7 +35,7 @@ build-release: deps
 
 build-test:
 	@tools/install-deps.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
-	$(CMAKE_CONFIGURE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DOMBRIX_SANITIZE=ON
+	$(CMAKE_CONFIGURE) -B build/test -DCMAKE_BUILD_TYPE=Debug -DOMBRIX_SANITIZE=ON -DOMBRIX_BENCH=ON
 	cmake --build build/test -j $(JOBS)
 
 run: build-release
