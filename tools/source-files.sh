@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints, NUL-separated, the files of the repository whose names match the patterns: every
 # tracked or new (not ignored) file that exists, so the checks cover a file the moment it
-# is added, without a list to keep. Outside a git checkout, every matching file but build/.
+# is added, without a list to keep. Outside a git checkout, every matching file outside
+# build/ and the build folders (those holding a CMakeCache.txt).
 # Usage: tools/source-files.sh SOURCE_DIR PATTERN...   (patterns such as '*.cpp')
 set -euo pipefail
 cd "$1"
@@ -17,5 +18,6 @@ else
     for pattern in "$@"; do
         names+=(${names[0]+-o} -name "$pattern")
     done
-    find . -path ./build -prune -o -type f \( "${names[@]}" \) -printf '%P\0'
+    find . \( -path ./build -o -type d -exec test -e {}/CMakeCache.txt \; \) -prune -o \
+        -type f \( "${names[@]}" \) -printf '%P\0'
 fi

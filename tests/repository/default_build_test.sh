@@ -52,5 +52,8 @@ run "$left" cmake --build "$src/b" -j 4 --target "${custom[@]}" "$@" || status=$
 changed=$(git status --porcelain --ignored --untracked-files=all -- . ':!b')
 [ -z "$changed" ] || fail "the build changed the source tree:
 $changed"
+# Nor does git see the build folder itself.
+changed=$(git status --porcelain --untracked-files=all)
+[ -z "$changed" ] || fail "after the build git sees: $changed"
 echo "the default generator configures RelWithDebInfo and builds ${custom[*]} $* within $seconds s," \
     "leaving the sources as they were"

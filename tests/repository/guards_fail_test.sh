@@ -77,12 +77,12 @@ expect fail "a misformatted file" format-check.sh "rom/rom.cpp"
 project=$work/project
 mkdir -p "$project/tools" "$project/cmake"
 cp "$source/tools/source-files.sh" "$project/tools/"
-cp "$source/cmake/build_records.cmake" "$project/cmake/"
+cp "$source"/cmake/{build_records.cmake,plain_build.cmake} "$project/cmake/"
 printf '*.o\n' >"$project/.gitignore"
-while IFS='|' read -r what buildType step pattern; do
+while IFS='|' read -r what settings step pattern; do
     {
         printf 'cmake_minimum_required(VERSION 3.25)\nproject(Tiny LANGUAGES NONE)\n'
-        [ -z "$buildType" ] || printf 'set(CMAKE_BUILD_TYPE %s CACHE STRING "")\n' "$buildType"
+        printf '%s\n' "$settings"
         printf 'add_custom_target(step ALL COMMAND %s)\n' "$step"
         printf 'include(cmake/build_records.cmake)\n'
         printf 'ombrix_write_custom_targets_in_all(${PROJECT_BINARY_DIR}/custom-targets-in-all.txt)\n'
@@ -98,11 +98,12 @@ while IFS='|' read -r what buildType step pattern; do
             fail "the default build test did not name $what ($pattern): $(cat "$work/out")"
     fi
 done <<'CASES'
-a sound step|RelWithDebInfo|${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/made|
-a build that starts itself again|RelWithDebInfo|${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}|did not end within
-a step that writes into the sources|RelWithDebInfo|${CMAKE_COMMAND} -E touch ${CMAKE_SOURCE_DIR}/made|changed the source tree
-a step that writes an ignored file into the sources|RelWithDebInfo|${CMAKE_COMMAND} -E touch ${CMAKE_SOURCE_DIR}/made.o|changed the source tree
-no default build type||${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/made|a configure without a build type builds
+a sound step|include(cmake/plain_build.cmake)|${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/made|
+a build that starts itself again|include(cmake/plain_build.cmake)|${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}|did not end within
+a step that writes into the sources|include(cmake/plain_build.cmake)|${CMAKE_COMMAND} -E touch ${CMAKE_SOURCE_DIR}/made|changed the source tree
+a step that writes an ignored file into the sources|include(cmake/plain_build.cmake)|${CMAKE_COMMAND} -E touch ${CMAKE_SOURCE_DIR}/made.o|changed the source tree
+no default build type|file(WRITE ${PROJECT_BINARY_DIR}/.gitignore "*\n")|${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/made|a configure without a build type builds
+a build folder that git sees|set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "")|${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/made|after the build git sees: ?? b/
 CASES
 
 echo "the format, layering and default build checks fail on each fault they guard against"
