@@ -1,9 +1,8 @@
 #include "gamedb/database_location.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "core/file_system.h"
 #include "core/program_directory.h"
 
 namespace ombrix {
@@ -47,7 +46,7 @@ std::string LocateGameDatabase(const std::optional<std::string>& named) {
     std::vector<std::string> places =
         DatabasePlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ProgramDirectory());
     for (const std::string& place : places) {
-        if (::access(place.c_str(), F_OK) == 0) {
+        if (SystemFiles().Exists(place)) {
             return place;
         }
     }
