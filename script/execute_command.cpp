@@ -78,15 +78,22 @@ void Written(ScriptContext& context, const std::string& path, Write write, Descr
     context.done = describe(before, Glimpse(path, *context.dryRun));
 }
 
+// The files the run's commands work on.
+FileSystem& Files(const ScriptContext& context) {
+    if (context.dryRun != nullptr) {
+        return *context.dryRun;
+    }
+    return context.files != nullptr ? *context.files : SystemFiles();
+}
+
 // Runs `operation` on the file a script path names: given the path and the
 // files through which it opens the file the path names and, in a dry run,
 // that file. A dry run must say which file it means before it runs, so there
 // the path is resolved first; a real run leaves that to the open, which
 // costs nothing more for a path spelled as on disk.
 template <typename Operation>
-void OnScriptFile(ScriptContext& context, FileSystem& files, const std::string& spelled,
-                  Operation operation) {
-    ScriptPath path(files, context.folders, context.directory, spelled);
+void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
+    ScriptPath path(Files(context), context.folders, context.directory, spelled);
     operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
 }
 
@@ -101,14 +108,11 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         std::string spelled = TrimmedText(argument);
         std::string upper = UpperCaseText(spelled);
         DryRun* dryRun = context.dryRun;
-        FileSystem& files = dryRun != nullptr          ? *dryRun
-                            : context.files != nullptr ? *context.files
-                                                       : SystemFiles();
         if (dryRun != nullptr) {
             context.done = "unknown command, does nothing";
         }
         if (ExactEquals(word, "OPEN")) {
-            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
+            OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 LoadHeader(context.panel, path.path(), path);
                 if (dryRun != nullptr) {
                     context.done = "reads " + shown;
@@ -116,7 +120,7 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
             });
         }
         if (ExactEquals(word, "SAVE")) {
-            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
+            OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 // Only a dry run says so; the panel is read before the write resets it.
                 std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
                 Written(
@@ -130,7 +134,7 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         }
         if (ExactEquals(word, "IS")) {
             std::string title = SplitAtFirstBlank(upper).head;
-            OnScriptFile(context, files, SplitAtFirstBlank(spelled).tail,
+            OnScriptFile(context, SplitAtFirstBlank(spelled).tail,
                          [&](ScriptPath& path, const std::string& shown) {
                              Written(
                                  context, shown,
@@ -144,7 +148,7 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
                          });
         }
         if (ExactEquals(word, "CLEAN")) {
-            OnScriptFile(context, files, spelled, [&](ScriptPath& path, const std::string& shown) {
+            OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 Written(
                     context, shown, [&] { CleanHeader(context.prompts, path.path(), 0, path); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
