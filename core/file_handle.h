@@ -15,7 +15,9 @@ namespace ombrix {
 // opened through a FileSystem (the system's unless another is given), read,
 // written and closed. Every failure throws FileError with the path and the
 // reason. Nothing here truncates or copies a file unless the caller asks for
-// it. See FileSystem for what each open accepts.
+// it. See FileSystem for what each open accepts. A handle dropped without
+// Close (an operation that failed) closes quietly, and removes a file that
+// its open created.
 class FileHandle {
   public:
     // An existing regular file for reading; never creates one, never waits.

@@ -36,7 +36,8 @@ class OpenFile {
     virtual void Truncate(std::uint64_t length) = 0;
     // Closes and reports a failure of the close itself (a late write error).
     virtual void Close() = 0;
-    // The size of a regular file when it was opened, with the changes made since.
+    // The size of a regular file when it was opened (0 for any other kind);
+    // in a dry run, as the run has left it.
     virtual std::uint64_t size() const = 0;
 
     // Whether the file is a regular file (a stream may be a pipe or a terminal).
