@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2026-12-22\">\r\n";
     for (int i = 0; i < entries; ++i) {
-        std::vector<std::uint8_t> prg = Pattern(2 * i + 1, i < roms ? prgSize : 64);
-        std::vector<std::uint8_t> chr = Pattern(2 * i + 2, i < roms ? chrSize : 64);
+        std::vector<std::uint8_t> prg =
+            Pattern(static_cast<std::uint32_t>(2 * i + 1), i < roms ? prgSize : 64);
+        std::vector<std::uint8_t> chr =
+            Pattern(static_cast<std::uint32_t>(2 * i + 2), i < roms ? chrSize : 64);
         ombrix::DataHash rom;
         rom.Update(prg);
         rom.Update(chr);

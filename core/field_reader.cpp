@@ -82,7 +82,8 @@ void FieldReader::ConsumeUntil(Stop stop, std::string* field) {
     // A run of the buffer at a time: a script holds a thousand fields.
     while (Fill(1)) {
         std::string_view rest = std::string_view(buffer_).substr(position_);
-        std::size_t count = std::find_if(rest.begin(), rest.end(), stop) - rest.begin();
+        auto count =
+            static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), stop) - rest.begin());
         if (fieldLength_ + count > maxFieldLength) {
             throw FieldTooLong(maxFieldLength);
         }

@@ -28,7 +28,7 @@ SignificantDigits RoundedDigits(double magnitude) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                       std::chars_format::scientific, significantDigits - 1);
     (void)error;
-    std::string_view scientific(buffer, end - buffer);
+    std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
     std::size_t e = scientific.find('e');
     SignificantDigits number;
     number.exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
@@ -61,9 +61,9 @@ std::string ExponentForm(const SignificantDigits& number) {
 std::string FixedForm(const SignificantDigits& number) {
     const std::string& digits = number.digits;
     if (number.exponent < 0) {
-        return "." + std::string(-number.exponent - 1, '0') + digits;
+        return "." + std::string(static_cast<std::size_t>(-number.exponent - 1), '0') + digits;
     }
-    std::size_t wholeDigits = number.exponent + 1;
+    auto wholeDigits = static_cast<std::size_t>(number.exponent + 1);
     if (digits.size() <= wholeDigits) {
         return digits + std::string(wholeDigits - digits.size(), '0');
     }

@@ -40,7 +40,7 @@ double PrefixedValue(std::string_view digits, int base) {
         if (digit < 0) {
             break;
         }
-        value = value * base + digit;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
         ++count;
         if (value > 0xFFFFFFFFu) {
             throw Overflow();

@@ -69,7 +69,7 @@ TEST(Options, TheDatabaseHelpNamesThePlacesTheLookupTakes) {
         {"/program/nes20db.xml", "nes20db.xml beside the program"},
         {"/home/", "~/"}};
     std::size_t at = 0;
-    for (std::size_t i : {0, 2, 1}) {
+    for (std::size_t i : {0u, 2u, 1u}) {
         std::string place = spelled[i];
         for (const auto& [from, to] : shown) {
             if (place.starts_with(from)) {

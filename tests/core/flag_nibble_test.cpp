@@ -22,7 +22,7 @@ Flags FlagsOf(const FieldPanel& panel) {
 
 // The meaning of every flag digit: bit 0 vertical (else horizontal), bit 1
 // battery, bit 2 trainer, bit 3 four-screen.
-Flags FlagsOfDigit(int nibble) {
+Flags FlagsOfDigit(std::size_t nibble) {
     return {(nibble & 1) == 0, (nibble & 1) != 0, (nibble & 2) != 0, (nibble & 4) != 0,
             (nibble & 8) != 0};
 }
@@ -31,8 +31,8 @@ const std::array<std::string, 16> digits{"0", "1", "2", "3", "4", "5", "6", "7",
                                          "8", "9", "A", "B", "C", "D", "E", "F"};
 
 TEST(ApplyFlagNibble, EveryDigitSetsItsRowWhateverThePanelHeld) {
-    for (int nibble = 0; nibble < 16; ++nibble) {
-        for (int start = 0; start < 16; ++start) {
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+        for (std::size_t start = 0; start < 16; ++start) {
             SCOPED_TRACE("digit " + digits[nibble] + " over " + digits[start]);
             FieldPanel panel;
             ApplyFlagNibble(panel, digits[start]);

@@ -48,7 +48,7 @@ TEST(LoadMapperNames, ReadsOneNameAFieldForMappers0To255) {
         MapperNames names = LoadMapperNames(path, prompts);
         EXPECT_TRUE(prompts.calls.empty());
         EXPECT_EQ(names[0], "");
-        for (int k = 1; k <= 256; ++k) {
+        for (std::size_t k = 1; k <= 256; ++k) {
             ASSERT_EQ(names[k], "name" + std::to_string(k - 1));
         }
     }
@@ -92,7 +92,7 @@ TEST(LoadMapperNames, AMissingOrShortFileGivesUnknownForEveryMapper) {
         MapperNames names = LoadMapperNames(c.path, prompts);
         EXPECT_EQ(prompts.calls, notFound);
         EXPECT_EQ(names[0], "");
-        for (int k = 1; k <= 256; ++k) {
+        for (std::size_t k = 1; k <= 256; ++k) {
             ASSERT_EQ(names[k], "unknown") << k;
         }
     }

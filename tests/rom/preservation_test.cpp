@@ -18,6 +18,7 @@
 
 #include "core/failure.h"
 #include "core/field_panel.h"
+#include "core/hex_bytes.h"
 #include "core/numeric_value.h"
 #include "rom/clean_header.h"
 #include "rom/write_header.h"
@@ -70,7 +71,9 @@ class RandomCases {
             case 1:
                 return std::to_string(Below(65));
             case 2:
-                return std::to_string(Below(2) ? 256 + Below(5000) : -1 - Below(300));
+                // Above 255 or below 0.
+                return std::to_string(Below(2) ? 256 + static_cast<int>(Below(5000))
+                                               : -1 - static_cast<int>(Below(300)));
             case 3:
                 return std::to_string(Below(300)) + ".5";
             case 4:
@@ -260,10 +263,9 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 std::string Hex(std::string_view bytes) {
     std::string hex;
-    for (unsigned char byte : bytes) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%02X ", byte);
-        hex += two;
+    for (char byte : bytes) {
+        AppendHexByte(hex, static_cast<std::uint8_t>(byte));
+        hex += ' ';
     }
     return hex;
 }
