@@ -54,7 +54,7 @@ void RefuseNul(const std::string& path) {
 // Whether a failed open says that no file has the name, as the system's own
 // existence check (access F_OK) would: a folder on the way that may not be
 // searched does, a file that may not be opened does not.
-bool NamesNothing(const std::string& path, int error) {
+bool DoesNotExist(const std::string& path, int error) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
@@ -208,7 +208,7 @@ std::unique_ptr<OpenFile> RealFileSystem::OpenIfExists(const std::string& path, 
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         int error = errno;
-        if (NamesNothing(path, error)) {
+        if (DoesNotExist(path, error)) {
             return nullptr;
         }
         throw FileError::FromErrno(path, error);

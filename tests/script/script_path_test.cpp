@@ -104,7 +104,7 @@ std::optional<std::string> ReadThrough(ScriptPath& path) {
 
 // A path of a file that exists as written is opened so, by that one open, and
 // no folder is listed; only a path that does not exist is matched.
-TEST(ScriptPathOpen, MatchesOnlyAPathThatNamesNothingAsWritten) {
+TEST(ScriptPathOpen, MatchesOnlyAPathThatDoesNotExistAsWritten) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("Folder"));
     testing::WriteFileBytes(dir.File("as-typed.nes"), "typed");
