@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/failure.h"
+
 namespace ombrix {
 namespace {
 
@@ -27,22 +29,38 @@ bool NamesRom(const fs::path& path) {
     return end == extension;
 }
 
-// Links to folders are not followed, so no loop can form.
+// Links to folders are not followed, so no loop can form. An entry that
+// cannot be looked at (a folder that may be listed but not searched, a path
+// longer than the system takes) may be a folder of ROMs: the folder gets an
+// error, so that a check never passes over ROMs without a word.
 void CollectFolder(const fs::path& folder, std::vector<RomPath>& found) {
     std::error_code error;
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
+    std::vector<std::string> unseen;
+    std::string unseenReason;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::directory) {
+        fs::file_type type = it->symlink_status(typeError).type();
+        if (type == fs::file_type::directory) {
             folders.push_back(it->path());
         } else if (NamesRom(it->path())) {
             files.push_back(it->path());
+        } else if (typeError) {
+            unseen.push_back(it->path().filename().string());
+            unseenReason = typeError.message();
         }
     }
     if (error) {
         found.push_back({folder.string(), error.message()});
         return;
+    }
+    if (!unseen.empty()) {
+        std::sort(unseen.begin(), unseen.end());
+        found.push_back({folder.string(), "cannot look at " + std::to_string(unseen.size()) +
+                                              (unseen.size() == 1 ? " entry" : " entries") +
+                                              " inside, the first \"" + unseen.front() +
+                                              "\": " + unseenReason});
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
@@ -77,6 +95,8 @@ std::vector<RomPath> WithoutRepeats(std::vector<RomPath> found) {
 std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths) {
     std::vector<RomPath> found;
     for (const std::string& path : paths) {
+        // A relative path means nothing once the working folder is gone.
+        AbsolutePath(path);
         std::error_code error;
         if (fs::is_directory(path, error)) {
             CollectFolder(path, found);
@@ -88,7 +108,12 @@ std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-    fs::path absolute = fs::absolute(path);
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        throw FileError(path, "the working folder cannot be found (" + error.message() +
+                                  "), and the path is relative to it");
+    }
     for (const fs::path& part : absolute) {
         if (part == "..") {
             return absolute.string();

@@ -17,11 +17,13 @@ struct RomPath {
 // files (in any case) in name order, each folder's files before its
 // subfolders, links to folders not followed. A file reached twice (named
 // again, inside a folder also named, through a link) comes once, where it is
-// first met.
+// first met. Throws FileError for a relative path when the working folder
+// cannot be found.
 std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths);
 
 // An absolute path, for a fix script. "." parts go; ".." parts stay, since
-// they mean something else after a link to a folder.
+// they mean something else after a link to a folder. Throws FileError when
+// a relative path's working folder cannot be found.
 std::string AbsolutePath(const std::string& path);
 
 }  // namespace ombrix

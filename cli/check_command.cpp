@@ -273,7 +273,13 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
                  database->date().empty() ? "" : (database->date() + ", ").c_str(),
                  std::to_string(database->entries().size()).c_str());
 
-    std::vector<RomPath> paths = CollectRomPaths(options->operands);
+    std::vector<RomPath> paths;
+    try {
+        paths = CollectRomPaths(options->operands);
+    } catch (const Failure& failure) {
+        std::fprintf(err, "ombrix-run: cannot check %s\n", PrintableLine(failure.text()).c_str());
+        return ExitStatus::cannotRun;
+    }
     if (paths.empty()) {
         std::fprintf(err, "ombrix-run: no ROM files (.nes) in %s\n",
                      PrintableLine(Joined(options->operands, ", ")).c_str());

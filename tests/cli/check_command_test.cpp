@@ -525,6 +525,34 @@ TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
                               ":52: the file ends before the database does; is it truncated?\n");
 }
 
+// A relative path has nothing to stand on once the working folder is gone; an
+// absolute one is still checked.
+TEST(OmbrixRunCheck, SaysSoWhenTheWorkingFolderIsGone) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("A.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    struct Case {
+        std::string operand;
+        int status;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{"x.nes", 2,
+                  "ombrix-run: cannot check x.nes: the working folder cannot be found (No such "
+                  "file or directory), and the path is relative to it\n"},
+             Case{dir.File("A.nes"), 0, ""},
+         }) {
+        SCOPED_TRACE(c.operand);
+        std::filesystem::create_directory(dir.File("gone"));
+        // The shell leaves the folder it stands in before the program starts.
+        std::string gone =
+            "cd " + Quoted(dir.File("gone")) + " && rmdir " + Quoted(dir.File("gone")) + " && ";
+        RunOutput run = OmbrixRun(dir, {"--check", "--db", Fixture(), c.operand}, gone);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST(CheckCommand, RefusesAMistakenCommandLine) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("A.nes"),
