@@ -61,6 +61,10 @@ class DryRun::DryFile final : public OpenFile {
         return record_ != nullptr ? record_->size : real_->size();
     }
     bool regular() const override { return real_ ? real_->regular() : true; }
+    // A file the run made has no device: its number among the files the run made stands in.
+    FileIdentity identity() const override {
+        return real_ ? real_->identity() : FileIdentity{madeDevice, record_->made};
+    }
 
   private:
     File& Record() {
@@ -99,6 +103,7 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
         real_.CheckCreatable(path);
         file = &files_[path];
         file->onDisk = false;
+        file->made = ++made_;
     }
     return std::make_unique<DryFile>(*this, path, nullptr, file);
 }

@@ -33,7 +33,8 @@ class DryRun final : public FileSystem {
     // A byte not written comes from the real file below `realLimit`, else it
     // is zero.
     struct File {
-        bool onDisk = true;  // false: made by this run
+        bool onDisk = true;      // false: made by this run
+        std::uint64_t made = 0;  // which of the files made by this run, from 1
         std::uint64_t size = 0;
         std::uint64_t realLimit = 0;
         std::map<std::uint64_t, std::uint8_t> written;
@@ -43,8 +44,12 @@ class DryRun final : public FileSystem {
     // The record of `path` when a dry write has touched it; null otherwise.
     File* Known(const std::string& path);
 
+    // No system gives a device this number.
+    static constexpr std::uint64_t madeDevice = ~std::uint64_t{0};
+
     RealFileSystem real_;
     std::map<std::string, File> files_;
+    std::uint64_t made_ = 0;
 };
 
 }  // namespace ombrix

@@ -14,6 +14,15 @@ namespace ombrix {
 // start to its end (a pipe, a terminal), or a regular file to change in place.
 enum class FileAccess { read, stream, update };
 
+// Which file an open reached (device and inode): a later open of the same
+// name can tell whether it still reaches that file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // One file opened by a FileSystem. Every failure throws FileError with the
 // path and the reason.
 class OpenFile {
@@ -42,6 +51,9 @@ class OpenFile {
 
     // Whether the file is a regular file (a stream may be a pipe or a terminal).
     virtual bool regular() const = 0;
+    // The file this open reached, as the open found it; a file that only a
+    // dry run has made has an identity of its own.
+    virtual FileIdentity identity() const = 0;
 
     const std::string& path() const { return path_; }
 

@@ -131,17 +131,20 @@ class RealFile final : public OpenFile {
 
     std::uint64_t size() const override { return size_; }
     bool regular() const override { return regular_; }
+    FileIdentity identity() const override { return identity_; }
 
-    // What the open found: the file's kind and size.
-    void Found(bool regular, std::uint64_t size) {
+    // What the open found: the file's kind, size and identity.
+    void Found(bool regular, std::uint64_t size, FileIdentity identity) {
         regular_ = regular;
         size_ = size;
+        identity_ = identity;
     }
 
   private:
     int descriptor_;
     bool regular_ = false;
     std::uint64_t size_ = 0;
+    FileIdentity identity_;
     bool created_;  // by this open, and so removed when it is not closed well
 };
 
@@ -159,7 +162,9 @@ std::unique_ptr<OpenFile> Adopt(const std::string& path, int descriptor, int fla
     if ((flags & regularOnly) != 0 && !regular) {
         throw FileError(path, "Not a regular file");
     }
-    file->Found(regular, regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+    file->Found(
+        regular, regular ? static_cast<std::uint64_t>(status.st_size) : 0,
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
     return file;
 }
 

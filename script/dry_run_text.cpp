@@ -58,6 +58,11 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
     return text + (before.exists ? ", replacing " + Bytes(before.size) + ")" : ", a new file)");
 }
 
+std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
+    return "checks " + path + ": header " + HexBytes(expected.header, " ") + " and CRC-32 " +
+           Crc32Text(expected.dataCrc32) + " of the data as expected";
+}
+
 std::string EmptyFieldsText(const FieldPanel& panel) {
     bool prg = panel.prg().empty();
     bool chr = panel.chrs().empty();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "rom/expect_rom.h"
+
 namespace ombrix {
 
 class FileSystem;
@@ -28,6 +30,9 @@ std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
 // What a dry run says of an IS.
 std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,
                                const FileGlimpse& after);
+
+// What a dry run says of an EXPECT that found the file as expected.
+std::string ExpectText(const std::string& path, const ExpectedRom& expected);
 
 // For a SAVE: which of the PRG, CHR and mapper texts are empty and so written
 // as 0; "" when none is.

@@ -9,9 +9,11 @@
 #include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
 #include "rom/clean_header.h"
+#include "rom/expect_rom.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"
 #include "script/dry_run_text.h"
+#include "script/expect_entry.h"
 #include "script/script_path.h"
 #include "script/split_at_first_blank.h"
 
@@ -94,6 +96,11 @@ FileSystem& Files(const ScriptContext& context) {
 template <typename Operation>
 void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
     ScriptPath path(Files(context), context.folders, context.directory, spelled);
+    if (context.expected &&
+        ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
+        // Ignoring case: whatever file this spelling comes to must be the one checked.
+        path.MustReach(context.expected->identity);
+    }
     operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
 }
 
@@ -154,6 +161,16 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         return HeaderWriteText(shown, before, after);
                     });
+            });
+        }
+        if (ExactEquals(word, "EXPECT")) {
+            ExpectEntry expect = ParseExpectEntry(spelled);
+            context.expected.reset();
+            OnScriptFile(context, expect.path, [&](ScriptPath& path, const std::string& shown) {
+                context.expected = {path.path(), ExpectRom(path.path(), expect.rom, path)};
+                if (dryRun != nullptr) {
+                    context.done = ExpectText(shown, expect.rom);
+                }
             });
         }
         if (ExactEquals(word, "SET")) {

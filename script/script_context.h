@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "script/expect_entry.h"
 #include "script/folder_index.h"
 
 namespace ombrix {
@@ -27,6 +29,8 @@ struct ScriptContext {
     std::string done = {};
     // The files of a run that is no dry run; the system's when null.
     FileSystem* files = nullptr;
+    // The file the last EXPECT checked; the later commands on its path must reach it.
+    std::optional<ExpectedFile> expected = {};
 };
 
 }  // namespace ombrix

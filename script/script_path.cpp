@@ -62,9 +62,18 @@ std::unique_ptr<OpenFile> ScriptPath::Open(const std::string& path, FileAccess a
         return opened != nullptr;
     });
     if (found_ == Found::matched) {
-        return OpenMatch(access);
+        return Reached(OpenMatch(access));
     }
-    return opened ? std::move(opened) : files_.Open(asWritten_, access);
+    return Reached(opened ? std::move(opened) : files_.Open(asWritten_, access));
+}
+
+std::unique_ptr<OpenFile> ScriptPath::Reached(std::unique_ptr<OpenFile> file) const {
+    // Checked on the open that reads or writes, so nothing can be swapped in after it.
+    if (mustReach_ && file->identity() != *mustReach_) {
+        throw FileError(file->path(),
+                        "not the file that EXPECT checked: it was replaced or renamed since");
+    }
+    return file;
 }
 
 std::unique_ptr<OpenFile> ScriptPath::OpenMatch(FileAccess access) {

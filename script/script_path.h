@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/file_system.h"
@@ -39,6 +40,9 @@ class ScriptPath final : public FileSystem {
     // The file the path names, found before anything opens it, for a dry run
     // to say which; the open that follows opens that file.
     std::string Resolved();
+    // From now on an open of path() fails, before anything is read or
+    // written, unless it reaches the file `identity` names.
+    void MustReach(FileIdentity identity) { mustReach_ = identity; }
 
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
@@ -54,6 +58,7 @@ class ScriptPath final : public FileSystem {
     template <typename Names>
     void Resolve(Names names);
     std::unique_ptr<OpenFile> OpenMatch(FileAccess access);
+    std::unique_ptr<OpenFile> Reached(std::unique_ptr<OpenFile> file) const;
 
     FileSystem& files_;
     FolderIndex& folders_;
@@ -62,6 +67,7 @@ class ScriptPath final : public FileSystem {
     std::string asWritten_;
     Found found_ = Found::notYet;
     FolderIndex::Match match_;
+    std::optional<FileIdentity> mustReach_;
 };
 
 }  // namespace ombrix

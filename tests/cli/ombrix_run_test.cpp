@@ -103,6 +103,14 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, SAVE game.nes\\x00.bak: $/game.nes\\x00.bak: "
                   "A file name cannot hold a NUL byte\n"},
+             Case{"a fix made for a ROM that has gone, a case twin in its place",
+                  "EXPECT Game.nes 4E45531A020141000000000000000000 12345678\r\nOPEN "
+                  "Game.nes\r\nSET MAP 4\r\nSAVE Game.nes\r\n",
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, EXPECT Game.nes 4E45531A020141000000000000000000 "
+                  "12345678: $/game.nes: not the ROM this entry was made for: its header is 4E 45 "
+                  "53 1A 02 01 41 00 44 69 73 6B 44 75 64 65, not 4E 45 53 1A 02 01 41 00 00 00 00 "
+                  "00 00 00 00 00\n"},
              Case{"a PRG count too large for its byte",
                   "OPEN game.nes\r\nSET PRG 300\r\nSAVE game.nes\r\n",
                   "Script Error: Script error, execution halted.\nLine  3\n"

@@ -70,6 +70,12 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "SET PRG 1\r\nSAVE\r\nSET PRG 2",
              "SET PRG 1,,SET PRG 2",
              "FOO BAR,SET HM YES,SET XY 1",
+             // EXPECT of a file the run made, and of one the run then changed.
+             "SET PRG 1\r\nCLEAN new.nes\r\nSAVE new.nes\r\n"
+             "EXPECT new.nes 4E45531A010000000000000000000000 00000000\r\nSAVE new.nes\r\n"
+             "EXPECT new.nes 4E45531A010000000000000000000000 00000000",
+             "EXPECT game.nes 4E45531A020141004469736B44756465 0847D93F\r\nSET MAP 4\r\n"
+             "SAVE game.nes\r\nEXPECT game.nes 4E45531A020141004469736B44756465 0847D93F",
              // Refused as it stands, in another case than the file the SAVE made.
              std::string("SET PRG 3\r\nSAVE new.nes\r\nOPEN new.nes") + '\0' + ".bak",
          }) {

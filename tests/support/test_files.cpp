@@ -42,6 +42,7 @@ class TestFiles::WatchedFile final : public OpenFile {
     }
     std::uint64_t size() const override { return file_->size(); }
     bool regular() const override { return file_->regular(); }
+    FileIdentity identity() const override { return file_->identity(); }
 
   private:
     template <typename... Numbers>

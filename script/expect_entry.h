@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "core/file_system.h"
+#include "rom/expect_rom.h"
+
+namespace ombrix {
+
+// The argument of an EXPECT entry: a path, then the 16 header bytes as 32
+// hexadecimal digits, then the CRC-32 of the data as 8; the two numbers are
+// its last two words, so the path may hold blanks.
+struct ExpectEntry {
+    std::string path;
+    ExpectedRom rom;
+};
+
+// Throws InvalidArgument when a part is missing or is not that many digits.
+ExpectEntry ParseExpectEntry(const std::string& argument);
+
+// The file an EXPECT checked. Until the next EXPECT, every open of that path
+// (as written, ignoring case) must reach this file.
+struct ExpectedFile {
+    std::string path;
+    FileIdentity identity;
+};
+
+}  // namespace ombrix
