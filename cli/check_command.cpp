@@ -61,29 +61,10 @@ ExitStatus StatusOf(const CheckSummary& summary) {
     return status;
 }
 
-// Tab-separated fields cannot hold tabs or line ends; backslash escapes them,
-// and other control characters as on every line printed.
+// Tab-separated fields cannot hold tabs or line ends; they are escaped as on
+// every line printed.
 std::string TsvField(std::string_view text) {
-    std::string field;
-    for (char c : text) {
-        switch (c) {
-            case '\t':
-                field += "\\t";
-                break;
-            case '\n':
-                field += "\\n";
-                break;
-            case '\r':
-                field += "\\r";
-                break;
-            case '\\':
-                field += "\\\\";
-                break;
-            default:
-                field += c;
-        }
-    }
-    return PrintableLine(field);
+    return PrintableLine(text);
 }
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator) {

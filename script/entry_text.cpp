@@ -30,7 +30,11 @@ std::string PrintableLine(std::string_view text) {
     line.reserve(text.size());
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+        // The backslash is escaped too, so that a name holding "\x0A" shows
+        // otherwise than one holding a line feed.
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
             line += "\\x";
             AppendHexByte(line, byte);
         } else {

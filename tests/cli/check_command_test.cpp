@@ -553,6 +553,41 @@ TEST(OmbrixRunCheck, SaysSoWhenTheWorkingFolderIsGone) {
     }
 }
 
+// A name that holds a backslash and one that holds a control character must
+// not print alike, in the report, its TSV form and the dry run of the fix.
+TEST(OmbrixRunCheck, PrintsEveryPathByOneRuleThatTellsABackslashFromAControl) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    for (const Case& c : {
+             Case{"a\\x0Ab.nes", "a\\\\x0Ab.nes"},
+             Case{"a\nb.nes", "a\\x0Ab.nes"},
+             Case{"tab\there.nes", "tab\\x09here.nes"},
+             Case{"\\.nes", "\\\\.nes"},
+         }) {
+        SCOPED_TRACE(c.shown);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File(c.name),
+                                RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('A')));
+        std::string shown = dir.File(c.shown);
+        RunOutput check = OmbrixRun(
+            dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), dir.path()});
+        EXPECT_NE(check.out.find("\ndiffers " + shown +
+                                 ": Fixture A - NROM vertical: mirroring "
+                                 "H->V\n"),
+                  std::string::npos)
+            << check.out;
+        RunOutput tsv = OmbrixRun(dir, {"--check", "--db", Fixture(), "--tsv", dir.path()});
+        EXPECT_NE(tsv.out.find("\n" + shown + "\tdiffers\t"), std::string::npos) << tsv.out;
+        RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+        EXPECT_NE(dryRun.out.find(", SAVE " + shown + ": writes " + shown + ": header"),
+                  std::string::npos)
+            << dryRun.out;
+    }
+}
+
 TEST(CheckCommand, RefusesAMistakenCommandLine) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("A.nes"),
