@@ -4,6 +4,8 @@
 #include <bit>
 #include <limits>
 
+#include "core/failure.h"
+
 namespace ombrix {
 namespace {
 
@@ -25,6 +27,20 @@ static_assert(EveryFieldHasARow());
 std::uint32_t RowValue(const HeaderBytes& header, const FieldBits& row) {
     unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));
     return static_cast<std::uint32_t>((header[row.offset] & row.mask) >> low) << row.valueShift;
+}
+
+bool RowHolds(const FieldBits& row, HeaderField field, HeaderVersion version) {
+    return row.field == field && (row.versions & VersionBit(version)) != 0;
+}
+
+// The bits of a field's value that `row` holds.
+std::uint32_t RowValueMask(const FieldBits& row) {
+    unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));
+    return static_cast<std::uint32_t>(row.mask >> low) << row.valueShift;
+}
+
+std::string FitText(HeaderField field, std::uint64_t value, const std::string& why) {
+    return std::string(FieldName(field)) + " " + std::to_string(value) + " " + why;
 }
 
 std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
@@ -64,6 +80,98 @@ std::uint32_t FieldValue(const HeaderBytes& header, HeaderField field, HeaderVer
         value |= RowValue(header, row);
     }
     return value;
+}
+
+std::uint32_t FieldLimit(HeaderField field, HeaderVersion version) {
+    std::uint32_t bits = 0;
+    for (const FieldBits& row : headerFieldTable) {
+        if (RowHolds(row, field, version)) {
+            bits |= RowValueMask(row);
+        }
+    }
+    return bits;
+}
+
+void SetFieldValue(HeaderBytes& header, HeaderField field, std::uint32_t value,
+                   HeaderVersion version) {
+    std::uint32_t limit = FieldLimit(field, version);
+    if ((value & ~limit) != 0) {
+        throw Overflow(FitText(field, value,
+                               "does not fit in the header (0 to " + std::to_string(limit) + ")"));
+    }
+    // The console type is read before any row is written: the field may be
+    // the console type itself, whose rows need no console.
+    std::uint32_t console = FieldValue(header, HeaderField::consoleType, version);
+    std::uint32_t written = 0;
+    for (const FieldBits& row : headerFieldTable) {
+        if (!RowHolds(row, field, version) ||
+            (row.consoleType != anyConsole &&
+             console != static_cast<std::uint32_t>(row.consoleType))) {
+            continue;
+        }
+        unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));
+        auto bits = static_cast<std::uint8_t>(((value >> row.valueShift) << low) & row.mask);
+        header[row.offset] = static_cast<std::uint8_t>((header[row.offset] & ~row.mask) | bits);
+        written |= RowValueMask(row);
+    }
+    if ((value & ~written) != 0) {
+        throw Overflow(
+            FitText(field, value, "needs another console type than " + std::to_string(console)));
+    }
+}
+
+std::optional<std::uint32_t> RomSizeField(std::uint64_t bytes, std::uint64_t unit) {
+    constexpr std::uint64_t exponentForm = 0xF00;
+    if (bytes % unit == 0 && bytes / unit < exponentForm) {
+        return static_cast<std::uint32_t>(bytes / unit);
+    }
+    // bytes = 2^E * odd, and the odd part must be 1, 3, 5 or 7. (0 is a count.)
+    auto exponent = static_cast<unsigned>(std::countr_zero(bytes));
+    std::uint64_t odd = bytes >> exponent;
+    if (odd > 7) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(exponentForm | exponent << 2 | (odd - 1) / 2);
+}
+
+void SetRomSize(HeaderBytes& header, HeaderField field, std::uint64_t bytes) {
+    bool prg = field == HeaderField::prgRom;
+    std::uint64_t unit = prg ? prgRomUnit : chrRomUnit;
+    std::uint64_t now =
+        prg ? PrgRomSize(header, HeaderVersion::nes20) : ChrRomSize(header, HeaderVersion::nes20);
+    if (now == bytes) {
+        return;
+    }
+    std::optional<std::uint32_t> raw = RomSizeField(bytes, unit);
+    if (!raw) {
+        throw Overflow(FitText(field, bytes,
+                               "bytes is neither a count of " + std::to_string(unit / 1024) +
+                                   " KiB units below 3840 nor 2^E times 1, 3, 5 or 7"));
+    }
+    SetFieldValue(header, field, *raw, HeaderVersion::nes20);
+}
+
+std::optional<std::uint32_t> RamShiftCount(std::uint64_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    constexpr std::uint64_t smallest = 64;
+    auto shift = static_cast<unsigned>(std::countr_zero(bytes));
+    if (!std::has_single_bit(bytes) || shift < 7 || shift > 6 + 15) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::countr_zero(bytes / smallest));
+}
+
+void SetRamSize(HeaderBytes& header, HeaderField field, std::uint64_t bytes) {
+    std::optional<std::uint32_t> shift = RamShiftCount(bytes);
+    if (!shift) {
+        std::string named = FieldName(field);
+        std::string name = named.substr(0, named.find(" shift count"));
+        throw Overflow(name + " " + std::to_string(bytes) +
+                       " bytes is neither 0 nor a power of two from 128 to 2097152");
+    }
+    SetFieldValue(header, field, *shift, HeaderVersion::nes20);
 }
 
 HeaderFields::HeaderFields(const HeaderBytes& header, HeaderVersion version) {

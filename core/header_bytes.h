@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "core/ines_signature.h"
 
@@ -133,6 +135,37 @@ constexpr std::array<FieldBits, 28> headerFieldTable{{
     {HeaderField::expansionDevice, 15, 0x3F, 0, onlyNes20, anyConsole, "default expansion device"},
 }};
 
+// What each field is called where a failure names it.
+constexpr std::array<const char*, headerFieldCount> headerFieldNames{
+    "PRG ROM size",
+    "CHR ROM size",
+    "vertical mirroring",
+    "battery",
+    "trainer",
+    "four-screen VRAM",
+    "mapper",
+    "Vs. Unisystem",
+    "PlayChoice-10",
+    "format marker",
+    "iNES PRG-RAM",
+    "iNES TV system",
+    "console type",
+    "submapper",
+    "PRG-RAM shift count",
+    "PRG-NVRAM shift count",
+    "CHR-RAM shift count",
+    "CHR-NVRAM shift count",
+    "timing",
+    "Vs. PPU type",
+    "Vs. hardware type",
+    "extended console type",
+    "miscellaneous ROMs",
+    "default expansion device",
+};
+constexpr const char* FieldName(HeaderField field) {
+    return headerFieldNames[static_cast<std::size_t>(field)];
+}
+
 // The format marker values (bits 2 and 3 of byte 7).
 constexpr std::uint32_t nes20Marker = 2;
 constexpr std::uint32_t archaicMarker = 1;
@@ -173,6 +206,34 @@ std::uint64_t DeclaredFileSize(const HeaderBytes& header, HeaderVersion version)
 // A NES 2.0 RAM size from its shift count (0 to 15): 0 for 0, else 64 << shift
 // bytes.
 std::uint64_t RamSize(std::uint32_t shiftCount);
+
+// The largest value `field` holds in a header of `version`: every bit its
+// rows give it, whatever console type they need.
+std::uint32_t FieldLimit(HeaderField field, HeaderVersion version);
+
+// Writes `value` into the bits of `field` as a header of `version` holds it,
+// every other bit as it was, so reserved bits and the fields not written
+// survive. Rows that need another console type than the header holds are not
+// written. Throws Overflow, naming the field, for a value with bits the
+// header cannot hold there.
+void SetFieldValue(HeaderBytes& header, HeaderField field, std::uint32_t value,
+                   HeaderVersion version);
+
+// The NES 2.0 raw size field for a ROM of `bytes` bytes: the count of `unit`s
+// while it is a whole count below 0xF00, else the exponent form 2^E * (2M + 1);
+// nothing when neither holds the size.
+std::optional<std::uint32_t> RomSizeField(std::uint64_t bytes, std::uint64_t unit);
+// Writes the PRG or CHR ROM size of an NES 2.0 header in bytes. A header that
+// already says this size keeps its form. Throws Overflow naming the field
+// when neither form holds the size.
+void SetRomSize(HeaderBytes& header, HeaderField field, std::uint64_t bytes);
+
+// The NES 2.0 shift count for a RAM of `bytes` bytes: 0 for none, else
+// 64 << shift bytes, from 128 bytes to 2 MiB; nothing for any other size.
+std::optional<std::uint32_t> RamShiftCount(std::uint64_t bytes);
+// Writes a RAM size of an NES 2.0 header in bytes into one of the four shift
+// fields; throws Overflow naming the field for a size no shift count holds.
+void SetRamSize(HeaderBytes& header, HeaderField field, std::uint64_t bytes);
 
 // The format of the header of a file of `fileSize` bytes: NES 2.0 when the
 // marker says so and the sizes it declares fit in the file, iNES when the

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "tests/support/rom_headers.h"
 
 namespace ombrix {
@@ -323,6 +325,211 @@ TEST(RealHeaders, Nes20HeadersHoldTheirNes20Fields) {
         ExpectFields(rom.header, HeaderVersion::nes20, it->second);
     }
     EXPECT_EQ(seen, 5);
+}
+
+// Headers marked NES 2.0: the real ones and the edges a writer gets wrong.
+std::vector<std::pair<std::string, HeaderBytes>> Nes20Headers() {
+    std::vector<std::pair<std::string, HeaderBytes>> headers{
+        {"exponent form, 2^13 * 3 and 2^10 * 7",
+         Header({13 << 2 | 1, 10 << 2 | 3, 0x01, 0x08, 0, 0xFF})},
+        {"mapper 4095, submapper 15", Header({1, 1, 0xF0, 0xF8, 0xFF})},
+        {"extended console 0x0B, reserved high nibble set",
+         Header({1, 0, 0, 0x0B, 0, 0, 0, 0, 0, 0xFB})},
+        {"Vs. System, PPU 4, hardware 6", Header({2, 2, 0, 0x09, 0, 0, 0x07, 0, 1, 0x64})},
+        {"every field at its limit, reserved bits set",
+         Header({0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xEE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+        // Sizes beyond the file: what a truncated dump looks like.
+        {"truncated dump", Header({0x20, 0x10, 0x42, 0x08, 0x10, 0x00, 0x07, 0x07, 0x01})},
+        // 'I' marks NES 2.0, the rest is a ripper's text.
+        {"text that mimics the marker",
+         Header({0x02, 0x01, 0x00, 'I', 'n', 'f', 'o', ' ', 'r', 'i', 'p', 'p'})},
+    };
+    for (const testing::RomHeader& rom : testing::RealRomHeaders()) {
+        if (HasNes20Marker(rom.header)) {
+            headers.emplace_back(rom.name, rom.header);
+        }
+    }
+    return headers;
+}
+
+// Each field written in the order of the fields, so the console type comes
+// before the Vs. and extended types that depend on it.
+HeaderBytes WithFields(HeaderBytes header, const HeaderFields& fields) {
+    for (std::size_t i = 0; i < headerFieldCount; ++i) {
+        auto field = static_cast<HeaderField>(i);
+        if (FieldLimit(field, HeaderVersion::nes20) != 0) {
+            SetFieldValue(header, field, fields[field], HeaderVersion::nes20);
+        }
+    }
+    return header;
+}
+
+TEST(HeaderEncoding, Nes20FieldsRoundTrip) {
+    const std::size_t corpusHeaders = 5;
+    std::vector<std::pair<std::string, HeaderBytes>> headers = Nes20Headers();
+    ASSERT_GT(headers.size(), corpusHeaders);
+    for (const auto& [name, header] : headers) {
+        SCOPED_TRACE(name);
+        HeaderFields fields(header, HeaderVersion::nes20);
+        // Onto itself: not one bit changes, reserved bits included.
+        EXPECT_EQ(WithFields(header, fields), header);
+        // Onto an empty header: the same fields decode.
+        HeaderBytes fresh = WithFields(Header({}), fields);
+        HeaderFields again(fresh, HeaderVersion::nes20);
+        for (std::size_t i = 0; i < headerFieldCount; ++i) {
+            auto field = static_cast<HeaderField>(i);
+            EXPECT_EQ(again[field], fields[field]) << FieldName(field);
+        }
+        // Sizes in bytes, and RAM sizes through their byte counts.
+        HeaderBytes sized = Header({0, 0, 0, 0x08});
+        SetRomSize(sized, HeaderField::prgRom, PrgRomSize(header, HeaderVersion::nes20));
+        SetRomSize(sized, HeaderField::chrRom, ChrRomSize(header, HeaderVersion::nes20));
+        EXPECT_EQ(PrgRomSize(sized, HeaderVersion::nes20),
+                  PrgRomSize(header, HeaderVersion::nes20));
+        EXPECT_EQ(ChrRomSize(sized, HeaderVersion::nes20),
+                  ChrRomSize(header, HeaderVersion::nes20));
+        for (HeaderField ram : {HeaderField::prgRamShift, HeaderField::prgNvramShift,
+                                HeaderField::chrRamShift, HeaderField::chrNvramShift}) {
+            SetRamSize(sized, ram, RamSize(fields[ram]));
+            EXPECT_EQ(FieldValue(sized, ram, HeaderVersion::nes20), fields[ram]) << FieldName(ram);
+        }
+    }
+}
+
+// The bits no field holds, as the format leaves them reserved.
+TEST(HeaderEncoding, ReservedBitsSurviveEveryFieldWrite) {
+    struct Reserved {
+        std::size_t offset;
+        std::uint8_t mask;
+    };
+    const std::vector<Reserved> reserved{{12, 0xFC}, {14, 0xFC}, {15, 0xC0}};
+    for (std::uint8_t console : std::vector<std::uint8_t>{0, 1, 2, 3}) {
+        SCOPED_TRACE(static_cast<int>(console));
+        HeaderBytes header = Header(
+            {0, 0, 0, static_cast<std::uint8_t>(0x08 | console), 0, 0, 0, 0, 0xFC, 0, 0xFC, 0xC0});
+        for (std::uint32_t pick : {0u, 1u}) {
+            for (std::size_t i = 0; i < headerFieldCount; ++i) {
+                auto field = static_cast<HeaderField>(i);
+                std::uint32_t limit = FieldLimit(field, HeaderVersion::nes20);
+                if (limit == 0 || field == HeaderField::consoleType ||
+                    field == HeaderField::formatMarker) {
+                    continue;
+                }
+                bool vsField = field == HeaderField::vsPpu || field == HeaderField::vsHardware;
+                bool extendedField = field == HeaderField::extendedConsoleType;
+                bool heldHere = vsField ? console == 1 : !extendedField || console == 3;
+                SetFieldValue(header, field, heldHere ? limit * pick : 0, HeaderVersion::nes20);
+            }
+            for (const Reserved& r : reserved) {
+                EXPECT_EQ(header[r.offset] & r.mask, r.mask) << r.offset;
+            }
+            EXPECT_EQ(header[7] & 0x0F, 0x08 | console);
+        }
+    }
+}
+
+TEST(HeaderEncoding, RomSizesTakeTheCountOrTheExponentForm) {
+    struct Case {
+        std::uint64_t bytes;
+        std::uint64_t unit;
+        std::optional<std::uint32_t> raw;
+    };
+    for (const Case& c : {
+             Case{0, prgRomUnit, 0},
+             Case{16 * kib, prgRomUnit, 1},
+             Case{8 * kib, chrRomUnit, 1},
+             Case{8 * kib, prgRomUnit, 0xF00 | 13 << 2},
+             Case{3839 * 16 * kib, prgRomUnit, 0xEFF},
+             Case{4096 * 16 * kib, prgRomUnit, 0xF00 | 26 << 2},
+             // 3840 units = 2^8 * 15: too many units, and 15 is no multiplier.
+             Case{3840 * 16 * kib, prgRomUnit, std::nullopt},
+             Case{24 * kib, prgRomUnit, 0xF00 | 13 << 2 | 1},
+             Case{1, chrRomUnit, 0xF00},
+             Case{5 * 1024, chrRomUnit, 0xF00 | 10 << 2 | 2},
+             Case{9, chrRomUnit, std::nullopt},
+             Case{1ull << 63, prgRomUnit, 0xF00 | 63 << 2},
+             Case{7ull << 61, prgRomUnit, 0xF00 | 61 << 2 | 3},
+         }) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " in units of " + std::to_string(c.unit));
+        EXPECT_EQ(RomSizeField(c.bytes, c.unit), c.raw);
+    }
+}
+
+TEST(HeaderEncoding, RomSizeKeepsAFormThatSaysTheSameSize) {
+    // 32 KiB of PRG as 2^15 * 1.
+    HeaderBytes exponent = Header({15 << 2, 1, 0, 0x08, 0, 0x0F});
+    HeaderBytes kept = exponent;
+    SetRomSize(kept, HeaderField::prgRom, 32 * kib);
+    EXPECT_EQ(kept, exponent);
+    SetRomSize(kept, HeaderField::prgRom, 48 * kib);
+    EXPECT_EQ(kept, Header({3, 1, 0, 0x08, 0, 0x00}));
+    try {
+        SetRomSize(kept, HeaderField::chrRom, 9);
+        ADD_FAILURE() << "9 bytes of CHR written";
+    } catch (const Overflow& overflow) {
+        EXPECT_EQ(overflow.text(),
+                  "CHR ROM size 9 bytes is neither a count of 8 KiB units below "
+                  "3840 nor 2^E times 1, 3, 5 or 7");
+    }
+    EXPECT_EQ(kept, Header({3, 1, 0, 0x08, 0, 0x00}));
+}
+
+TEST(HeaderEncoding, RamSizesArePowersOfTwoFrom128Bytes) {
+    for (auto [bytes, shift] : {std::pair{std::uint64_t{0}, std::optional<std::uint32_t>{0}},
+                                {64, std::nullopt},
+                                {96, std::nullopt},
+                                {128, 1},
+                                {8 * kib, 7},
+                                {3000, std::nullopt},
+                                {2048 * kib, 15},
+                                {4096 * kib, std::nullopt}}) {
+        EXPECT_EQ(RamShiftCount(bytes), shift) << bytes;
+    }
+    HeaderBytes header = Header({0, 0, 0, 0x08});
+    SetRamSize(header, HeaderField::chrNvramShift, 32 * kib);
+    SetRamSize(header, HeaderField::prgRamShift, 128);
+    EXPECT_EQ(header, Header({0, 0, 0, 0x08, 0, 0, 0x01, 0x90}));
+    try {
+        SetRamSize(header, HeaderField::prgNvramShift, 3000);
+        ADD_FAILURE() << "3000 bytes of PRG-NVRAM written";
+    } catch (const Overflow& overflow) {
+        EXPECT_EQ(overflow.text(),
+                  "PRG-NVRAM 3000 bytes is neither 0 nor a power of two from 128 to 2097152");
+    }
+}
+
+TEST(HeaderEncoding, AValueTheFieldCannotHoldFailsAndWritesNothing) {
+    using enum HeaderField;
+    struct Case {
+        HeaderField field;
+        std::uint32_t value;
+        HeaderVersion version;
+        std::uint8_t console;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{mapper, 4096, HeaderVersion::nes20, 0,
+                  "mapper 4096 does not fit in the header (0 to 4095)"},
+             Case{mapper, 256, HeaderVersion::ines, 0,
+                  "mapper 256 does not fit in the header (0 to 255)"},
+             Case{submapper, 16, HeaderVersion::nes20, 0,
+                  "submapper 16 does not fit in the header (0 to 15)"},
+             Case{vsPpu, 2, HeaderVersion::nes20, 0,
+                  "Vs. PPU type 2 needs another console type than 0"},
+             Case{extendedConsoleType, 4, HeaderVersion::nes20, 1,
+                  "extended console type 4 needs another console type than 1"},
+         }) {
+        SCOPED_TRACE(c.text);
+        HeaderBytes header = Header({1, 1, 0, static_cast<std::uint8_t>(0x08 | c.console)});
+        const HeaderBytes before = header;
+        try {
+            SetFieldValue(header, c.field, c.value, c.version);
+            ADD_FAILURE() << "written";
+        } catch (const Overflow& overflow) {
+            EXPECT_EQ(overflow.text(), c.text);
+        }
+        EXPECT_EQ(header, before);
+    }
 }
 
 }  // namespace
