@@ -12,7 +12,8 @@ namespace ombrix {
 // The names of the NES 2.0 values that are codes rather than counts: the
 // console type (byte 7's, and the extended one of byte 13, which also names
 // 0 to 2), the Vs. PPU and hardware types, the timing and the default
-// expansion device. Every other field has no names.
+// expansion device. Every other field has no names. Common nouns are in
+// lower case, so that a name reads the same inside a sentence and after a colon.
 
 // The table's name for `value` of `field`; nothing for a value it does not
 // know or a field without names.

@@ -22,6 +22,7 @@ enum class HeaderFormat {
 struct HeaderReport {
     std::uint64_t fileSize = 0;
     bool complete = false;  // the file holds all 16 header bytes
+    HeaderBytes header{};   // zeros past the end of a short file
     std::array<std::uint8_t, 4> signature{};
     bool signatureIntact = false;
     HeaderFormat format = HeaderFormat::ines;

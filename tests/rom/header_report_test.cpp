@@ -81,9 +81,9 @@ TEST(HeaderReport, TellsWhatASaveOrCleanHeaderDoesToTheHeader) {
                   "iNES header. The file is 1 byte longer than its header says."},
              Case{MakeHeader(2, 1), size - 4096,
                   "iNES header. The file is 4096 bytes shorter than its header says."},
-             Case{MakeHeader(2, 1, {0, 0x08}), size,
-                  "NES 2.0 header: a save keeps only the iNES fields and clears byte 7's low "
-                  "bits. Size matches: 40976 bytes."},
+             Case{MakeHeader(2, 1, {0, 0x08}), size, "NES 2.0 header. Size matches: 40976 bytes."},
+             Case{MakeHeader(2, 1, {0, 0x08}), size + 1,
+                  "NES 2.0 header. The file is 1 byte longer than its header says."},
              Case{MakeHeader(2, 1, {0, 0, 0, 0, 0, 0, 'j', 'u', 'n', 'k'}), size,
                   "iNES header with junk in bytes 8-15: Clean Header removes it. Size matches: "
                   "40976 bytes."},
@@ -104,6 +104,96 @@ TEST(HeaderReport, TellsWhatASaveOrCleanHeaderDoesToTheHeader) {
              Case{{0x4E, 0x45, 0x53, 0x1A, 2}, 5, "Only 5 bytes: too short for an iNES header."},
          }) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(HeaderReportText(DescribeHeader(c.header, c.fileSize)), c.text);
+    }
+}
+
+// The fields beyond the window's, where they differ from a plain NTSC
+// cartridge with standard controllers.
+TEST(HeaderReport, NamesTheNes20FieldsBriefly) {
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 10> bytes6To15;
+        std::string fields;
+    };
+    for (const Case& c : {
+             Case{"nothing beyond iNES", {0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0x01}, ""},
+             Case{"submapper, PRG-RAM, PAL",
+                  {0, 0x08, 0x10, 0, 0x07, 0, 0x01},
+                  ": submapper 1, "
+                  "PRG-RAM 8 KiB, PAL"},
+             Case{"mapper bits 8 to 11 are the window's", {0, 0x08, 0x0F}, ""},
+             Case{"every RAM, smallest to largest",
+                  {0, 0x08, 0, 0, 0x21, 0xFE},
+                  ": PRG-RAM 128 bytes, PRG-NVRAM 256 bytes, CHR-RAM 1 MiB, CHR-NVRAM 2 MiB"},
+             Case{"Vs. System game",
+                  {0x38, 0x69, 0, 0, 0x05, 0, 0, 0x03, 0, 0x04},
+                  ": Vs. System (Unisystem, PPU RP2C04-0002), PRG-RAM 2 KiB, expansion device "
+                  "Vs. System, 1P via $4016"},
+             Case{"Vs. Dual System",
+                  {0, 0x09, 0, 0, 0, 0, 0, 0x58},
+                  ": Vs. System (Dual System, PPU RC2C05-01)"},
+             Case{"Vs. types the table does not know",
+                  {0, 0x09, 0, 0, 0, 0, 0, 0xFC},
+                  ": Vs. System (hardware 15, PPU 12)"},
+             Case{"PlayChoice-10 with its misc ROMs",
+                  {0, 0x0A, 0, 0, 0, 0, 0, 0, 0x03},
+                  ": PlayChoice-10, 3 misc ROMs"},
+             Case{"one misc ROM", {0, 0x08, 0, 0, 0, 0, 0, 0, 0x01}, ": 1 misc ROM"},
+             Case{"extended console", {0, 0x0B, 0, 0, 0, 0, 0x03, 0x07}, ": VT03, Dendy"},
+             Case{"extended type 1 is the Vs. System without Vs. types",
+                  {0, 0x0B, 0, 0, 0, 0, 0, 0x01},
+                  ": Vs. System"},
+             Case{"extended console the table does not know",
+                  {0, 0x0B, 0, 0, 0, 0, 0, 0x0E},
+                  ": console type 14"},
+             Case{"multiple regions", {0, 0x08, 0, 0, 0, 0, 0x02}, ": multiple regions"},
+             // Bits 6 and 7 of byte 15 are no part of the device.
+             Case{"Zapper", {0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0xC8}, ": expansion device Zapper"},
+             Case{"last device of six bits",
+                  {0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0x3F},
+                  ": expansion device Zecheng keyboard"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Header header = MakeHeader(1, 0, c.bytes6To15);
+        std::uint64_t fileSize = 16 + 16 * kib;
+        EXPECT_EQ(HeaderReportText(DescribeHeader(header, fileSize)),
+                  "NES 2.0 header" + c.fields + ". Size matches: 16400 bytes.");
+    }
+}
+
+// The marker alone is no proof: a marked header that the file cannot hold,
+// or whose tail is a text, is named for what it is and not called junk.
+TEST(HeaderReport, AMarkedHeaderItsFileCannotHoldIsReportedWithTheReason) {
+    struct Case {
+        const char* name;
+        Header header;
+        std::uint64_t fileSize;
+        std::string text;
+    };
+    const std::uint64_t size = 16 + 40 * kib;  // PRG 2, CHR 1
+    for (const Case& c : {
+             Case{"truncated NES 2.0 dump", MakeHeader(2, 1, {0, 0x08, 0x10, 0, 0x07}),
+                  size - 8 * kib,
+                  "Marked NES 2.0, but the file is 8192 bytes shorter than its header says."},
+             Case{"a ripper's text with the marker bits",
+                  MakeHeader(2, 1, {0, 'H', 'i', ' ', 't', 'h', 'e', 'r', 'e', '!'}), size,
+                  "Marked NES 2.0, but bytes 8-15 read as text \"i there!\"."},
+             Case{"damaged signature too",
+                  {0x4E, 0x45, 0x53, 0x00, 2, 1, 0, 0x08},
+                  size - 1,
+                  "Damaged signature 4E 45 53 00: Clean Header repairs it. Marked NES 2.0, but "
+                  "the file is 1 byte shorter than its header says."},
+             Case{"misc ROMs make a file longer, not shorter",
+                  MakeHeader(2, 1, {0, 0x0A, 0, 0, 0, 0, 0, 0, 0x03}), size + 8224,
+                  "NES 2.0 header: PlayChoice-10, 3 misc ROMs. 8224 bytes of misc ROM follow "
+                  "the CHR ROM."},
+             Case{"one byte of misc ROM", MakeHeader(2, 1, {0, 0x08, 0, 0, 0, 0, 0, 0, 0x01}),
+                  size + 1, "NES 2.0 header: 1 misc ROM. 1 byte of misc ROM follows the CHR ROM."},
+             Case{"misc ROMs missing", MakeHeader(2, 1, {0, 0x08, 0, 0, 0, 0, 0, 0, 0x01}), size,
+                  "NES 2.0 header: 1 misc ROM. Size matches: 40976 bytes."},
+         }) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(HeaderReportText(DescribeHeader(c.header, c.fileSize)), c.text);
     }
 }
@@ -150,8 +240,6 @@ TEST(ReadHeaderReport, FailsForPathsThatNameNoReadableFile) {
 // The real headers: every kind of header the corpus holds gets its own
 // sentence; everything else is a well-formed iNES file of the right size.
 TEST(ReadHeaderReport, DescribesRealRomFiles) {
-    const std::string nes20 =
-        "NES 2.0 header: a save keeps only the iNES fields and clears byte 7's low bits. ";
     const std::string longer = "iNES header. The file is 4096 bytes longer than its header says.";
     const std::map<std::string, std::string> special = {
         {"blargg_litewall/litewall2.nes", longer},
@@ -162,11 +250,12 @@ TEST(ReadHeaderReport, DescribesRealRomFiles) {
         {"full_palette/flowing_palette.nes",
          "iNES header with junk in bytes 8-15: Clean Header removes it. Size matches: 40976 "
          "bytes."},
-        {"m22chrbankingtest/0-127.nes", nes20 + "Size matches: 147472 bytes."},
-        {"nrom368/fail368.nes", nes20 + "Size matches: 40976 bytes."},
-        {"other/oam3.nes", nes20 + "Size matches: 16400 bytes."},
-        {"other/oc.nes", nes20 + "Size matches: 24592 bytes."},
-        {"other/pulsar.nes", nes20 + "Size matches: 131088 bytes."},
+        {"m22chrbankingtest/0-127.nes", "NES 2.0 header. Size matches: 147472 bytes."},
+        {"nrom368/fail368.nes", "NES 2.0 header: multiple regions. Size matches: 40976 bytes."},
+        {"other/oam3.nes", "NES 2.0 header: CHR-RAM 1 KiB. Size matches: 16400 bytes."},
+        {"other/oc.nes", "NES 2.0 header. Size matches: 24592 bytes."},
+        {"other/pulsar.nes",
+         "NES 2.0 header: PRG-NVRAM 32 KiB, CHR-RAM 8 KiB. Size matches: 131088 bytes."},
         {"other/LINUSMUS.NES",
          "Damaged signature 4E 45 53 1B: Clean Header repairs it. iNES header. Size matches: "
          "32784 bytes."},
