@@ -1,5 +1,7 @@
 #include "core/dry_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -50,6 +52,8 @@ class DryRun::DryFile final : public OpenFile {
         file.realLimit = std::min(file.realLimit, length);
         file.written.erase(file.written.lower_bound(length), file.written.end());
     }
+
+    void Sync() override {}
 
     void Close() override {
         if (real_) {
@@ -124,6 +128,39 @@ bool DryRun::Exists(const std::string& path) {
     const File* file = Known(path);
     return (file != nullptr && !file->onDisk) || real_.Exists(path);
 }
+
+std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
+    real_.CheckCreatable(path);
+    File made;
+    made.onDisk = false;
+    made.made = ++made_;
+    std::string name = path + ".dry-run-" + std::to_string(made.made);
+    File* file = &(files_[name] = std::move(made));
+    return std::make_unique<DryFile>(*this, name, nullptr, file);
+}
+
+void DryRun::Rename(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (Known(to) == nullptr && ::lstat(to.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(to, EISDIR);
+    }
+    auto moved = files_.extract(from);
+    if (moved.empty()) {
+        throw FileError::FromErrno(from, ENOENT);
+    }
+    files_.erase(to);
+    moved.key() = to;
+    files_.insert(std::move(moved));
+}
+
+void DryRun::Remove(const std::string& path) {
+    File* file = Known(path);
+    if (file != nullptr && !file->onDisk) {
+        files_.erase(path);
+    }
+}
+
+void DryRun::SyncFolderOf(const std::string&) {}
 
 int DryRun::List(const std::string& folder,
                  const std::function<void(std::string_view name, bool folder)>& each) {

@@ -15,7 +15,8 @@ namespace ombrix {
 // here, over the real files, so that a later command reads what an earlier
 // one would have left and the run ends as the real one would. A missing file
 // that a real run would create is checked (its folder exists and may be
-// written to) but not made.
+// written to) but not made. A file replaced whole is checked the same way; its
+// new bytes take the old name, as the rename would give them.
 class DryRun final : public FileSystem {
   public:
     DryRun() = default;
@@ -27,6 +28,10 @@ class DryRun final : public FileSystem {
     bool Exists(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void Remove(const std::string& path) override;
+    void SyncFolderOf(const std::string& path) override;
 
   private:
     // A file that a dry write has touched, as a real run would have left it.
@@ -49,7 +54,7 @@ class DryRun final : public FileSystem {
 
     RealFileSystem real_;
     std::map<std::string, File> files_;
-    std::uint64_t made_ = 0;
+    std::uint64_t made_ = 0;  // files made by this run
 };
 
 }  // namespace ombrix

@@ -43,6 +43,9 @@ class OpenFile {
     virtual void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
     // Cuts or extends the file to `length` bytes.
     virtual void Truncate(std::uint64_t length) = 0;
+    // Waits until the bytes written are on the disk (fsync), so that the file
+    // can take another's place and a crash leaves it whole.
+    virtual void Sync() = 0;
     // Closes and reports a failure of the close itself (a late write error).
     virtual void Close() = 0;
     // The size of a regular file when it was opened (0 for any other kind);
@@ -63,8 +66,8 @@ class OpenFile {
 
 // How the program reaches files: the system's own (SystemFiles), a dry run
 // that keeps its writes, or a stand-in that tests use to fail or count. Kept
-// small on purpose; a file written whole would add a sync of a file, a
-// rename and a sync of a folder here.
+// small on purpose: ReplaceWhole builds a file written whole from a new file
+// beside it, a sync of that file, a rename and a sync of the folder.
 //
 // Reading and update opens take regular files only: a named pipe, a device
 // or a folder is refused at once ("Not a regular file", "Is a directory"),
@@ -87,6 +90,22 @@ class FileSystem {
     // listing with the names read so far.
     virtual int List(const std::string& folder,
                      const std::function<void(std::string_view name, bool folder)>& each) = 0;
+
+    // A new, empty regular file in the folder of `path`, under a name that no
+    // file had (made with O_EXCL), to be written and then renamed to `path`.
+    // It has the permissions of the regular file at `path` where one is (a
+    // symbolic link there is not followed), else those of any new file.
+    // Removed again unless Close succeeds. Failures name `path`.
+    virtual std::unique_ptr<OpenFile> CreateBeside(const std::string& path) = 0;
+    // Gives the file `from` the name `to` in one step, replacing what had
+    // that name: a symbolic link itself, never the file it leads to.
+    virtual void Rename(const std::string& from, const std::string& to) = 0;
+    // Removes a file given up after a failure; a failure of its own is not
+    // reported, since the failure before it is the one to tell.
+    virtual void Remove(const std::string& path) = 0;
+    // Waits until the folder that holds `path` has its names on the disk, so
+    // that a rename in it lasts a crash.
+    virtual void SyncFolderOf(const std::string& path) = 0;
 
   protected:
     FileSystem() = default;

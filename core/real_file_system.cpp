@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 #include "core/failure.h"
 
@@ -120,6 +121,10 @@ class RealFile final : public OpenFile {
         Retried(path(), [&] { return ::ftruncate(descriptor_, static_cast<off_t>(length)); });
     }
 
+    void Sync() override {
+        Retried(path(), [&] { return ::fsync(descriptor_); });
+    }
+
     void Close() override {
         int descriptor = descriptor_;
         descriptor_ = -1;
@@ -172,6 +177,29 @@ std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool crea
     RefuseNul(path);
     int descriptor = Retried(path, [&] { return ::open(path.c_str(), flags | openFlags, 0666); });
     return Adopt(path, descriptor, flags, created);
+}
+
+// The folder that holds `path`: "." for a bare name, "/" for one in the root.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A name beside `path` for the new file that will replace it: hidden, after
+// the file it replaces, with a random tail. The name part is cut so that the
+// tail still fits into a folder entry.
+std::string NameBeside(const std::string& path) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+    std::size_t slash = path.find_last_of('/');
+    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = "." + path.substr(start, 200) + ".";
+    for (int i = 0; i < 8; ++i) {
+        name += letters[letter(random)];
+    }
+    return path.substr(0, start) + name;
 }
 
 }  // namespace
@@ -241,10 +269,65 @@ int RealFileSystem::List(const std::string& folder,
     return 0;
 }
 
+std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) {
+    RefuseNul(path);
+    struct stat old {};
+    bool hasOld = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
+    for (int attempt = 0;; ++attempt) {
+        std::string name = NameBeside(path);
+        int descriptor =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, mode);
+        if (descriptor < 0) {
+            int error = errno;
+            // Someone else's file has the name: another is drawn.
+            if (error == EINTR || (error == EEXIST && attempt < 100)) {
+                continue;
+            }
+            throw FileError::FromErrno(path, error);
+        }
+        std::unique_ptr<OpenFile> file = Adopt(name, descriptor, regularOnly, true);
+        if (hasOld) {
+            // The owner too where the system lets us (root may), so that a
+            // file root rewrites stays its owner's; then the exact permissions,
+            // whatever the umask took away.
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+                [[maybe_unused]] int given = ::fchown(descriptor, old.st_uid, old.st_gid);
+            }
+            Retried(path, [&] { return ::fchmod(descriptor, mode); });
+        }
+        return file;
+    }
+}
+
+void RealFileSystem::Rename(const std::string& from, const std::string& to) {
+    RefuseNul(to);
+    Retried(to, [&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+void RealFileSystem::Remove(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+void RealFileSystem::SyncFolderOf(const std::string& path) {
+    int folder = Retried(
+        path, [&] { return ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    int result;
+    do {
+        result = ::fsync(folder);
+    } while (result < 0 && errno == EINTR);
+    int error = errno;
+    ::close(folder);
+    // Some file systems cannot sync a folder (EINVAL); their renames are as
+    // lasting as they make them.
+    if (result < 0 && error != EINVAL) {
+        throw FileError::FromErrno(path, error);
+    }
+}
+
 void RealFileSystem::CheckCreatable(const std::string& path) {
     RefuseNul(path);
-    std::size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string folder = FolderOf(path);
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
         throw FileError::FromErrno(path, errno);

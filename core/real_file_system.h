@@ -16,6 +16,10 @@ class RealFileSystem final : public FileSystem {
     bool Exists(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void Remove(const std::string& path) override;
+    void SyncFolderOf(const std::string& path) override;
 
     // As Open, but never creates a file: a missing one fails as any other.
     std::unique_ptr<OpenFile> OpenExisting(const std::string& path, FileAccess access);

@@ -102,8 +102,28 @@ std::unique_ptr<OpenFile> ScriptPath::OpenIfExists(const std::string& path, File
     return Exists(path) ? Open(path, access) : nullptr;
 }
 
+std::string ScriptPath::Named(const std::string& path) {
+    return path == asWritten_ ? Resolved() : path;
+}
+
 bool ScriptPath::Exists(const std::string& path) {
-    return files_.Exists(path == asWritten_ ? Resolved() : path);
+    return files_.Exists(Named(path));
+}
+
+std::unique_ptr<OpenFile> ScriptPath::CreateBeside(const std::string& path) {
+    return files_.CreateBeside(Named(path));
+}
+
+void ScriptPath::Rename(const std::string& from, const std::string& to) {
+    files_.Rename(from, Named(to));
+}
+
+void ScriptPath::Remove(const std::string& path) {
+    files_.Remove(path);
+}
+
+void ScriptPath::SyncFolderOf(const std::string& path) {
+    files_.SyncFolderOf(Named(path));
 }
 
 int ScriptPath::List(const std::string& folder,

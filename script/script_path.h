@@ -28,7 +28,8 @@ std::string ResolveScriptPath(const std::string& scriptDirectory, const std::str
 // first, Resolved or an open, resolves it through the folders the run has
 // listed. An open tries the path as it stands by opening it, so a path
 // spelled as on disk costs nothing more than that open. A file the run has
-// listed that has gone makes the run list its folders afresh, once.
+// listed that has gone makes the run list its folders afresh, once. A file
+// replaced whole is made beside, and renamed to, the file the path names.
 class ScriptPath final : public FileSystem {
   public:
     ScriptPath(FileSystem& files, FolderIndex& folders, std::string scriptDirectory,
@@ -49,8 +50,14 @@ class ScriptPath final : public FileSystem {
     bool Exists(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void Remove(const std::string& path) override;
+    void SyncFolderOf(const std::string& path) override;
 
   private:
+    // `path`, or the file it names when it is the script's path.
+    std::string Named(const std::string& path);
     enum class Found { notYet, asWritten, matched };
 
     // Resolves the path unless that is done: as it stands when `names` says

@@ -36,8 +36,16 @@ class TestFiles::WatchedFile final : public OpenFile {
         }
         file_->Truncate(length);
     }
+    void Sync() override {
+        files_.calls.push_back("Sync " + path());
+        files_.Refuse("Sync", path());
+        file_->Sync();
+    }
     void Close() override {
         files_.calls.push_back("Close " + path());
+        // As a close that fails: the file is closed when dropped, and a file
+        // that its open made is removed then.
+        files_.Refuse("Close", path());
         file_->Close();
     }
     std::uint64_t size() const override { return file_->size(); }
@@ -82,6 +90,34 @@ std::unique_ptr<OpenFile> TestFiles::OpenIfExists(const std::string& path, FileA
 bool TestFiles::Exists(const std::string& path) {
     calls.push_back("Exists " + path);
     return below_.Exists(path);
+}
+
+void TestFiles::Refuse(const std::string& kind, const std::string& path) const {
+    if (refused.count(kind) != 0) {
+        throw FileError::FromErrno(path, refusal);
+    }
+}
+
+std::unique_ptr<OpenFile> TestFiles::CreateBeside(const std::string& path) {
+    calls.push_back("CreateBeside " + path);
+    return std::make_unique<WatchedFile>(*this, below_.CreateBeside(path));
+}
+
+void TestFiles::Rename(const std::string& from, const std::string& to) {
+    calls.push_back("Rename " + from + " " + to);
+    Refuse("Rename", to);
+    below_.Rename(from, to);
+}
+
+void TestFiles::Remove(const std::string& path) {
+    calls.push_back("Remove " + path);
+    below_.Remove(path);
+}
+
+void TestFiles::SyncFolderOf(const std::string& path) {
+    calls.push_back("SyncFolderOf " + path);
+    Refuse("SyncFolderOf", path);
+    below_.SyncFolderOf(path);
 }
 
 int TestFiles::List(const std::string& folder,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,15 @@ class TestFiles final : public FileSystem {
 
     std::uint64_t writeLimit = std::numeric_limits<std::uint64_t>::max();
     int refusal = EFBIG;
-    // "Open PATH", "OpenIfExists PATH", "Exists PATH", "List PATH", and for
-    // an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
-    // "WriteAt PATH OFFSET COUNT", "Truncate PATH LENGTH", "Close PATH".
+    // Kinds of call that fail with `refusal` before they reach the files
+    // below: "Sync", "Close" (the file is closed when dropped, as after a
+    // close that failed), "Rename", "SyncFolderOf".
+    std::set<std::string> refused;
+    // "Open PATH", "OpenIfExists PATH", "Exists PATH", "List PATH",
+    // "CreateBeside PATH", "Rename FROM TO", "Remove PATH", "SyncFolderOf
+    // PATH", and for an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
+    // "WriteAt PATH OFFSET COUNT", "Truncate PATH LENGTH", "Sync PATH",
+    // "Close PATH".
     std::vector<std::string> calls;
 
     // The calls that start with `kind` and a blank ("WriteAt", "List").
@@ -36,9 +43,16 @@ class TestFiles final : public FileSystem {
     bool Exists(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void Remove(const std::string& path) override;
+    void SyncFolderOf(const std::string& path) override;
 
   private:
     class WatchedFile;
+
+    // Throws the refusal for `path` when calls of `kind` are refused.
+    void Refuse(const std::string& kind, const std::string& path) const;
 
     FileSystem& below_;
 };
