@@ -131,11 +131,11 @@ bool DryRun::Exists(const std::string& path) {
 
 std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
     real_.CheckCreatable(path);
-    File made;
-    made.onDisk = false;
-    made.made = ++made_;
-    std::string name = path + ".dry-run-" + std::to_string(made.made);
-    File* file = &(files_[name] = std::move(made));
+    File record;
+    record.onDisk = false;
+    record.made = ++made_;
+    std::string name = path + ".dry-run-" + std::to_string(record.made);
+    File* file = &(files_[name] = std::move(record));
     return std::make_unique<DryFile>(*this, name, nullptr, file);
 }
 

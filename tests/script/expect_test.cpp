@@ -64,6 +64,14 @@ class SwappingFiles final : public FileSystem {
              const std::function<void(std::string_view name, bool folder)>& each) override {
         return SystemFiles().List(folder, each);
     }
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
+        return SystemFiles().CreateBeside(path);
+    }
+    void Rename(const std::string& from, const std::string& to) override {
+        SystemFiles().Rename(from, to);
+    }
+    void Remove(const std::string& path) override { SystemFiles().Remove(path); }
+    void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
 
   private:
     void Opening(const std::string& path) {
