@@ -1,7 +1,12 @@
 #include "check/fix_script.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <random>
+
+#include "core/hex_bytes.h"
+#include "rom/expect_rom.h"
 
 namespace ombrix {
 namespace {
@@ -69,15 +74,19 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
         ++script.leftOut;
         return {RemarkLine("left out: " + rom.path + " (" + name + "): " + rom.result.unwritable)};
     }
+    std::optional<std::string> expect =
+        EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
+                  Crc32Text(rom.result.dataCrc32));
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
-    if (!open || !save) {
+    if (!expect || !open || !save) {
         ++script.leftOut;
         return {RemarkLine("left out: " + rom.path + " (" + name +
                            "): a script cannot spell this path")};
     }
     ++script.fixes;
-    std::vector<std::string> lines{RemarkLine(name), *open};
+    // EXPECT first: nothing in the block runs unless the file is the one checked.
+    std::vector<std::string> lines{RemarkLine(name), *expect, *open};
     for (const FieldDifference& difference : rom.result.differences) {
         lines.push_back(SetEntry(difference) + "\n");
     }
@@ -85,14 +94,75 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
     return lines;
 }
 
+// After "REM ": a remark to the runner, the head line to a reader.
+constexpr std::string_view headStart = "Corvalen Ombrix fix script: check ";
+
+std::string HeadLine(const PartHead& head, const std::string& databaseName) {
+    return RemarkLine(std::string(headStart) + head.checkId + " part " + std::to_string(head.part) +
+                      " of " + std::to_string(head.parts) + " (needs ombrix-run " +
+                      fixScriptRunner + " or later): the iNES header fields of " + databaseName);
+}
+
+// The decimal number at the start of `text`, taken off it; nothing when there is none.
+std::optional<std::size_t> TakeNumber(std::string_view& text) {
+    std::size_t value = 0;
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + static_cast<std::size_t>(text[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    text.remove_prefix(digits);
+    return value;
+}
+
+bool TakeText(std::string_view& text, std::string_view start) {
+    if (!text.starts_with(start)) {
+        return false;
+    }
+    text.remove_prefix(start.size());
+    return true;
+}
+
 }  // namespace
 
+std::string NewCheckId() {
+    std::random_device source;
+    std::uint64_t id = static_cast<std::uint64_t>(source()) << 32 | source();
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(id >> (56 - 8 * i));
+    }
+    return HexBytes(bytes);
+}
+
+std::optional<PartHead> ReadPartHead(std::string_view line) {
+    constexpr std::size_t idLength = 16;
+    PartHead head;
+    if (!TakeText(line, "REM ") || !TakeText(line, headStart) || line.size() < idLength) {
+        return std::nullopt;
+    }
+    head.checkId = std::string(line.substr(0, idLength));
+    line.remove_prefix(idLength);
+    std::optional<std::size_t> part;
+    std::optional<std::size_t> parts;
+    if (!TakeText(line, " part ") || !(part = TakeNumber(line)) || !TakeText(line, " of ") ||
+        !(parts = TakeNumber(line)) || !TakeText(line, " ") || *part == 0 || *part > *parts) {
+        return std::nullopt;
+    }
+    head.part = *part;
+    head.parts = *parts;
+    return head;
+}
+
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         std::size_t maxEntries) {
-    const std::array<std::string, 2> opening{
-        RemarkLine("Corvalen Ombrix fix script: the iNES header fields of " + databaseName),
-        RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it."),
-    };
+                         std::size_t maxEntries, const std::string& checkId) {
+    // The head line comes first in every part; it is made once the parts are counted.
+    const std::string afterHead =
+        RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it.");
+    constexpr std::size_t openingEntries = 2;
     FixScript script;
     std::vector<std::string>& parts = script.parts;
     std::size_t entries = 0;
@@ -102,11 +172,8 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
         }
         std::vector<std::string> lines = RomLines(rom, script);
         if (parts.empty() || entries + lines.size() > maxEntries) {
-            parts.emplace_back();
-            for (const std::string& line : opening) {
-                parts.back() += line;
-            }
-            entries = opening.size();
+            parts.push_back(afterHead);
+            entries = openingEntries;
         }
         for (const std::string& line : lines) {
             parts.back() += line;
@@ -114,7 +181,10 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
         entries += lines.size();
     }
     if (parts.empty()) {
-        parts.push_back(opening[0] + RemarkLine("No ROM differs: there is nothing to fix."));
+        parts.push_back(RemarkLine("No ROM differs: there is nothing to fix."));
+    }
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        parts[part].insert(0, HeadLine({checkId, part + 1, parts.size()}, databaseName));
     }
     return script;
 }

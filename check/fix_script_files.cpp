@@ -67,7 +67,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
         name += " (" + database.date() + ")";
     }
     FixScriptFiles files;
-    files.script = WriteFixScript(toFix, name, maxScriptEntries);
+    files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId());
     files.stale = StaleParts(path, files.script.parts.size());
     if (!files.stale.empty()) {
         return files;

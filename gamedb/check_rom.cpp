@@ -178,6 +178,7 @@ std::string DifferenceText(const FieldDifference& difference) {
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     CheckResult result;
     result.header = hashes.header;
+    result.dataCrc32 = hashes.dataCrc32;
     if (hashes.declared && (result.entry = database.FindRom(*hashes.declared))) {
         result.foundBy = FoundBy::declaredData;
         std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;

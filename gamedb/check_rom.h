@@ -38,6 +38,9 @@ struct CheckResult {
     const GameEntry* entry = nullptr;
     FoundBy foundBy = FoundBy::nothing;
     HeaderBytes header{};
+    // The CRC-32 of everything after the header: with `header`, what a fix
+    // script's EXPECT finds in the file it was made from.
+    std::uint32_t dataCrc32 = 0;
     std::vector<FieldDifference> differences;
     // What the game needs that an iNES 1.0 header cannot hold ("submapper 1").
     std::vector<std::string> nes20Only;

@@ -29,6 +29,11 @@ std::uint32_t DataHash::Crc32OfRest(std::uint32_t whole, std::uint32_t head,
     return whole ^ static_cast<std::uint32_t>(shifted);
 }
 
+std::uint32_t DataHash::Crc32OfBoth(std::uint32_t head, std::uint32_t rest,
+                                    std::uint64_t restSize) {
+    return static_cast<std::uint32_t>(::crc32_combine(head, rest, static_cast<z_off_t>(restSize)));
+}
+
 RomDigest DataHash::Digest() const {
     RomDigest digest;
     digest.size = size_;

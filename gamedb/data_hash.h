@@ -25,6 +25,9 @@ class DataHash {
     // combination run backwards, so B needs no pass of its own.
     static std::uint32_t Crc32OfRest(std::uint32_t whole, std::uint32_t head,
                                      std::uint64_t restSize);
+    // The CRC-32 of A followed by B from those of A and of B.
+    static std::uint32_t Crc32OfBoth(std::uint32_t head, std::uint32_t rest,
+                                     std::uint64_t restSize);
 
   private:
     sha1_ctx sha1_;

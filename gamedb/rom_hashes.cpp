@@ -105,6 +105,13 @@ class HashFeeder {
         hashes.fileSize = whole_.hash.size() + whole_.begin;
         hashes.wholeHasTrainer = plan_.wholeTrainer;
         hashes.whole = WithTrainer(whole_.hash, plan_.wholeTrainer, trainer_);
+        hashes.dataCrc32 = hashes.whole.crc32;
+        if (plan_.wholeTrainer) {
+            DataHash trainer;
+            trainer.Update(trainer_);
+            hashes.dataCrc32 = DataHash::Crc32OfBoth(
+                trainer.Digest().crc32, whole_.hash.Digest().crc32, whole_.hash.size());
+        }
         if (declared_) {
             hashes.declared = WithTrainer(*declared_, plan_.declaredTrainer, trainer_);
         }

@@ -39,6 +39,9 @@ struct RomHashes {
     // and only when the length cannot tell from the header's flag.
     RomDigest whole;
     bool wholeHasTrainer = false;
+    // The CRC-32 of everything after the header in the file's own order (a
+    // trainer first), as a fix script's EXPECT reads it.
+    std::uint32_t dataCrc32 = 0;
     // The PRG ROM where the header declares it, when the file holds it.
     std::optional<RomDigest> prg;
     // The size and CRC-32 of the CHR ROM after it (no SHA-1: it is worked out

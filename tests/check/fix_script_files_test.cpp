@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/field_panel.h"
 #include "gamedb/read_game_database.h"
 #include "script/run_script.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
@@ -48,7 +50,7 @@ TEST(WriteFixScriptFiles, WritesTheScriptWithCleanPathsInPartsOfWhatAScriptHolds
         testing::ReadFileBytes(dir.File("fix.crs")).find("\nOPEN " + dir.File("rom0.nes") + "\n"),
         std::string::npos);
 
-    // Six entries a ROM (REM, OPEN, three SETs, SAVE): 200 ROMs need two parts.
+    // Seven entries a ROM (REM, EXPECT, OPEN, three SETs, SAVE): 200 ROMs need two parts.
     FixScriptFiles two = WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 200), Fixture());
     EXPECT_EQ(two.failure, "");
     ASSERT_EQ(two.written, (std::vector<std::string>{dir.File("fix.crs"), dir.File("fix-2.crs")}));
@@ -101,6 +103,38 @@ TEST(WriteFixScriptFiles, NeverWritesOverARomAndSaysWhyNot) {
 
     FixScriptFiles noFolder = WriteFixScriptFiles(dir.File("none/fix.crs"), roms, Fixture());
     EXPECT_EQ(noFolder.failure, dir.File("none/fix.crs") + ": No such file or directory");
+}
+
+// The EXPECT the check writes is what the runner finds in the ROM it checked
+// (also one whose trainer the database hashes last), and in no other file
+// where that ROM was.
+TEST(WriteFixScriptFiles, ItsEntriesFixTheRomCheckedAndNoOther) {
+    for (const std::string& wrong : {RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')),
+                                     RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E'))}) {
+        TempDir dir;
+        const std::string other = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('A'));
+        testing::WriteFileBytes(dir.File("Game.nes"), wrong);
+        std::vector<CheckedRom> roms{
+            {dir.File("Game.nes"), CheckRomFile(Fixture(), dir.File("Game.nes")), true}};
+        ASSERT_EQ(roms[0].result.verdict, Verdict::differs);
+        ASSERT_EQ(WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture()).failure, "");
+        auto run = [&] {
+            FieldPanel panel;
+            testing::ScriptedPrompts prompts;
+            return RunScriptFile(panel, prompts, dir.File("fix.crs"));
+        };
+
+        std::filesystem::rename(dir.File("Game.nes"), dir.File("Kept.nes"));
+        testing::WriteFileBytes(dir.File("GAME.NES"), other);
+        EXPECT_EQ(run(), ScriptOutcome::halted);
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("GAME.NES")), other);
+
+        std::filesystem::remove(dir.File("GAME.NES"));
+        std::filesystem::rename(dir.File("Kept.nes"), dir.File("Game.nes"));
+        EXPECT_EQ(run(), ScriptOutcome::ranThrough);
+        EXPECT_EQ(CheckRomFile(Fixture(), dir.File("Game.nes")).verdict, Verdict::match);
+        EXPECT_EQ(run(), ScriptOutcome::halted) << "the header it expects is gone";
+    }
 }
 
 // Only the ROMs a record marks to fix get entries.

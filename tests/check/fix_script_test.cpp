@@ -23,8 +23,13 @@ CheckedRom Rom(const std::string& path, const GameEntry& game, Verdict verdict,
     rom.result.entry = &game;
     rom.result.differences = std::move(differences);
     rom.result.unwritable = std::move(unwritable);
+    rom.result.header = {0x4E, 0x45, 0x53, 0x1A, 1, 1, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0xA5};
+    rom.result.dataCrc32 = 0x0BF43926;
     return rom;
 }
+
+const std::string checkId = "0123456789ABCDEF";
+const std::string seen = " 4E45531A0101100000000000000000A5 0BF43926";
 
 // The entries a script run reads from a text.
 std::vector<std::string> Entries(const std::string& script) {
@@ -37,7 +42,8 @@ std::vector<std::string> Entries(const std::string& script) {
 }
 
 const std::string opening =
-    "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml (2020-04-26)\n"
+    "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs ombrix-run 1.1.0 "
+    "or later): the iNES header fields of nes20db.xml (2020-04-26)\n"
     "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n";
 
 TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
@@ -59,27 +65,34 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
              {InesField::trainer, 1, 0},
              {InesField::fourScreen, 1, 0}}),
     };
-    FixScript script = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 1000);
+    FixScript script = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 1000, checkId);
     EXPECT_EQ(script.fixes, 2u);
     EXPECT_EQ(script.leftOut, 1u);
-    EXPECT_EQ(script.parts, std::vector<std::string>{
-                                opening + "REM Super Game (Japan)\n"
-                                          "OPEN /roms/Super Game.nes\n"
-                                          "SET MAP 4\n"
-                                          "SET HM TRUE\n"
-                                          "SET B TRUE\n"
-                                          "SAVE /roms/Super Game.nes\n"
-                                          "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
-                                          "clear the Vs. System flag in byte 7\n"
-                                          "REM Super Game (Japan)\n"
-                                          "OPEN /roms/b/Game.NES\n"
-                                          "SET PRG 8\n"
-                                          "SET CHR 16\n"
-                                          "SET VM TRUE\n"
-                                          "SET B FALSE\n"
-                                          "SET T FALSE\n"
-                                          "SET 4S FALSE\n"
-                                          "SAVE /roms/b/Game.NES\n"});
+    EXPECT_EQ(script.parts,
+              std::vector<std::string>{opening +
+                                       "REM Super Game (Japan)\n"
+                                       "EXPECT /roms/Super Game.nes" +
+                                       seen +
+                                       "\n"
+                                       "OPEN /roms/Super Game.nes\n"
+                                       "SET MAP 4\n"
+                                       "SET HM TRUE\n"
+                                       "SET B TRUE\n"
+                                       "SAVE /roms/Super Game.nes\n"
+                                       "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
+                                       "clear the Vs. System flag in byte 7\n"
+                                       "REM Super Game (Japan)\n"
+                                       "EXPECT /roms/b/Game.NES" +
+                                       seen +
+                                       "\n"
+                                       "OPEN /roms/b/Game.NES\n"
+                                       "SET PRG 8\n"
+                                       "SET CHR 16\n"
+                                       "SET VM TRUE\n"
+                                       "SET B FALSE\n"
+                                       "SET T FALSE\n"
+                                       "SET 4S FALSE\n"
+                                       "SAVE /roms/b/Game.NES\n"});
 }
 
 // Read back as a script run reads it, every path arrives whole, and every
@@ -93,13 +106,14 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
     };
     const std::vector<Case> cases{
         {"/roms/Mario, Luigi.nes",
-         {"REM Game  'The'", "OPEN /roms/Mario, Luigi.nes", "SET MAP 4",
-          "SAVE /roms/Mario, Luigi.nes"}},
+         {"REM Game  'The'", "EXPECT /roms/Mario, Luigi.nes" + seen, "OPEN /roms/Mario, Luigi.nes",
+          "SET MAP 4", "SAVE /roms/Mario, Luigi.nes"}},
         {"/roms/\"quoted\" name.nes",
-         {"REM Game  'The'", "OPEN /roms/\"quoted\" name.nes", "SET MAP 4",
-          "SAVE /roms/\"quoted\" name.nes"}},
+         {"REM Game  'The'", "EXPECT /roms/\"quoted\" name.nes" + seen,
+          "OPEN /roms/\"quoted\" name.nes", "SET MAP 4", "SAVE /roms/\"quoted\" name.nes"}},
         {"/roms/new\nline.nes",
-         {"REM Game  'The'", "OPEN /roms/new\nline.nes", "SET MAP 4", "SAVE /roms/new\nline.nes"}},
+         {"REM Game  'The'", "EXPECT /roms/new\nline.nes" + seen, "OPEN /roms/new\nline.nes",
+          "SET MAP 4", "SAVE /roms/new\nline.nes"}},
         {"/roms/\"a\", b.nes",
          {"REM left out: /roms/'a'  b.nes (Game  'The'): a script cannot spell this path"}},
         {"/roms/blank at the end ",
@@ -109,17 +123,19 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> parts =
             WriteFixScript({Rom(c.path, game, Verdict::differs, {{InesField::mapper, 0, 4}})},
-                           "db, \"x\"", 1000)
+                           "db, \"x\"", 1000, checkId)
                 .parts;
         ASSERT_EQ(parts.size(), 1u);
         std::vector<std::string> entries = Entries(parts[0]);
         ASSERT_GE(entries.size(), 2u);
-        EXPECT_EQ(entries[0], "REM Corvalen Ombrix fix script: the iNES header fields of db  'x'");
+        EXPECT_EQ(entries[0],
+                  "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs "
+                  "ombrix-run 1.1.0 or later): the iNES header fields of db  'x'");
         EXPECT_EQ(std::vector<std::string>(entries.begin() + 2, entries.end()), c.entries);
     }
     std::vector<std::string> parts =
         WriteFixScript({Rom("/a.nes", unnamed, Verdict::differs, {{InesField::mapper, 0, 4}})}, "",
-                       1000)
+                       1000, checkId)
             .parts;
     EXPECT_EQ(Entries(parts[0])[2], "REM -");
 }
@@ -131,32 +147,67 @@ TEST(WriteFixScript, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
         roms.push_back(Rom("/roms/" + std::to_string(i) + ".nes", game, Verdict::differs,
                            {{InesField::mapper, 0, 4}, {InesField::battery, 0, 1}}));
     }
-    // Two opening remarks and five entries a ROM: two ROMs fit into 12.
-    std::vector<std::string> parts = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 12).parts;
+    // Two opening remarks and six entries a ROM: two ROMs fit into 14, not 15.
+    std::vector<std::string> parts = WriteFixScript(roms, "db.xml", 14, checkId).parts;
     ASSERT_EQ(parts.size(), 4u);
     std::vector<std::string> opens;
-    for (const std::string& part : parts) {
-        std::vector<std::string> entries = Entries(part);
-        EXPECT_LE(entries.size(), 12u);
-        EXPECT_EQ(part.substr(0, opening.size()), opening);
-        for (const std::string& entry : entries) {
-            if (entry.starts_with("OPEN ")) {
-                opens.push_back(entry);
-            }
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        SCOPED_TRACE(part);
+        std::vector<std::string> entries = Entries(parts[part]);
+        EXPECT_LE(entries.size(), 14u);
+        EXPECT_EQ(ReadPartHead(entries[0]), (PartHead{checkId, part + 1, 4}));
+        EXPECT_EQ(entries[1], Entries(opening)[1]);
+        // Whole blocks: a game's remark, its EXPECT, OPEN, the SETs and SAVE.
+        for (std::size_t at = 2; at < entries.size(); at += 6) {
+            std::string path = "/roms/" + std::to_string(opens.size()) + ".nes";
+            EXPECT_EQ(entries[at], "REM Game");
+            EXPECT_EQ(entries[at + 1], "EXPECT " + path + seen);
+            EXPECT_EQ(entries[at + 2], "OPEN " + path);
+            EXPECT_EQ(entries[at + 5], "SAVE " + path);
+            opens.push_back(entries[at + 2]);
         }
-        EXPECT_EQ(entries.back().substr(0, 5), "SAVE ");
     }
-    ASSERT_EQ(opens.size(), 7u);
-    EXPECT_EQ(opens.front(), "OPEN /roms/0.nes");
-    EXPECT_EQ(opens.back(), "OPEN /roms/6.nes");
+    EXPECT_EQ(opens.size(), 7u);
 }
 
 TEST(WriteFixScript, SaysSoWhenNothingDiffers) {
     GameEntry game = Game("Game.nes");
-    EXPECT_EQ(WriteFixScript({Rom("/a.nes", game, Verdict::match, {})}, "nes20db.xml", 1000).parts,
-              std::vector<std::string>{
-                  "REM Corvalen Ombrix fix script: the iNES header fields of nes20db.xml\n"
-                  "REM No ROM differs: there is nothing to fix.\n"});
+    EXPECT_EQ(
+        WriteFixScript({Rom("/a.nes", game, Verdict::match, {})}, "nes20db.xml", 1000, checkId)
+            .parts,
+        std::vector<std::string>{
+            "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs ombrix-run "
+            "1.1.0 or later): the iNES header fields of nes20db.xml\n"
+            "REM No ROM differs: there is nothing to fix.\n"});
+}
+
+TEST(PartHead, ReadsWhatTheWriterWroteAndNothingElse) {
+    struct Case {
+        std::string line;
+        std::optional<PartHead> head;
+    };
+    const std::string start = "REM Corvalen Ombrix fix script: check ";
+    for (const Case& c : {
+             Case{start + "00FF00FF00FF00FF part 2 of 12 (needs ombrix-run 1.1.0 or later): x",
+                  PartHead{"00FF00FF00FF00FF", 2, 12}},
+             Case{start + "00FF00FF00FF00FF part 12 of 12 (needs ombrix-run 9 or later)",
+                  PartHead{"00FF00FF00FF00FF", 12, 12}},
+             Case{start + "00FF00FF00FF00FF part 13 of 12 (needs ombrix-run 1.1.0)", {}},
+             Case{start + "00FF00FF00FF00FF part 0 of 12 (needs ombrix-run 1.1.0)", {}},
+             Case{start + "00FF00FF00FF00FF part 2 of 12", {}},
+             Case{start + "00FF00FF00FF00F part 2 of 12 (needs)", {}},
+             Case{start + "00FF00FF00FF00FF part two of 12 (needs)", {}},
+             Case{"REM Corvalen Ombrix fix script: the iNES header fields of db.xml", {}},
+             Case{"REM an earlier fix script", {}},
+             Case{"", {}},
+         }) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ReadPartHead(c.line), c.head);
+    }
+    std::string id = NewCheckId();
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+    EXPECT_NE(NewCheckId(), id);
 }
 
 }  // namespace

@@ -11,9 +11,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "check/fix_script.h"
+#include "core/header_bytes.h"
+#include "core/hex_bytes.h"
+#include "gamedb/data_hash.h"
+#include "rom/expect_rom.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -180,14 +187,30 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "11 ROMs: 1 match, 8 differ, 1 unknown, 1 error\n"
             "Fix script: " +
             dir.File("fix.crs") + ": 6 ROMs to fix, 2 left out\n");
+    std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+    std::optional<PartHead> head = ReadPartHead(script.substr(0, script.find('\n')));
+    ASSERT_TRUE(head) << script;
+    EXPECT_EQ(head->parts, 1u);
+    // Each block starts with what the check saw: the header and the data's CRC-32.
+    auto expect = [&](const std::string& name, bool quoted = false) {
+        const std::string& bytes = Collection().at(name);
+        DataHash data;
+        data.Update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+                        .subspan(headerSize));
+        std::string entry =
+            "EXPECT " + roms + "/" + name + " " +
+            HexBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), headerSize)) +
+            " " + Crc32Text(data.Digest().crc32);
+        return (quoted ? "\"" + entry + "\"" : entry) + "\n";
+    };
     EXPECT_EQ(
-        testing::ReadFileBytes(dir.File("fix.crs")),
-        "REM Corvalen Ombrix fix script: the iNES header fields of nes20db-fixture.xml "
-        "(2026-12-01)\n"
-        "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n"
-        "REM Fixture B - MMC3 battery\n"
-        "OPEN " +
-            roms +
+        script,
+        "REM Corvalen Ombrix fix script: check " + head->checkId +
+            " part 1 of 1 (needs ombrix-run 1.1.0 or later): the iNES header fields of "
+            "nes20db-fixture.xml (2026-12-01)\n"
+            "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n"
+            "REM Fixture B - MMC3 battery\n" +
+            expect("B wrong mapper.NES") + "OPEN " + roms +
             "/B wrong mapper.NES\n"
             "SET MAP 4\n"
             "SET HM TRUE\n"
@@ -195,43 +218,36 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "SAVE " +
             roms +
             "/B wrong mapper.NES\n"
-            "REM Fixture B - MMC3 battery\n"
-            "OPEN " +
-            roms +
+            "REM Fixture B - MMC3 battery\n" +
+            expect("B wrong size.nes") + "OPEN " + roms +
             "/B wrong size.nes\n"
             "SET PRG 8\n"
             "SAVE " +
             roms +
             "/B wrong size.nes\n"
             "REM " +
-            lb +
-            "\n"
-            "\"OPEN " +
-            roms +
+            lb + "\n" + expect("Mario, Luigi.nes", true) + "\"OPEN " + roms +
             "/Mario, Luigi.nes\"\n"
             "SET MAP 185\n"
             "\"SAVE " +
             roms +
             "/Mario, Luigi.nes\"\n"
-            "REM Fixture E - trainer\n"
-            "OPEN " +
-            roms +
+            "REM Fixture E - trainer\n" +
+            expect("Hacks/E no trainer flag.nes") + "OPEN " + roms +
             "/Hacks/E no trainer flag.nes\n"
             "SET T TRUE\n"
             "SAVE " +
             roms +
             "/Hacks/E no trainer flag.nes\n"
-            "REM Fixture G - UNROM 512 four-screen\n"
-            "OPEN " +
-            roms +
+            "REM Fixture G - UNROM 512 four-screen\n" +
+            expect("Hacks/G one-screen.nes") + "OPEN " + roms +
             "/Hacks/G one-screen.nes\n"
             "SET VM TRUE\n"
             "SAVE " +
             roms +
             "/Hacks/G one-screen.nes\n"
-            "REM Fixture I - mapper 218 screen B\n"
-            "OPEN " +
-            roms +
+            "REM Fixture I - mapper 218 screen B\n" +
+            expect("Hacks/I vertical.nes") + "OPEN " + roms +
             "/Hacks/I vertical.nes\n"
             "SET 4S TRUE\n"
             "SAVE " +
@@ -255,6 +271,12 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
         writes.push_back(dryRun.out.substr(at, dryRun.out.find('\n', at) - at));
     }
     ASSERT_EQ(writes.size(), 6u) << dryRun.out;
+    std::size_t checks = 0;
+    for (std::size_t at = 0; (at = dryRun.out.find(": checks " + roms, at)) != std::string::npos;
+         ++at) {
+        ++checks;
+    }
+    EXPECT_EQ(checks, 6u) << "each block's EXPECT, found as expected";
     EXPECT_EQ(writes[0],
               ": writes " + roms +
                   "/B wrong mapper.NES: header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ using testing::TempDir;
 
 const GameEntry& Game(char letter) {
     return FixtureDatabase().entries().at(static_cast<std::size_t>(letter - 'A'));
+}
+
+// The CRC-32 of everything after the header, front to back.
+std::uint32_t InOrderCrc32(const std::string& file) {
+    DataHash hash;
+    hash.Update(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()).subspan(16));
+    return hash.Digest().crc32;
 }
 
 RomHashes HashBytes(const std::string& bytes) {
@@ -52,8 +61,10 @@ TEST(HashRomFile, GivesTheDigestsTheDatabaseHasForEveryFixtureGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter));
         const GameEntry& game = Game(c.letter);
-        RomHashes hashes = HashBytes(RomFile(c.header, FixtureRomData(c.letter)));
+        std::string file = RomFile(c.header, FixtureRomData(c.letter));
+        RomHashes hashes = HashBytes(file);
         EXPECT_EQ(hashes.header, c.header);
+        EXPECT_EQ(hashes.dataCrc32, InOrderCrc32(file)) << "a trainer comes first in the file";
         EXPECT_EQ(hashes.fileSize, 16 + game.rom.size);
         EXPECT_EQ(hashes.whole, game.rom);
         EXPECT_EQ(hashes.wholeHasTrainer, game.trainer.has_value());
@@ -99,6 +110,7 @@ TEST(HashRomFile, HashesWhatTheHeaderDeclaresAndWhatTheFileHolds) {
         EXPECT_EQ(hashes.declared, c.declared);
         EXPECT_EQ(hashes.whole, c.whole);
         EXPECT_EQ(hashes.fileSize, c.file.size());
+        EXPECT_EQ(hashes.dataCrc32, InOrderCrc32(c.file));
     }
 }
 
