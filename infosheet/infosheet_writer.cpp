@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/failure.h"
@@ -11,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
+#include "core/replace_whole.h"
 #include "core/settings.h"
 #include "core/text_ops.h"
 
@@ -44,12 +46,18 @@ std::string BaseName(const std::string& romPath) {
 }
 
 // A mistyped path must not cost a ROM: an infosheet never replaces a file
-// that starts with the iNES signature.
-void RefuseRom(FileHandle& file) {
+// that starts with the iNES signature. Only regular files are replaced.
+void RefuseRom(const std::string& path, FileSystem& files) {
+    std::unique_ptr<OpenFile> old = files.OpenIfExists(path, FileAccess::read);
+    if (!old) {
+        return;
+    }
+    FileHandle file(std::move(old));
     std::array<std::uint8_t, inesSignature.size()> start{};
     std::size_t read = file.ReadAt(signatureOffset, start);
+    file.Close();
     if (StartsWithInesSignature(std::span(start).first(read))) {
-        throw FileError(file.path(), "Is an iNES ROM, which an infosheet never replaces");
+        throw FileError(path, "Is an iNES ROM, which an infosheet never replaces");
     }
 }
 
@@ -103,13 +111,8 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
     for (const std::string& line : InfosheetLines(panel, sheetTitle)) {
         text += line + "\r\n";
     }
-    FileHandle file = FileHandle::OpenForUpdate(sheetPath, files);
-    RefuseRom(file);
-    // Written over the old text and only then cut to length, so a write that
-    // the system refuses (a full disk) leaves an existing file as it was.
-    file.WriteAt(0, text);
-    file.Truncate(text.size());
-    file.Close();
+    RefuseRom(sheetPath, files);
+    ReplaceWhole(files, sheetPath, text);
 }
 
 void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts) {

@@ -14,8 +14,9 @@ class Prompts;
 // Overflow when a size is not a finite number (or a field cannot be read as one).
 std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title);
 
-// Writes the infosheet, each line ended by CR LF, replacing any file at the
-// path except an iNES ROM (FileError: a file that starts with "NES" 1A). With `interactive` 1 the
+// Writes the infosheet, each line ended by CR LF, replacing any regular file at
+// the path whole (ReplaceWhole: a failure keeps the old file) except an iNES
+// ROM (FileError: a file that starts with "NES" 1A). With `interactive` 1 the
 // title and the path come from the user (and `title` and `path` are not used); nothing is written
 // when no ROM was chosen or the user cancels. The panel is only read.
 // Through a dry run the sheet goes into it, not into the file.

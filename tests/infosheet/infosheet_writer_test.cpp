@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -182,31 +183,39 @@ TEST(WriteInfosheet, NeverReplacesAnInesRomButAnyOtherFile) {
     }
 }
 
-TEST(WriteInfosheet, AWriteRefusedAtOnceLeavesNoNewFileAndKeepsAnOldOne) {
+// A full disk or a file size limit, at once or part way: an older sheet
+// stays byte for byte, and no new one is left cut short.
+TEST(WriteInfosheet, AWriteRefusedLeavesNoNewFileAndKeepsAnOldOneByteForByte) {
+    const std::string older = "an older, longer sheet\r\n" + std::string(4000, '~');
     for (int refusal : {ENOSPC, EFBIG}) {
-        for (bool existing : {false, true}) {
-            SCOPED_TRACE(std::string(existing ? "over an older sheet, " : "a new sheet, ") +
-                         std::strerror(refusal));
-            TempDir dir;
-            std::string path = dir.File("SHEET.TXT");
-            if (existing) {
-                testing::WriteFileBytes(path, "an older sheet");
+        for (std::uint64_t limit : {0u, 40u}) {
+            for (bool existing : {false, true}) {
+                SCOPED_TRACE(std::string(existing ? "over an older sheet, " : "a new sheet, ") +
+                             std::strerror(refusal) + ", after " + std::to_string(limit) +
+                             " bytes");
+                TempDir dir;
+                std::string path = dir.File("SHEET.TXT");
+                if (existing) {
+                    testing::WriteFileBytes(path, older);
+                }
+                auto before = testing::Snapshot(dir.path());
+                testing::TestFiles files;
+                files.writeLimit = limit;
+                files.refusal = refusal;
+                ScriptedPrompts prompts;
+                try {
+                    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path, files);
+                    ADD_FAILURE() << "no file error reached the caller";
+                } catch (const FileError& error) {
+                    EXPECT_EQ(error.path(), path);
+                    EXPECT_EQ(error.errorNumber(), refusal);
+                    EXPECT_EQ(error.reason(),
+                              std::string(std::strerror(refusal)) +
+                                  (existing ? "; the old file is kept as it was" : ""));
+                }
+                EXPECT_EQ(testing::Snapshot(dir.path()), before);
+                EXPECT_TRUE(prompts.calls.empty());
             }
-            auto before = testing::Snapshot(dir.path());
-            // No byte may be written anywhere.
-            testing::TestFiles files;
-            files.writeLimit = 0;
-            files.refusal = refusal;
-            ScriptedPrompts prompts;
-            try {
-                WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path, files);
-                ADD_FAILURE() << "no file error reached the caller";
-            } catch (const FileError& error) {
-                EXPECT_EQ(error.path(), path);
-                EXPECT_EQ(error.errorNumber(), refusal);
-            }
-            EXPECT_EQ(testing::Snapshot(dir.path()), before);
-            EXPECT_TRUE(prompts.calls.empty());
         }
     }
 }

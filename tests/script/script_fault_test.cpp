@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,12 +85,15 @@ TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
     struct Case {
         std::string command;
         std::string file;  // the file the command writes
+        std::string kept;  // what the reason adds: an infosheet replaced whole keeps the old
     };
+    const std::string kept = "; the old file is kept as it was";
     for (int refusal : {ENOSPC, EFBIG}) {
-        for (const Case& c : {Case{"SAVE NEW.NES", "NEW.NES"}, Case{"CLEAN NEW.NES", "NEW.NES"},
-                              Case{"IS TITLE NEW.TXT", "NEW.TXT"}, Case{"SAVE new.nes", "NEW.NES"},
-                              Case{"SAVE game.nes", "game.nes"}, Case{"CLEAN game.nes", "game.nes"},
-                              Case{"IS TITLE sheet.txt", "sheet.txt"}}) {
+        for (const Case& c :
+             {Case{"SAVE NEW.NES", "NEW.NES", ""}, Case{"CLEAN NEW.NES", "NEW.NES", ""},
+              Case{"IS TITLE NEW.TXT", "NEW.TXT", ""}, Case{"SAVE new.nes", "NEW.NES", ""},
+              Case{"SAVE game.nes", "game.nes", ""}, Case{"CLEAN game.nes", "game.nes", ""},
+              Case{"IS TITLE sheet.txt", "sheet.txt", kept}}) {
             SCOPED_TRACE(c.command + ", " + std::strerror(refusal));
             TempDir dir;
             testing::WriteFileBytes(dir.File("game.nes"), romBytes);
@@ -111,10 +116,49 @@ TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
             EXPECT_EQ(prompts.calls, std::vector{HaltedAt(2)});
             EXPECT_EQ(reasons,
                       (std::vector<std::string>{"entry 2, " + c.command + ": " + dir.File(c.file) +
-                                                ": " + std::strerror(refusal)}));
+                                                ": " + std::strerror(refusal) + c.kept}));
             EXPECT_EQ(panel.prg(), "7") << "the panel was reset, or a later entry ran";
             EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }
+    }
+}
+
+// A symbolic link planted where an infosheet goes, also a dangling one, also
+// one that the script's path reaches only through its letter case, is
+// replaced itself: the sheet never lands in the file it leads to, nor is a
+// file made where it points. Holds for root.
+TEST(ScriptFaults, AnInfosheetReplacesAPlantedLinkAndNeverWhatItLeadsTo) {
+    struct Case {
+        std::string name;
+        std::string link;     // in the script's folder
+        bool targetExists;    // the file the link leads to
+        std::string written;  // the path the script gives
+    };
+    for (const Case& c :
+         {Case{"a link to a file", "sheet.txt", true, "sheet.txt"},
+          Case{"a dangling link", "sheet.txt", false, "sheet.txt"},
+          Case{"a link matched by its letter case", "Sheet.txt", true, "SHEET.TXT"},
+          Case{"a dangling link matched by its letter case", "Sheet.txt", false, "sheet.TXT"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, elsewhere;
+        std::string target = elsewhere.File("precious");
+        std::map<std::string, std::string> untouched;
+        if (c.targetExists) {
+            testing::WriteFileBytes(target, "someone else's file");
+            untouched[target] = "someone else's file";
+        }
+        std::filesystem::create_symlink(target, dir.File(c.link));
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        ScriptOutcome outcome =
+            RunScriptLines(panel, prompts, {"IS TITLE " + c.written}, dir.path(), {});
+        EXPECT_EQ(outcome, ScriptOutcome::ranThrough);
+        EXPECT_EQ(testing::Snapshot(elsewhere.path()), untouched);
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.File(c.link)));
+        EXPECT_EQ(testing::ReadFileBytes(dir.File(c.link)).rfind("TITLE\r\n", 0), 0u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 

@@ -1,0 +1,219 @@
+// ombrix-run killed with SIGKILL at random moments while it replaces a file
+// it writes whole: the file is always one of the wholes it may hold, never a
+// mix of two or a cut one.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::TempDir;
+
+extern "C" char** environ;
+
+// Starts ombrix-run with `arguments`, its output thrown away.
+pid_t Start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{OMBRIX_RUN_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    int error = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+}
+
+void Wait(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+struct Outcomes {
+    int old = 0;
+    int whole = 0;      // one of the new wholes
+    int other = 0;      // cut, mixed, or gone
+    int leftovers = 0;  // rounds that left a file beside the target
+};
+
+// A run that replaces `target` in `dir`: before each round the target holds
+// `old`; a killed run must leave `old` or one of `wholes`.
+struct KillCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string target;
+    std::string old;
+    std::set<std::string> wholes;
+};
+
+std::set<std::string> Names(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().string());
+    }
+    return names;
+}
+
+// Counts what a killed run left, and removes the files it left beside the
+// target. Returns false for anything but the old file or a new whole.
+bool Count(const std::set<std::string>& before, const TempDir& dir, const KillCase& c,
+           Outcomes& outcomes) {
+    std::string now = testing::FileExists(c.target) ? testing::ReadFileBytes(c.target) : "(gone)";
+    bool whole = true;
+    if (now == c.old) {
+        ++outcomes.old;
+    } else if (c.wholes.count(now) != 0) {
+        ++outcomes.whole;
+    } else {
+        ++outcomes.other;
+        whole = false;
+    }
+    bool leftover = false;
+    for (const std::string& name : Names(dir)) {
+        if (before.count(name) == 0) {
+            leftover = true;
+            std::filesystem::remove(name);
+        }
+    }
+    outcomes.leftovers += leftover ? 1 : 0;
+    return whole;
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcomes& outcomes) {
+    return out << "old " << outcomes.old << ", new " << outcomes.whole << ", anything else "
+               << outcomes.other << "; rounds that left a file beside it " << outcomes.leftovers;
+}
+
+Outcomes KillAtRandom(const TempDir& dir, const KillCase& c, int rounds,
+                      std::chrono::microseconds longest) {
+    std::set<std::string> before = Names(dir);
+    std::random_device seed;
+    unsigned seedValue = seed();
+    std::mt19937 random(seedValue);
+    std::uniform_int_distribution<long> delay(0, longest.count());
+    Outcomes outcomes;
+    for (int round = 0; round < rounds; ++round) {
+        testing::WriteFileBytes(c.target, c.old);
+        pid_t child = Start(c.arguments);
+        EXPECT_GT(child, 0);
+        if (child <= 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        Wait(child);
+        Count(before, dir, c, outcomes);
+    }
+    std::cout << c.name << ", seed " << seedValue << ", " << rounds
+              << " kills at random: " << outcomes << "\n";
+    return outcomes;
+}
+
+// The system calls between which a file written whole could be caught half
+// done: the run is killed on entering the first, second, ... call of each.
+const char* const writeCalls[] = {"pwrite64", "write",    "ftruncate", "fsync",  "fdatasync",
+                                  "rename",   "renameat", "renameat2", "unlink", "fchmod"};
+
+// Kills the run of `c` under strace at each of the first few calls of each
+// kind of writeCalls; nothing when strace cannot trace here.
+std::optional<Outcomes> KillAtEachCall(const TempDir& dir, const KillCase& c) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        return std::nullopt;
+    }
+    std::set<std::string> before = Names(dir);
+    Outcomes outcomes;
+    for (const char* call : writeCalls) {
+        for (int when = 1; when <= 3; ++when) {
+            testing::WriteFileBytes(c.target, c.old);
+            std::string command =
+                std::string("strace -f -o /dev/null -e trace=") + call + " -e inject=" + call +
+                ":signal=SIGKILL:when=" + std::to_string(when) + " '" + OMBRIX_RUN_PATH + "'";
+            for (const std::string& argument : c.arguments) {
+                command += " '" + argument + "'";
+            }
+            EXPECT_NE(std::system((command + " >/dev/null 2>&1 </dev/null").c_str()), -1);
+            EXPECT_TRUE(Count(before, dir, c, outcomes))
+                << c.name << ": killed at " << call << " #" << when;
+        }
+    }
+    std::cout << c.name << ", killed at each write call: " << outcomes << "\n";
+    return outcomes;
+}
+
+// How long a run takes that is not killed.
+std::chrono::microseconds RunTime(const std::vector<std::string>& arguments) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = Start(arguments);
+    if (child > 0) {
+        Wait(child);
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+// A script of IS entries over one sheet, titles long and short in turn, so
+// that a longer old text cut short or left behind a shorter new one shows.
+TEST(KilledRun, AnInfosheetIsAlwaysTheOldOrANewWhole) {
+    TempDir dir;
+    const std::string longTitle(300, 'L');
+    std::string script;
+    for (int entry = 0; entry < 998; ++entry) {
+        script += "IS " + (entry % 2 == 0 ? longTitle : std::string("S")) + " sheet.txt\r\n";
+    }
+    testing::WriteFileBytes(dir.File("kill.crs"), script);
+    KillCase c{"IS over an older sheet", {dir.File("kill.crs")}, dir.File("SHEET.TXT"), "", {}};
+    for (const std::string& title : {longTitle, std::string("S")}) {
+        testing::WriteFileBytes(dir.File("one.crs"), "IS " + title + " sheet.txt\r\n");
+        ASSERT_GT(RunTime({dir.File("one.crs")}).count(), 0);
+        c.wholes.insert(testing::ReadFileBytes(dir.File("SHEET.TXT")));
+    }
+    std::filesystem::remove(dir.File("one.crs"));
+    c.old = std::string(4000, 'o') + "\r\n";
+    Outcomes outcomes = KillAtRandom(dir, c, 80, std::chrono::milliseconds(120));
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.whole, 0) << "no kill came after a sheet was written";
+}
+
+// One sheet over an older, longer one, killed at each call that writes.
+TEST(KilledRun, AnInfosheetKilledAtAnyWriteCallIsTheOldOrTheNewWhole) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("one.crs"), "IS S sheet.txt\r\n");
+    KillCase c{"IS over an older sheet", {dir.File("one.crs")}, dir.File("SHEET.TXT"), "", {}};
+    ASSERT_GT(RunTime(c.arguments).count(), 0);
+    c.wholes.insert(testing::ReadFileBytes(c.target));
+    c.old = std::string(4000, 'o') + "\r\n";
+    if (!KillAtEachCall(dir, c)) {
+        GTEST_SKIP() << "strace cannot trace a program here";
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
