@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
+#include "core/replace_whole.h"
 #include "script/run_script.h"
 
 namespace ombrix {
@@ -38,24 +40,25 @@ std::vector<std::string> StaleParts(const std::string& path, std::size_t parts) 
     return stale;
 }
 
-// Writes over the old text and only then cuts the file to length, so a write
-// the system refuses leaves an existing file as it was.
-void WriteScriptFile(const std::string& path, const std::string& text) {
-    FileHandle file = FileHandle::OpenForUpdate(path);
-    std::array<std::uint8_t, inesSignature.size()> start{};
-    std::size_t read = file.ReadAt(signatureOffset, start);
-    if (StartsWithInesSignature(std::span(start).first(read))) {
-        throw FileError(path, "Is an iNES ROM, which a fix script never replaces");
+// Replaces an older file whole, so that a failure or a kill leaves it as it
+// was or the new script whole, never a cut or a mix.
+void WriteScriptFile(const std::string& path, const std::string& text, FileSystem& fileSystem) {
+    if (std::unique_ptr<OpenFile> old = fileSystem.OpenIfExists(path, FileAccess::read)) {
+        FileHandle file(std::move(old));
+        std::array<std::uint8_t, inesSignature.size()> start{};
+        std::size_t read = file.ReadAt(signatureOffset, start);
+        file.Close();
+        if (StartsWithInesSignature(std::span(start).first(read))) {
+            throw FileError(path, "Is an iNES ROM, which a fix script never replaces");
+        }
     }
-    file.WriteAt(0, text);
-    file.Truncate(text.size());
-    file.Close();
+    ReplaceWhole(fileSystem, path, text);
 }
 
 }  // namespace
 
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
-                                   const GameDatabase& database) {
+                                   const GameDatabase& database, FileSystem& fileSystem) {
     std::vector<CheckedRom> toFix;
     for (const CheckedRom& rom : roms) {
         if (rom.toFix) {
@@ -74,7 +77,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
     }
     try {
         for (std::size_t part = 0; part < files.script.parts.size(); ++part) {
-            WriteScriptFile(PartPath(path, part), files.script.parts[part]);
+            WriteScriptFile(PartPath(path, part), files.script.parts[part], fileSystem);
             files.written.push_back(PartPath(path, part));
         }
     } catch (const FileError& failure) {

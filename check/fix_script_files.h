@@ -5,6 +5,7 @@
 
 #include "check/check_roms.h"
 #include "check/fix_script.h"
+#include "core/file_system.h"
 #include "gamedb/game_database.h"
 
 namespace ombrix {
@@ -23,9 +24,11 @@ struct FixScriptFiles {
 // ("fix.crs", "fix-2.crs", ...), each of at most the entries a script may
 // hold. The parts of an earlier script are the user's files: the check names
 // them rather than remove them, and writes nothing, so no folder holds a
-// script whose parts come from two checks. A file that is an iNES ROM is never
-// written over.
+// script whose parts come from two checks. Each part replaces an older file
+// whole or not at all (ReplaceWhole) through `fileSystem`. A file that is an
+// iNES ROM is never written over.
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
-                                   const GameDatabase& database);
+                                   const GameDatabase& database,
+                                   FileSystem& fileSystem = SystemFiles());
 
 }  // namespace ombrix

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace ombrix {
 namespace {
@@ -147,6 +152,57 @@ TEST(WriteFixScriptFiles, FixesOnlyTheRomsToFix) {
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     EXPECT_NE(script.find("OPEN " + roms[0].path), std::string::npos);
     EXPECT_EQ(script.find("OPEN " + roms[1].path), std::string::npos);
+}
+
+// A full disk or a file size limit, at once or part way: an older script
+// stays byte for byte and the failure says so; no cut script is left.
+TEST(WriteFixScriptFiles, AWriteRefusedKeepsTheOlderScriptByteForByte) {
+    const std::string older = "REM an older, longer fix script\r\n" + std::string(9000, 'o');
+    for (int refusal : {ENOSPC, EFBIG}) {
+        for (std::uint64_t limit : {0u, 100u}) {
+            for (bool existing : {true, false}) {
+                SCOPED_TRACE(std::string(existing ? "over an older script, " : "a new script, ") +
+                             std::strerror(refusal) + ", after " + std::to_string(limit) +
+                             " bytes");
+                TempDir dir;
+                std::vector<CheckedRom> roms = RomsToFix(dir, 1);
+                if (existing) {
+                    testing::WriteFileBytes(dir.File("fix.crs"), older);
+                }
+                auto before = testing::Snapshot(dir.path());
+                testing::TestFiles disk;
+                disk.writeLimit = limit;
+                disk.refusal = refusal;
+                FixScriptFiles files =
+                    WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture(), disk);
+                EXPECT_EQ(files.failure, dir.File("fix.crs") + ": " + std::strerror(refusal) +
+                                             (existing ? "; the old file is kept as it was" : ""));
+                EXPECT_TRUE(files.written.empty());
+                EXPECT_EQ(testing::Snapshot(dir.path()), before);
+            }
+        }
+    }
+}
+
+// Root writing a fix script where someone planted a link, also a dangling
+// one: the link is replaced, and what it leads to is never written or made.
+TEST(WriteFixScriptFiles, ReplacesAPlantedLinkAndNeverWhatItLeadsTo) {
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "a link to a file" : "a dangling link");
+        TempDir dir, elsewhere;
+        std::vector<CheckedRom> roms = RomsToFix(dir, 1);
+        std::map<std::string, std::string> untouched;
+        if (targetExists) {
+            testing::WriteFileBytes(elsewhere.File("precious"), "someone else's file");
+            untouched[elsewhere.File("precious")] = "someone else's file";
+        }
+        std::filesystem::create_symlink(elsewhere.File("precious"), dir.File("fix.crs"));
+        FixScriptFiles files = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture());
+        EXPECT_EQ(files.failure, "");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.File("fix.crs")));
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("fix.crs")), files.script.parts[0]);
+        EXPECT_EQ(testing::Snapshot(elsewhere.path()), untouched);
+    }
 }
 
 }  // namespace

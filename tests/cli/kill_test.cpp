@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
@@ -71,8 +72,19 @@ struct KillCase {
     std::vector<std::string> arguments;
     std::string target;
     std::string old;
-    std::set<std::string> wholes;
+    std::set<std::string> wholes;  // as `Same` gives them
 };
+
+// A file as two runs that wrote the same would both leave it: a fix script's
+// check id, which each check draws anew, is masked.
+std::string Same(std::string file) {
+    const std::string check = "fix script: check ";
+    std::size_t at = file.find(check);
+    if (at != std::string::npos && at < file.find('\n')) {
+        file.replace(at + check.size(), 16, 16, '#');
+    }
+    return file;
+}
 
 std::set<std::string> Names(const TempDir& dir) {
     std::set<std::string> names;
@@ -90,7 +102,7 @@ bool Count(const std::set<std::string>& before, const TempDir& dir, const KillCa
     bool whole = true;
     if (now == c.old) {
         ++outcomes.old;
-    } else if (c.wholes.count(now) != 0) {
+    } else if (c.wholes.count(Same(now)) != 0) {
         ++outcomes.whole;
     } else {
         ++outcomes.other;
@@ -210,6 +222,31 @@ TEST(KilledRun, AnInfosheetKilledAtAnyWriteCallIsTheOldOrTheNewWhole) {
     ASSERT_GT(RunTime(c.arguments).count(), 0);
     c.wholes.insert(testing::ReadFileBytes(c.target));
     c.old = std::string(4000, 'o') + "\r\n";
+    if (!KillAtEachCall(dir, c)) {
+        GTEST_SKIP() << "strace cannot trace a program here";
+    }
+}
+
+// A check that writes a fix script over an older one, killed at random and
+// at each call that writes.
+TEST(KilledRun, AFixScriptIsAlwaysTheOldOrTheNewWhole) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("roms"));
+    testing::WriteFileBytes(
+        dir.File("roms/B.nes"),
+        testing::RomFile(testing::InesHeader(8, 16, 1, 1), testing::FixtureRomData('B')));
+    KillCase c{"--fix-script over an older script",
+               {"--check", "--db", testing::GameDatabaseFixturePath(), "--fix-script",
+                dir.File("fix.crs"), dir.File("roms")},
+               dir.File("fix.crs"),
+               "",
+               {}};
+    std::chrono::microseconds full = RunTime(c.arguments);
+    c.wholes.insert(Same(testing::ReadFileBytes(c.target)));
+    c.old = "REM an older fix script\r\n" + std::string(8000, 'o') + "\r\n";
+    Outcomes outcomes = KillAtRandom(dir, c, 80, full + full / 5);
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.whole, 0) << "no kill came after the script was written";
     if (!KillAtEachCall(dir, c)) {
         GTEST_SKIP() << "strace cannot trace a program here";
     }
