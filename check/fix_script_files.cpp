@@ -1,15 +1,20 @@
 #include "check/fix_script_files.h"
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <span>
-#include <system_error>
+#include <string_view>
 
 #include "check/rom_paths.h"
 #include "core/failure.h"
 #include "core/file_handle.h"
+#include "core/file_lock.h"
+#include "core/file_system.h"
 #include "core/header_bytes.h"
 #include "core/replace_whole.h"
 #include "script/run_script.h"
@@ -18,6 +23,9 @@ namespace ombrix {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writing the parts takes a moment; a lock held much longer belongs to no check.
+constexpr std::chrono::seconds lockPatience{10};
 
 // "fix.crs", then "fix-2.crs", "fix-3.crs" for a script of several parts.
 std::string PartPath(const std::string& path, std::size_t part) {
@@ -30,12 +38,50 @@ std::string PartPath(const std::string& path, std::size_t part) {
         .string();
 }
 
-std::vector<std::string> StaleParts(const std::string& path, std::size_t parts) {
+// The part number that `name` has as a part of the script `stem`+`extension`
+// ("fix-3.crs" is part 3 of "fix.crs"); 0 when it is no such name.
+std::size_t PartNumber(std::string_view name, const std::string& stem,
+                       const std::string& extension) {
+    if (!name.starts_with(stem + "-") || !name.ends_with(extension)) {
+        return 0;
+    }
+    std::string_view digits = name.substr(stem.size() + 1);
+    digits.remove_suffix(extension.size());
+    if (digits.empty() || digits.size() > 9 || digits.front() == '0' ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return 0;
+    }
+    std::size_t number = std::stoul(std::string(digits));
+    return number >= 2 ? number : 0;
+}
+
+// Every file named as a part beyond the `parts` the new script has, whatever
+// gaps lie between them: the folder is listed, not probed part by part. A
+// name is a stale part whatever it holds (a dangling link too), since a
+// run that takes the parts by name would take it.
+std::vector<std::string> StaleParts(const std::string& path, std::size_t parts,
+                                    FileSystem& fileSystem) {
+    fs::path name(path);
+    std::string folder = name.parent_path().empty() ? "." : name.parent_path().string();
+    std::string stem = name.stem().string();
+    std::string extension = name.extension().string();
+    std::map<std::size_t, std::string> found;
+    int error = fileSystem.List(folder, [&](std::string_view entry, bool) {
+        std::size_t number = PartNumber(entry, stem, extension);
+        if (number > parts) {
+            found[number] = PartPath(path, number - 1);
+        }
+    });
+    // A missing folder holds no parts; the write then says why it fails.
+    if (error != 0 && error != ENOENT && error != ENOTDIR) {
+        throw FileError(folder,
+                        "cannot be listed to look for the parts of an earlier fix script: " +
+                            FileError::FromErrno(folder, error).reason(),
+                        error);
+    }
     std::vector<std::string> stale;
-    std::error_code error;
-    for (std::size_t part = parts; fs::exists(fs::symlink_status(PartPath(path, part), error));
-         ++part) {
-        stale.push_back(PartPath(path, part));
+    for (const auto& [number, part] : found) {
+        stale.push_back(part);
     }
     return stale;
 }
@@ -55,6 +101,19 @@ void WriteScriptFile(const std::string& path, const std::string& text, FileSyste
     ReplaceWhole(fileSystem, path, text);
 }
 
+// The lock beside the first part. A failure of the system's names the
+// script, since the lock file's folder is the script's.
+FileLock LockParts(const std::string& path) {
+    try {
+        return FileLock(path + ".lock", lockPatience);
+    } catch (const FileError& error) {
+        if (error.errorNumber() == 0) {
+            throw;
+        }
+        throw FileError(path, error.reason(), error.errorNumber());
+    }
+}
+
 }  // namespace
 
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
@@ -71,11 +130,14 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
     }
     FixScriptFiles files;
     files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId());
-    files.stale = StaleParts(path, files.script.parts.size());
-    if (!files.stale.empty()) {
-        return files;
-    }
     try {
+        // One check at a time looks for stale parts and writes its own, so
+        // that no two checks leave a script made of parts of both.
+        FileLock lock = LockParts(path);
+        files.stale = StaleParts(path, files.script.parts.size(), fileSystem);
+        if (!files.stale.empty()) {
+            return files;
+        }
         for (std::size_t part = 0; part < files.script.parts.size(); ++part) {
             WriteScriptFile(PartPath(path, part), files.script.parts[part], fileSystem);
             files.written.push_back(PartPath(path, part));

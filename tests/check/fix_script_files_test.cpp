@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/field_panel.h"
@@ -94,6 +98,129 @@ TEST(WriteFixScriptFiles, WritesNothingBesideTheStalePartsOfAnEarlierScript) {
     EXPECT_TRUE(written.stale.empty());
     EXPECT_EQ(written.written, std::vector<std::string>{dir.File("fix.crs")});
     EXPECT_EQ(testing::ReadFileBytes(dir.File("fix.crs")), written.script.parts[0]);
+}
+
+// Every stale part is found, also past a gap in the numbers: the folder is
+// listed, not probed up to the first part missing.
+TEST(WriteFixScriptFiles, FindsEveryStalePartPastAnyGap) {
+    struct Case {
+        std::string name;
+        std::size_t earlier;  // ROMs of the earlier script: 142 fit into a part
+        std::vector<std::string> removed;
+        std::vector<std::string> others;  // files named almost as parts
+        std::size_t now;                  // ROMs of the new script
+        std::vector<std::string> stale;
+    };
+    const std::vector<Case> cases{
+        {"part 2 of 4 removed, then a script of one part",
+         500,
+         {"fix-2.crs"},
+         {},
+         1,
+         {"fix-3.crs", "fix-4.crs"}},
+        {"part 3 of 4 removed", 500, {"fix-3.crs"}, {}, 1, {"fix-2.crs", "fix-4.crs"}},
+        {"parts 2 and 3 of 4 removed", 500, {"fix-2.crs", "fix-3.crs"}, {}, 1, {"fix-4.crs"}},
+        {"part 3 of 4 removed, then a script of two parts",
+         500,
+         {"fix-3.crs"},
+         {},
+         200,
+         {"fix-4.crs"}},
+        {"part 2 of 4 removed, then a script of four parts", 500, {"fix-2.crs"}, {}, 500, {}},
+        {"a part far beyond the others", 1, {}, {"fix-12.crs"}, 1, {"fix-12.crs"}},
+        {"names that are no part",
+         1,
+         {},
+         {"fix-02.crs", "fix-1.crs", "fix-5.txt", "fix-x.crs", "fix-5.crs.bak", "fix-5",
+          "fix.crs-5", "fix-99999999999.crs", "Fix-5.crs"},
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(
+            WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, c.earlier), Fixture()).failure,
+            "");
+        for (const std::string& name : c.removed) {
+            std::filesystem::remove(dir.File(name));
+        }
+        for (const std::string& name : c.others) {
+            testing::WriteFileBytes(dir.File(name), "REM not a part\n");
+        }
+        std::vector<CheckedRom> roms = RomsToFix(dir, c.now);
+        std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+
+        FixScriptFiles files = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture());
+        std::vector<std::string> stale;
+        for (const std::string& name : c.stale) {
+            stale.push_back(dir.File(name));
+        }
+        EXPECT_EQ(files.stale, stale);
+        EXPECT_EQ(files.failure, "");
+        if (!stale.empty()) {
+            EXPECT_TRUE(files.written.empty());
+            EXPECT_EQ(testing::Snapshot(dir.path()), before) << "written beside stale parts";
+        } else {
+            EXPECT_EQ(files.written.size(), files.script.parts.size());
+            EXPECT_FALSE(testing::FileExists(dir.File("fix.crs.lock")));
+        }
+    }
+}
+
+// The parts of one check's script, as the folder holds them: the first
+// part's check id and count, and whether every part is that check's.
+struct PartSet {
+    std::optional<PartHead> head;
+    std::vector<std::string> texts;
+};
+
+PartSet ReadParts(const TempDir& dir) {
+    PartSet set;
+    for (std::size_t part = 1;; ++part) {
+        std::string name = part == 1 ? "fix.crs" : "fix-" + std::to_string(part) + ".crs";
+        if (!testing::FileExists(dir.File(name))) {
+            break;
+        }
+        set.texts.push_back(testing::ReadFileBytes(dir.File(name)));
+    }
+    if (!set.texts.empty()) {
+        set.head = ReadPartHead(set.texts[0].substr(0, set.texts[0].find('\n')));
+    }
+    return set;
+}
+
+// Two checks write the same script at once, one in three parts and one in
+// two: whichever comes last, the folder never holds parts of both.
+TEST(WriteFixScriptFiles, TwoChecksAtOnceNeverMixTheirParts) {
+    TempDir rom;
+    std::vector<CheckedRom> longer = RomsToFix(rom, 300);
+    std::vector<CheckedRom> shorter = RomsToFix(rom, 200);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        std::atomic<int> ready = 0;
+        FixScriptFiles first;
+        FixScriptFiles second;
+        auto write = [&](FixScriptFiles& files, const std::vector<CheckedRom>& roms) {
+            ++ready;
+            while (ready < 2) {
+            }
+            files = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture());
+        };
+        std::thread a(write, std::ref(first), std::cref(longer));
+        std::thread b(write, std::ref(second), std::cref(shorter));
+        a.join();
+        b.join();
+        EXPECT_EQ(first.failure + second.failure, "");
+
+        PartSet set = ReadParts(dir);
+        ASSERT_TRUE(set.head);
+        const FixScript& winner =
+            set.texts[0] == first.script.parts[0] ? first.script : second.script;
+        EXPECT_EQ(set.texts, winner.parts) << "a script made of two checks' parts";
+        EXPECT_FALSE(testing::FileExists(dir.File("fix.crs.lock")));
+    }
 }
 
 TEST(WriteFixScriptFiles, NeverWritesOverARomAndSaysWhyNot) {

@@ -470,7 +470,15 @@ TEST(CheckCommand, WritesNoFixScriptBesideTheStalePartsOfAnEarlierOne) {
                            " is left from an earlier, longer fix script and would be out of date "
                            "beside the new one; remove it or name another FILE\n");
 
+    // Past a gap in the numbers too.
     std::filesystem::remove(dir.File("fix-2.crs"));
+    testing::WriteFileBytes(dir.File("fix-4.crs"), earlier);
+    RunOutput gap = Check(arguments);
+    EXPECT_EQ(gap.err, "ombrix-run: the fix script was not written: " + dir.File("fix-4.crs") +
+                           " is left from an earlier, longer fix script and would be out of date "
+                           "beside the new one; remove it or name another FILE\n");
+
+    std::filesystem::remove(dir.File("fix-4.crs"));
     RunOutput written = Check(arguments);
     EXPECT_EQ(written.err, "");
     EXPECT_NE(written.out.find("Fix script: " + dir.File("fix.crs") + ": 1 ROM to fix"),
