@@ -173,9 +173,26 @@ std::unique_ptr<OpenFile> Adopt(const std::string& path, int descriptor, int fla
     return file;
 }
 
+// A socket cannot be opened at all ("No such device or address"); where a
+// regular file is asked for, it is named as a named pipe is.
+FileError OpenFailure(const std::string& path, int error, int flags) {
+    struct stat status {};
+    if (error == ENXIO && (flags & regularOnly) != 0 && ::stat(path.c_str(), &status) == 0 &&
+        S_ISSOCK(status.st_mode)) {
+        return FileError(path, "Not a regular file");
+    }
+    return FileError::FromErrno(path, error);
+}
+
 std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool created) {
     RefuseNul(path);
-    int descriptor = Retried(path, [&] { return ::open(path.c_str(), flags | openFlags, 0666); });
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags | openFlags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        throw OpenFailure(path, errno, flags);
+    }
     return Adopt(path, descriptor, flags, created);
 }
 
@@ -244,7 +261,7 @@ std::unique_ptr<OpenFile> RealFileSystem::OpenIfExists(const std::string& path, 
         if (DoesNotExist(path, error)) {
             return nullptr;
         }
-        throw FileError::FromErrno(path, error);
+        throw OpenFailure(path, error, flags);
     }
     return Adopt(path, descriptor, flags, false);
 }

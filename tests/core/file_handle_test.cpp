@@ -1,6 +1,8 @@
 #include "core/file_handle.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -114,9 +116,29 @@ struct NotARegularFile {
     std::string reason;  // "" where it depends on who runs the test
 };
 
+// A Unix socket bound to a name in the file system, as a server leaves one.
+class Listening {
+  public:
+    explicit Listening(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(path.size(), sizeof(address.sun_path));
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        EXPECT_EQ(::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
+            << path;
+    }
+    ~Listening() { ::close(socket_); }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+  private:
+    int socket_;
+};
+
 std::vector<NotARegularFile> NotRegularFiles() {
     std::vector<NotARegularFile> kinds{
         {"a named pipe", "fifo", "Not a regular file"},
+        {"a socket", "socket", "Not a regular file"},
         {"a folder", "folder", "Is a directory"},
     };
     for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"}) {
@@ -140,6 +162,7 @@ TEST(FileHandle, RefusesWhatIsNoRegularFileAtOnceAndWritesNothing) {
             SCOPED_TRACE(kind.name + (forUpdate ? " for update" : " for reading"));
             testing::TempDir dir;
             ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+            Listening socket(dir.File("socket"));
             std::filesystem::create_directory(dir.File("folder"));
             std::string path = kind.path[0] == '/' ? kind.path : dir.File(kind.path);
             auto before = testing::Snapshot(dir.path());
