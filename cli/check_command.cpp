@@ -97,8 +97,9 @@ std::vector<std::string> Notes(const CheckResult& result) {
 }
 
 std::string ReportLine(const std::string& path, const CheckResult& result) {
+    // Padded to line the paths up; the longer words are never cut.
     std::string verdict = VerdictWord(result.verdict);
-    verdict.resize(7, ' ');
+    verdict.resize(std::max<std::size_t>(verdict.size(), 7), ' ');
     std::string line = verdict + " " + PrintableLine(path);
     std::vector<std::string> parts;
     if (result.entry != nullptr) {
@@ -253,6 +254,9 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     std::fprintf(notes, "Database: %s (%s%s games)\n", PrintableLine(database->path()).c_str(),
                  database->date().empty() ? "" : (database->date() + ", ").c_str(),
                  std::to_string(database->entries().size()).c_str());
+    for (const std::string& warning : database->warnings()) {
+        std::fprintf(err, "ombrix-run: warning: %s\n", PrintableLine(warning).c_str());
+    }
 
     std::vector<RomPath> paths;
     try {

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an NES 2.0 database. Either the games are read, each
-// starting on a line the file has, or one DatabaseError names the file and a
-// line of it; and a ROM checked against what was read gives a verdict.
+// starting on a line the file has, with warnings that name the file and a line
+// of it, or one DatabaseError names the file and a line of it; and a ROM
+// checked against what was read gives a verdict.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         ombrix::GameDatabase database = ombrix::ReadGameDatabase(path);
+        // A warning names the file, and a line of it where it speaks of one game.
+        for (const std::string& warning : database.warnings()) {
+            Require(warning.compare(0, path.size() + 1, path + ":") == 0);
+            std::uint64_t line = std::strtoull(warning.c_str() + path.size() + 1, nullptr, 10);
+            Require(warning[path.size() + 1] == ' ' || (line >= 1 && line <= lines));
+        }
         for (const ombrix::GameEntry& game : database.entries()) {
             Require(game.line >= 1 && game.line <= lines);
             Require(database.FindRom(game.rom) != nullptr);

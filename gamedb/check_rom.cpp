@@ -167,6 +167,20 @@ const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& 
     return games.empty() ? nullptr : games.front();
 }
 
+// "the database has this data with other fields as "B" (line 20)", a few named.
+std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
+    constexpr std::size_t named = 3;
+    std::string text = "the database has this data with other fields as ";
+    for (std::size_t i = 0; i < rivals.size() && i < named; ++i) {
+        text += (i == 0 ? "\"" : ", \"") + DisplayName(*rivals[i]) + "\" (line " +
+                std::to_string(rivals[i]->line) + ")";
+    }
+    if (rivals.size() > named) {
+        text += " and " + std::to_string(rivals.size() - named) + " more";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string DifferenceText(const FieldDifference& difference) {
@@ -196,6 +210,11 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     }
     if (result.entry == nullptr) {
         result.verdict = Verdict::unknown;
+        return result;
+    }
+    if (std::vector<const GameEntry*> rivals = database.Rivals(*result.entry); !rivals.empty()) {
+        result.verdict = Verdict::ambiguous;
+        result.remarks.push_back(RivalsText(rivals));
         return result;
     }
     result.differences = Differences(*result.entry, hashes.header);

@@ -4,6 +4,16 @@
 
 namespace ombrix {
 
+bool SameFields(const GameEntry& a, const GameEntry& b) {
+    // Copies, so that a field added later is compared without a word here.
+    GameEntry left = a;
+    GameEntry right = b;
+    left.label.clear();
+    right.label.clear();
+    left.line = right.line = 0;
+    return left == right;
+}
+
 std::string DisplayName(const GameEntry& entry) {
     std::string_view name = entry.label;
     name = name.substr(name.find_last_of('\\') + 1);

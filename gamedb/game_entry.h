@@ -41,6 +41,9 @@ struct GameEntry {
     bool operator==(const GameEntry&) const = default;
 };
 
+// Whether two games say the same of their ROM: all but their names and lines agree.
+bool SameFields(const GameEntry& a, const GameEntry& b);
+
 // The name to show: the last part of the label without ".nes", with "&amp;"
 // read as "&".
 std::string DisplayName(const GameEntry& entry);

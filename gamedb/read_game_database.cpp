@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/header_bytes.h"
 
 namespace ombrix {
 namespace {
 
 constexpr int chunkSize = 256 * 1024;
+constexpr std::size_t maxWarnings = 100;
 
 // What stops the parse from inside a handler; carries the problem to the
 // place that knows the file name.
@@ -154,6 +156,13 @@ class DatabaseReader {
     }
 
     std::vector<GameEntry> TakeGames() { return std::move(games_); }
+    std::vector<std::string> TakeWarnings() {
+        if (unshownWarnings_ != 0) {
+            warnings_.push_back(path_ + ": " + std::to_string(unshownWarnings_) +
+                                " more games are left out");
+        }
+        return std::move(warnings_);
+    }
     const std::string& date() const { return date_; }
 
   private:
@@ -185,17 +194,40 @@ class DatabaseReader {
                              std::string("not well-formed XML: ") + XML_ErrorString(code));
     }
 
-    // Handlers must not throw through expat's C frames: they stop it instead.
+    // Handlers must not throw through expat's C frames. A problem inside a
+    // game leaves that game out with a warning; any other stops the parse.
     template <typename Body>
     void Guarded(Body body) {
         try {
             body();
         } catch (const ContentProblem& problem) {
+            if (game_) {
+                LeaveOut(problem.text);
+                return;
+            }
             if (!problem_) {
                 problem_ = problem.text;
                 problemLine_ = Line();
             }
             XML_StopParser(parser_.get(), XML_FALSE);
+        }
+    }
+
+    void LeaveOut(const std::string& problem) {
+        if (!leftOut_) {
+            leftOut_ = true;
+            Warn(path_ + ":" + std::to_string(Line()) + ": " + problem +
+                 "; the game that starts on line " + std::to_string(game_->line) + " is left out");
+        }
+    }
+
+    // A file with a broken entry in every game must not fill the memory with
+    // warnings: past a limit they are only counted.
+    void Warn(std::string text) {
+        if (warnings_.size() < maxWarnings) {
+            warnings_.push_back(std::move(text));
+        } else {
+            ++unshownWarnings_;
         }
     }
 
@@ -244,8 +276,9 @@ class DatabaseReader {
             game_.emplace();
             game_->line = Line();
             named_ = false;
+            leftOut_ = false;
             hasPrg_ = hasRom_ = hasPcb_ = false;
-        } else if (depth_ == 2 && game_) {
+        } else if (depth_ == 2 && game_ && !leftOut_) {
             GameChild(name, attributes);
         }
     }
@@ -294,15 +327,43 @@ class DatabaseReader {
         if (depth_ != 1 || name != "game" || !game_) {
             return;
         }
+        if (!leftOut_) {
+            Guarded([&] { Complete(*game_); });
+        }
+        if (!leftOut_) {
+            games_.push_back(std::move(*game_));
+        }
+        game_.reset();
+    }
+
+    // What every game has, in sizes a ROM file can have.
+    void Complete(const GameEntry& game) const {
         for (auto [present, element] :
              {std::pair{hasPrg_, "prgrom"}, {hasRom_, "rom"}, {hasPcb_, "pcb"}}) {
             if (!present) {
-                throw ContentProblem{"the <game> that starts on line " +
-                                     std::to_string(game_->line) + " has no <" + element + ">"};
+                throw ContentProblem{std::string("the game has no <") + element + ">"};
             }
         }
-        games_.push_back(std::move(*game_));
-        game_.reset();
+        std::uint64_t parts = 0;
+        for (auto [area, element] : {std::pair{std::optional(game.prg), "prgrom"},
+                                     {game.chr, "chrrom"},
+                                     {game.misc, "miscrom"},
+                                     {game.trainer, "trainer"}}) {
+            if (area && area->size == 0) {
+                throw ContentProblem{"the game's <" + std::string(element) + "> has size 0"};
+            }
+            if (area && __builtin_add_overflow(parts, area->size, &parts)) {
+                throw ContentProblem{"the sizes of the game's parts add up past any file"};
+            }
+        }
+        if (game.trainer && game.trainer->size != trainerSize) {
+            throw ContentProblem{"the game's <trainer> has size " +
+                                 std::to_string(game.trainer->size) + ", not 512"};
+        }
+        if (game.rom.size != parts) {
+            throw ContentProblem{"the game's <rom> has size " + std::to_string(game.rom.size) +
+                                 ", not the " + std::to_string(parts) + " bytes of its parts"};
+        }
     }
 
     std::string path_;
@@ -316,8 +377,11 @@ class DatabaseReader {
     bool hasPrg_ = false;
     bool hasRom_ = false;
     bool hasPcb_ = false;
+    bool leftOut_ = false;
     std::optional<std::string> problem_;
     std::uint64_t problemLine_ = 0;
+    std::vector<std::string> warnings_;
+    std::uint64_t unshownWarnings_ = 0;
 };
 
 }  // namespace
@@ -327,7 +391,7 @@ GameDatabase ReadGameDatabase(const std::string& path) {
     DatabaseReader reader(path);
     reader.Read(file, file.size());
     file.Close();
-    return GameDatabase(path, reader.date(), reader.TakeGames());
+    return GameDatabase(path, reader.date(), reader.TakeGames(), reader.TakeWarnings());
 }
 
 }  // namespace ombrix

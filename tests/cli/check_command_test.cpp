@@ -618,6 +618,66 @@ TEST(OmbrixRunCheck, PrintsEveryPathByOneRuleThatTellsABackslashFromAControl) {
     }
 }
 
+// A database that holds a game twice with other fields, or a game no ROM can
+// be, is still used: the check warns once, leaves the game out or calls its
+// ROMs ambiguous, and writes no fix for them.
+TEST(OmbrixRunCheck, WarnsOfADatabaseGameInDoubtAndFixesNoRomOfIt) {
+    std::string fixture = testing::ReadFileBytes(Fixture());
+    std::size_t start = fixture.find("\t<game><!-- Homebrew\\Fixtures\\Fixture A");
+    std::size_t length = fixture.find("</game>\r\n", start) + 9 - start;
+    std::string a = fixture.substr(start, length);
+    std::string end = "</nes20db>";
+    struct Case {
+        const char* name;
+        std::string database;
+        std::string warning;  // after the database's path
+        int games;
+        std::string line;  // of each ROM, % for its path
+        std::string summary;
+    };
+    std::string copy = a;
+    copy.replace(copy.find("Fixture A"), 9, "Fixture A2");
+    copy.replace(copy.find("mapper=\"0\""), 10, "mapper=\"1\"");
+    std::string zero = a;
+    zero.replace(zero.find("<prgrom size=\"32768\""), 20, "<prgrom size=\"0\"");
+    for (const Case& c : {
+             Case{"the same data with another mapper",
+                  std::string(fixture).insert(fixture.find(end), copy),
+                  ":118: \"Fixture A2 - NROM vertical\" (line 118) has the same data as \"Fixture "
+                  "A - NROM vertical\" (line 3) and other fields; a ROM with this data is "
+                  "ambiguous",
+                  15,
+                  "ambiguous %: Fixture A - NROM vertical: the database has this data with other "
+                  "fields as \"Fixture A2 - NROM vertical\" (line 118)",
+                  "2 ROMs: 0 match, 0 differ, 0 unknown, 2 ambiguous, 0 errors"},
+             Case{"a PRG ROM of size 0", std::string(fixture).replace(start, length, zero),
+                  ":10: the game's <prgrom> has size 0; the game that starts on line 3 is left "
+                  "out",
+                  13, "unknown %", "2 ROMs: 0 match, 0 differ, 2 unknown, 0 errors"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("db.xml"), c.database);
+        std::filesystem::create_directory(dir.File("roms"));
+        std::string rom = RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('A'));
+        testing::WriteFileBytes(dir.File("roms/A.nes"), rom);
+        testing::WriteFileBytes(dir.File("roms/B.nes"), rom);
+        RunOutput check = OmbrixRun(dir, {"--check", "--db", dir.File("db.xml"), "--fix-script",
+                                          dir.File("fix.crs"), dir.File("roms")});
+        EXPECT_EQ(check.status, 4);
+        EXPECT_EQ(check.err, "ombrix-run: warning: " + dir.File("db.xml") + c.warning + "\n");
+        std::string lines;
+        for (const char* name : {"/A.nes", "/B.nes"}) {
+            std::string line = c.line;
+            lines += line.replace(line.find('%'), 1, dir.File("roms") + name) + "\n";
+        }
+        EXPECT_EQ(check.out, "Database: " + dir.File("db.xml") + " (2026-12-01, " +
+                                 std::to_string(c.games) + " games)\n" + lines + c.summary +
+                                 "\nFix script: " + dir.File("fix.crs") +
+                                 ": 0 ROMs to fix, 0 left out\n");
+    }
+}
+
 TEST(CheckCommand, RefusesAMistakenCommandLine) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("A.nes"),

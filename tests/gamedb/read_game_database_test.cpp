@@ -337,6 +337,47 @@ TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
          "<?xml version=\"1.0\"?>\r\n<!DOCTYPE nes20db [ <!ENTITY a \"b\"> ]>\r\n" +
              fixture.substr(fixture.find("<nes20db")),
          "2: a document type declaration has no place in an NES 2.0 database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("nes20db.xml");
+        testing::WriteFileBytes(path, c.text);
+        try {
+            ReadGameDatabase(path);
+            ADD_FAILURE() << "read without an error";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(std::string(error.what()), path + ":" + c.error);
+        }
+    }
+}
+
+// A game that is broken, or whose sizes no ROM file can have, is left out
+// with a warning that names the file and the line; the rest of the file is read.
+TEST(ReadGameDatabase, LeavesOutABrokenGameWithAWarning) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2020-04-26\">\r\n";
+    const std::string game =
+        "\t<game><!-- Test\\Game.nes -->\r\n"
+        "\t\t<prgrom size=\"16384\" crc32=\"D3D248C9\" "
+        "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<rom size=\"16384\" crc32=\"D3D248C9\" "
+        "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n"
+        "\t\t<pcb mapper=\"0\" submapper=\"0\" mirroring=\"H\" battery=\"0\" />\r\n"
+        "\t</game>\r\n";
+    const std::string tail = "</nes20db>\r\n";
+    // The broken game comes second, on line 8, between two good ones.
+    auto with = [&](const std::string& from, const std::string& to) {
+        return head + game + Replaced(game, from, to) + game + tail;
+    };
+    const std::string area =
+        " crc32=\"D3D248C9\" sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string warning;  // after the path and a colon
+    };
+    const std::vector<Case> cases{
         {"a SHA-1 one digit short",
          with("sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899C\" />\r\n\t\t<pcb",
               "sha1=\"64185EDC4FD64B5F5E565B90B0DDC241592D899\" />\r\n\t\t<pcb"),
@@ -357,25 +398,120 @@ TEST(ReadGameDatabase, NamesTheFileAndLineOfABrokenDatabase) {
         {"no mapper", with("mapper=\"0\" ", ""), "11: <pcb> lacks its mapper attribute"},
         {"an unknown mirroring code", with("mirroring=\"H\"", "mirroring=\"h\""),
          "11: <pcb> attribute mirroring \"h\" is none of H, V, 4, 1, 0"},
-        {"a game without rom", with("\t\t<rom [^\n]*\n", ""),
-         "11: the <game> that starts on line 8 has no <rom>"},
-        {"a game without pcb", with("\t\t<pcb [^\n]*\n", ""),
-         "11: the <game> that starts on line 8 has no <pcb>"},
-        {"a game without prgrom", with("\t\t<prgrom [^\n]*\n", ""),
-         "11: the <game> that starts on line 8 has no <prgrom>"},
+        {"a game without rom", with("\t\t<rom [^\n]*\n", ""), "11: the game has no <rom>"},
+        {"a game without pcb", with("\t\t<pcb [^\n]*\n", ""), "11: the game has no <pcb>"},
+        {"a game without prgrom", with("\t\t<prgrom [^\n]*\n", ""), "11: the game has no <prgrom>"},
+        {"a PRG ROM of size 0", with("<prgrom size=\"16384\"", "<prgrom size=\"0\""),
+         "12: the game's <prgrom> has size 0"},
+        {"a CHR ROM of size 0",
+         with("\t\t<rom ", "\t\t<chrrom size=\"0\"" + area + "\r\n\t\t<rom "),
+         "13: the game's <chrrom> has size 0"},
+        {"a trainer of 256 bytes",
+         with("\t\t<rom size=\"16384\"",
+              "\t\t<trainer size=\"256\"" + area + "\r\n\t\t<rom size=\"16640\""),
+         "13: the game's <trainer> has size 256, not 512"},
+        {"ROM data longer than its parts", with("<rom size=\"16384\"", "<rom size=\"16385\""),
+         "12: the game's <rom> has size 16385, not the 16384 bytes of its parts"},
+        {"parts that add up past any file",
+         with("\t\t<rom ", "\t\t<chrrom size=\"18446744073709551615\"" + area + "\r\n\t\t<rom "),
+         "13: the sizes of the game's parts add up past any file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         std::string path = dir.File("nes20db.xml");
         testing::WriteFileBytes(path, c.text);
-        try {
-            ReadGameDatabase(path);
-            ADD_FAILURE() << "read without an error";
-        } catch (const DatabaseError& error) {
-            EXPECT_EQ(std::string(error.what()), path + ":" + c.error);
-        }
+        GameDatabase database = ReadGameDatabase(path);
+        EXPECT_EQ(database.warnings(),
+                  std::vector<std::string>{path + ":" + c.warning +
+                                           "; the game that starts on line 8 is left out"});
+        ASSERT_EQ(database.entries().size(), 2u);
+        EXPECT_EQ(database.entries()[0].line, 3u);
+        EXPECT_GT(database.entries()[1].line, 10u);
+        EXPECT_TRUE(SameFields(database.entries()[0], database.entries()[1]));
     }
+}
+
+// Games that share their data and tell other fields of it: each is named
+// once, with the first game of that data, and the lookup knows it is in doubt.
+TEST(ReadGameDatabase, NamesGamesWithTheSameDataAndOtherFieldsOnce) {
+    std::string fixture = Fixture();
+    std::size_t start = fixture.find("\t<game><!-- Homebrew\\Fixtures\\Fixture A");
+    std::string a = fixture.substr(start, fixture.find("</game>\r\n", start) + 9 - start);
+    // The copies start on the line of </nes20db>, a game of 8 lines apart.
+    std::string head = fixture.substr(0, fixture.find("</nes20db>"));
+    auto end = static_cast<std::uint64_t>(std::count(head.begin(), head.end(), '\n') + 1);
+    struct Case {
+        const char* name;
+        // What changes in each copy of game A appended at the end, from -> to.
+        std::vector<std::pair<std::string, std::string>> copies;
+        std::vector<std::size_t> conflicting;  // copies that differ from A
+    };
+    const std::vector<Case> cases{
+        {"another mapper", {{"mapper=\"0\"", "mapper=\"1\""}}, {0}},
+        {"another name alone", {{"NROM vertical", "NROM vertical (copy)"}}, {}},
+        {"one copy the same, one with another mirroring",
+         {{"NROM vertical", "NROM vertical (copy)"}, {"mirroring=\"V\"", "mirroring=\"H\""}},
+         {1}},
+        {"two copies with other fields",
+         {{"battery=\"0\"", "battery=\"1\""}, {"<chrrom ", "<chrram size=\"8192\" /><chrrom "}},
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = head;
+        for (std::size_t i = 0; i < c.copies.size(); ++i) {
+            text += Replaced(Replaced(a, c.copies[i].first, c.copies[i].second), "Fixture A",
+                             "Fixture A" + std::to_string(i + 2));
+        }
+        text += "</nes20db>\r\n";
+        TempDir dir;
+        std::string path = dir.File("nes20db.xml");
+        testing::WriteFileBytes(path, text);
+        GameDatabase database = ReadGameDatabase(path);
+        const std::vector<GameEntry>& games = database.entries();
+        ASSERT_EQ(games.size(), 14 + c.copies.size());
+        std::vector<std::string> warnings;
+        std::vector<const GameEntry*> rivalsOfA;
+        for (std::size_t copy : c.conflicting) {
+            const GameEntry& game = games[14 + copy];
+            EXPECT_EQ(game.line, end + 8 * copy);
+            warnings.push_back(path + ":" + std::to_string(game.line) + ": \"" + DisplayName(game) +
+                               "\" (line " + std::to_string(game.line) +
+                               ") has the same data as \"Fixture A - NROM vertical\" (line 3) and "
+                               "other fields; a ROM with this data is ambiguous");
+            rivalsOfA.push_back(&game);
+        }
+        EXPECT_EQ(database.warnings(), warnings);
+        EXPECT_EQ(database.Rivals(games[0]), rivalsOfA);
+        EXPECT_EQ(database.FindRom(games[0].rom), &games[0]);
+        for (std::size_t copy = 0; copy < c.copies.size(); ++copy) {
+            bool conflicting = std::count(c.conflicting.begin(), c.conflicting.end(), copy) != 0;
+            EXPECT_EQ(database.Rivals(games[14 + copy]).empty(), c.conflicting.empty()) << copy;
+            if (conflicting) {
+                EXPECT_EQ(database.Rivals(games[14 + copy]).front(), &games[0]) << copy;
+            }
+        }
+        EXPECT_TRUE(database.Rivals(games[1]).empty());
+    }
+}
+
+// A file that holds thousands of conflicts says so in a bounded number of lines.
+TEST(ReadGameDatabase, CountsTheConflictsItDoesNotName) {
+    std::string fixture = Fixture();
+    std::size_t start = fixture.find("\t<game><!-- Homebrew\\Fixtures\\Fixture A");
+    std::string a = fixture.substr(start, fixture.find("</game>\r\n", start) + 9 - start);
+    std::string text = fixture.substr(0, fixture.find("</nes20db>"));
+    for (int mapper = 1; mapper <= 250; ++mapper) {
+        text += Replaced(a, "mapper=\"0\"", "mapper=\"" + std::to_string(mapper) + "\"");
+    }
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("nes20db.xml"), text + "</nes20db>\r\n");
+    GameDatabase database = ReadGameDatabase(dir.File("nes20db.xml"));
+    ASSERT_EQ(database.warnings().size(), 101u);
+    EXPECT_EQ(database.warnings().back(),
+              dir.File("nes20db.xml") + ": 150 more games are in conflict with an earlier one");
+    EXPECT_EQ(database.Rivals(database.entries()[0]).size(), 250u);
 }
 
 TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
