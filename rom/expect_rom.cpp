@@ -44,7 +44,8 @@ std::uint32_t DataCrc32(OpenFile& file) {
     return static_cast<std::uint32_t>(crc);
 }
 
-FileIdentity ExpectRom(const std::string& path, const ExpectedRom& expected, FileSystem& files) {
+std::unique_ptr<OpenFile> ExpectRom(const std::string& path, const ExpectedRom& expected,
+                                    FileSystem& files) {
     std::unique_ptr<OpenFile> file = files.Open(path, FileAccess::read);
     HeaderBytes header{};
     std::size_t read = file->ReadAt(signatureOffset, header);
@@ -60,9 +61,7 @@ FileIdentity ExpectRom(const std::string& path, const ExpectedRom& expected, Fil
                         "not the ROM this entry was made for: the CRC-32 of its data is " +
                             Crc32Text(crc) + ", not " + Crc32Text(expected.dataCrc32));
     }
-    FileIdentity identity = file->identity();
-    file->Close();
-    return identity;
+    return file;
 }
 
 }  // namespace ombrix

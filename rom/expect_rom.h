@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/file_system.h"
@@ -23,10 +24,12 @@ std::uint32_t DataCrc32(OpenFile& file);
 
 // Opens the file for reading and makes sure it is the one expected: a header
 // or data CRC-32 that differs throws FileError saying what was found. Returns
-// the file it checked, so that later opens of the name can make sure they
-// reach the same file. Reading the data for its CRC-32 is the one read of a
-// ROM's body that a script makes. Never creates a file.
-FileIdentity ExpectRom(const std::string& path, const ExpectedRom& expected,
-                       FileSystem& files = SystemFiles());
+// the file it checked, still open, so that later opens of the name can make
+// sure they reach the same file: while it is open, its identity cannot pass
+// to another file (a removed file's inode number is free for the next new
+// one). Reading the data for its CRC-32 is the one read of a ROM's body that
+// a script makes. Never creates a file.
+std::unique_ptr<OpenFile> ExpectRom(const std::string& path, const ExpectedRom& expected,
+                                    FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

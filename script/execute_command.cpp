@@ -99,7 +99,7 @@ void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation 
     if (context.expected &&
         ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
         // Ignoring case: whatever file this spelling comes to must be the one checked.
-        path.MustReach(context.expected->identity);
+        path.MustReach(context.expected->file->identity());
     }
     operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/file_system.h"
@@ -18,11 +19,12 @@ struct ExpectEntry {
 // Throws InvalidArgument when a part is missing or is not that many digits.
 ExpectEntry ParseExpectEntry(const std::string& argument);
 
-// The file an EXPECT checked. Until the next EXPECT, every open of that path
-// (as written, ignoring case) must reach this file.
+// The file an EXPECT checked, kept open (for reading) so that no other file
+// can take its identity. Until the next EXPECT, every open of that path (as
+// written, ignoring case) must reach this file.
 struct ExpectedFile {
     std::string path;
-    FileIdentity identity;
+    std::shared_ptr<const OpenFile> file;
 };
 
 }  // namespace ombrix

@@ -121,6 +121,8 @@ struct Case {
     int haltedAt;        // 0: the run goes through
     std::string reason;  // what the explanation holds
     std::map<std::string, std::string> after;
+    // What happens at open `swapAt`; the twin takes the ROM's name unless given.
+    std::function<void(const TempDir&)> swap = nullptr;
 };
 
 std::vector<Case> Cases() {
@@ -220,6 +222,14 @@ std::vector<Case> Cases() {
          4,
          "r/Zelda.nes" + swapped,
          {{"r/Zelda.nes", gameB}}},
+        {"the ROM and its twin deleted between OPEN and SAVE: nothing is created",
+         nullptr,
+         3,
+         block,
+         4,
+         "r/ZELDA.NES" + swapped,
+         {},
+         remove({"r/Zelda.nes", "r/ZELDA.NES"})},
         {"a later entry spelled as the twin",
          nullptr,
          0,
@@ -255,7 +265,11 @@ TEST(Expect, HaltsTheRunBeforeAnyWriteUnlessTheFileIsTheOneChecked) {
             }
             std::map<std::string, std::string> untouched = testing::Snapshot(dir.path());
             SwappingFiles files(dir.File("r/Zelda.nes"), c.swapAt, [&] {
-                fs::rename(dir.File("r/ZELDA.NES"), dir.File("r/Zelda.nes"));
+                if (c.swap) {
+                    c.swap(dir);
+                } else {
+                    fs::rename(dir.File("r/ZELDA.NES"), dir.File("r/Zelda.nes"));
+                }
             });
             DryRun dryRun;
             Outcome run = RunEntries(dir, c.script, &files, dry ? &dryRun : nullptr);
