@@ -2,13 +2,18 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/cut_for_display.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 
@@ -27,6 +32,127 @@ struct ContentProblem {
 struct ParserDeleter {
     void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
+
+// Memory counted against a limit. Past it, an allocation fails as one the
+// system refuses: expat's returns null, the reader's own throws bad_alloc.
+class MemoryBudget {
+  public:
+    explicit MemoryBudget(std::size_t limit) : limit_(limit) {}
+
+    bool TryCharge(std::size_t bytes) {
+        if (bytes > limit_ - used_) {
+            return false;
+        }
+        used_ += bytes;
+        return true;
+    }
+    void Charge(std::size_t bytes) {
+        if (!TryCharge(bytes)) {
+            throw std::bad_alloc();
+        }
+    }
+    void Refund(std::size_t bytes) { used_ -= bytes; }
+
+  private:
+    std::size_t limit_;
+    std::size_t used_ = 0;
+};
+
+// Expat's memory functions take no context: the budget of the parser being
+// made or run on this thread. Each block starts with its size and budget, so
+// that it is given back to the budget it came from.
+thread_local MemoryBudget* parserBudget = nullptr;
+
+struct BlockHead {
+    std::size_t size;
+    MemoryBudget* budget;
+};
+constexpr std::size_t headSize = alignof(std::max_align_t) > sizeof(BlockHead)
+                                     ? alignof(std::max_align_t)
+                                     : sizeof(BlockHead);
+
+void* Placed(void* block, std::size_t size, MemoryBudget* budget) {
+    *static_cast<BlockHead*>(block) = {size, budget};
+    return static_cast<char*>(block) + headSize;
+}
+
+BlockHead& HeadOf(void* pointer) {
+    return *reinterpret_cast<BlockHead*>(static_cast<char*>(pointer) - headSize);
+}
+
+void* ParserMalloc(std::size_t size) {
+    MemoryBudget* budget = parserBudget;
+    if (size > SIZE_MAX - headSize || (budget != nullptr && !budget->TryCharge(size))) {
+        return nullptr;
+    }
+    void* block = std::malloc(size + headSize);
+    if (block == nullptr) {
+        if (budget != nullptr) {
+            budget->Refund(size);
+        }
+        return nullptr;
+    }
+    return Placed(block, size, budget);
+}
+
+void ParserFree(void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    BlockHead head = HeadOf(pointer);
+    if (head.budget != nullptr) {
+        head.budget->Refund(head.size);
+    }
+    std::free(&HeadOf(pointer));
+}
+
+void* ParserRealloc(void* pointer, std::size_t size) {
+    if (pointer == nullptr) {
+        return ParserMalloc(size);
+    }
+    BlockHead head = HeadOf(pointer);
+    std::size_t more = size > head.size ? size - head.size : 0;
+    if (size > SIZE_MAX - headSize || (head.budget != nullptr && !head.budget->TryCharge(more))) {
+        return nullptr;
+    }
+    void* block = std::realloc(&HeadOf(pointer), size + headSize);
+    if (block == nullptr) {
+        if (head.budget != nullptr) {
+            head.budget->Refund(more);
+        }
+        return nullptr;
+    }
+    if (head.budget != nullptr && size < head.size) {
+        head.budget->Refund(head.size - size);
+    }
+    return Placed(block, size, head.budget);
+}
+
+const XML_Memory_Handling_Suite parserMemory{&ParserMalloc, &ParserRealloc, &ParserFree};
+
+XML_Parser BudgetedParser(MemoryBudget& budget) {
+    MemoryBudget* outer = parserBudget;
+    parserBudget = &budget;
+    XML_Parser parser = XML_ParserCreate_MM(nullptr, &parserMemory, nullptr);
+    parserBudget = outer;
+    return parser;
+}
+
+// The parser's budget for the calls into expat of one scope.
+class ParserBudgetScope {
+  public:
+    explicit ParserBudgetScope(MemoryBudget& budget) : outer_(parserBudget) {
+        parserBudget = &budget;
+    }
+    ~ParserBudgetScope() { parserBudget = outer_; }
+    ParserBudgetScope(const ParserBudgetScope&) = delete;
+    ParserBudgetScope& operator=(const ParserBudgetScope&) = delete;
+
+  private:
+    MemoryBudget* outer_;
+};
+
+constexpr const char* outOfMemory = "not enough memory to read the database";
 
 struct AttributeValue {
     std::string_view name;
@@ -61,6 +187,11 @@ std::string Quoted(std::string_view element, std::string_view attribute) {
     return "<" + std::string(element) + "> attribute " + std::string(attribute);
 }
 
+// A value from the file in a problem's text, which a warning keeps.
+std::string Value(std::string_view value) {
+    return "\"" + CutForDisplay(value, shownNameBytes) + "\"";
+}
+
 std::string_view Required(const AttributeList& attributes, std::string_view element,
                           std::string_view name) {
     const std::string_view* value = Attribute(attributes, name);
@@ -79,7 +210,7 @@ Number ParseNumber(std::string_view digits, int base, std::string_view element,
     // Every value is a size, a count or a code: none is negative.
     if (digits.empty() || digits[0] == '-' || error != std::errc() ||
         end != digits.data() + digits.size()) {
-        throw ContentProblem{Quoted(element, name) + " \"" + std::string(digits) + "\" is not " +
+        throw ContentProblem{Quoted(element, name) + " " + Value(digits) + " is not " +
                              (base == 16 ? "a hexadecimal" : "a decimal") + " number"};
     }
     return value;
@@ -103,15 +234,15 @@ RomDigest Area(const AttributeList& attributes, std::string_view element) {
     area.size = Decimal<std::uint64_t>(attributes, element, "size");
     std::string_view crc = Required(attributes, element, "crc32");
     if (crc.size() > 8) {
-        throw ContentProblem{Quoted(element, "crc32") + " \"" + std::string(crc) +
-                             "\" is longer than 8 digits"};
+        throw ContentProblem{Quoted(element, "crc32") + " " + Value(crc) +
+                             " is longer than 8 digits"};
     }
     area.crc32 = ParseNumber<std::uint32_t>(crc, 16, element, "crc32");
     std::string_view sha1 = Required(attributes, element, "sha1");
     std::optional<Sha1Digest> digest = ParseSha1(sha1);
     if (!digest) {
-        throw ContentProblem{Quoted(element, "sha1") + " \"" + std::string(sha1) +
-                             "\" is not 40 hexadecimal digits"};
+        throw ContentProblem{Quoted(element, "sha1") + " " + Value(sha1) +
+                             " is not 40 hexadecimal digits"};
     }
     area.sha1 = *digest;
     return area;
@@ -120,8 +251,8 @@ RomDigest Area(const AttributeList& attributes, std::string_view element) {
 char Mirroring(const AttributeList& attributes) {
     std::string_view code = Required(attributes, "pcb", "mirroring");
     if (code.size() != 1 || std::string_view("HV410").find(code[0]) == std::string_view::npos) {
-        throw ContentProblem{Quoted("pcb", "mirroring") + " \"" + std::string(code) +
-                             "\" is none of H, V, 4, 1, 0"};
+        throw ContentProblem{Quoted("pcb", "mirroring") + " " + Value(code) +
+                             " is none of H, V, 4, 1, 0"};
     }
     return code[0];
 }
@@ -129,10 +260,13 @@ char Mirroring(const AttributeList& attributes) {
 // One pass of expat over a database; the handlers fill `games_`.
 class DatabaseReader {
   public:
-    explicit DatabaseReader(std::string path)
-        : path_(std::move(path)), parser_(XML_ParserCreate(nullptr)) {
+    DatabaseReader(std::string path, const DatabaseMemory& memory)
+        : path_(std::move(path)),
+          parserBudget_(memory.parser),
+          gameBudget_(memory.games),
+          parser_(BudgetedParser(parserBudget_)) {
         if (!parser_) {
-            throw std::bad_alloc();
+            throw DatabaseError(path_, 1, outOfMemory);
         }
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), &DatabaseReader::OnStart, &DatabaseReader::OnEnd);
@@ -140,14 +274,14 @@ class DatabaseReader {
         XML_SetStartDoctypeDeclHandler(parser_.get(), &DatabaseReader::OnDoctype);
     }
 
-    // The whole file, a chunk at a time.
-    void Read(FileHandle& file, std::size_t sizeHint) {
-        // About 480 bytes a game in the real files.
-        games_.reserve(sizeHint / 480);
+    // The whole file, a chunk at a time. The memory taken grows with the
+    // games read, never with the size the file claims.
+    void Read(FileHandle& file) {
+        ParserBudgetScope scope(parserBudget_);
         for (bool last = false; !last;) {
             void* buffer = XML_GetBuffer(parser_.get(), chunkSize);
             if (buffer == nullptr) {
-                throw std::bad_alloc();
+                throw DatabaseError(path_, Line(), outOfMemory);
             }
             std::size_t count = file.ReadNext({static_cast<char*>(buffer), chunkSize});
             last = count == 0;
@@ -182,6 +316,9 @@ class DatabaseReader {
             return DatabaseError(path_, problemLine_, *problem_);
         }
         XML_Error code = XML_GetErrorCode(parser_.get());
+        if (outOfMemory_ || code == XML_ERROR_NO_MEMORY) {
+            return DatabaseError(path_, Line(), outOfMemory);
+        }
         if (empty) {
             return DatabaseError(path_, 1, "the file is empty");
         }
@@ -209,6 +346,9 @@ class DatabaseReader {
                 problem_ = problem.text;
                 problemLine_ = Line();
             }
+            XML_StopParser(parser_.get(), XML_FALSE);
+        } catch (const std::bad_alloc&) {
+            outOfMemory_ = true;
             XML_StopParser(parser_.get(), XML_FALSE);
         }
     }
@@ -248,12 +388,16 @@ class DatabaseReader {
         // The name is the first comment directly inside <game>.
         if (self.game_ && self.depth_ == 2 && !self.named_) {
             self.named_ = true;
-            std::string_view label = text;
-            std::size_t first = label.find_first_not_of(" \t\r\n");
-            std::size_t last = label.find_last_not_of(" \t\r\n");
-            self.game_->label = first == std::string_view::npos
-                                    ? std::string()
-                                    : std::string(label.substr(first, last - first + 1));
+            self.Guarded([&] {
+                std::string_view label = text;
+                std::size_t first = label.find_first_not_of(" \t\r\n");
+                std::size_t last = label.find_last_not_of(" \t\r\n");
+                if (first != std::string_view::npos) {
+                    label = label.substr(first, last - first + 1);
+                    self.gameBudget_.Charge(label.size());
+                    self.game_->label = label;
+                }
+            });
         }
     }
 
@@ -267,7 +411,7 @@ class DatabaseReader {
     void Start(std::string_view name, const AttributeList& attributes) {
         if (depth_ == 0) {
             if (name != "nes20db") {
-                throw ContentProblem{"the root element is <" + std::string(name) +
+                throw ContentProblem{"the root element is <" + CutForDisplay(name, shownNameBytes) +
                                      ">, not <nes20db>: this is no NES 2.0 database"};
             }
             const std::string_view* date = Attribute(attributes, "date");
@@ -331,9 +475,18 @@ class DatabaseReader {
             Guarded([&] { Complete(*game_); });
         }
         if (!leftOut_) {
-            games_.push_back(std::move(*game_));
+            Guarded([&] { Keep(std::move(*game_)); });
         }
         game_.reset();
+    }
+
+    void Keep(GameEntry&& game) {
+        if (games_.size() == games_.capacity()) {
+            std::size_t more = std::max<std::size_t>(games_.capacity(), 1024);
+            gameBudget_.Charge(more * sizeof(GameEntry));
+            games_.reserve(games_.capacity() + more);
+        }
+        games_.push_back(std::move(game));
     }
 
     // What every game has, in sizes a ROM file can have.
@@ -367,6 +520,8 @@ class DatabaseReader {
     }
 
     std::string path_;
+    MemoryBudget parserBudget_;
+    MemoryBudget gameBudget_;
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser_;
     int depth_ = 0;
     bool empty_ = true;
@@ -378,6 +533,7 @@ class DatabaseReader {
     bool hasRom_ = false;
     bool hasPcb_ = false;
     bool leftOut_ = false;
+    bool outOfMemory_ = false;
     std::optional<std::string> problem_;
     std::uint64_t problemLine_ = 0;
     std::vector<std::string> warnings_;
@@ -386,12 +542,16 @@ class DatabaseReader {
 
 }  // namespace
 
-GameDatabase ReadGameDatabase(const std::string& path) {
+GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory) {
     FileHandle file = FileHandle::OpenForReading(path);
-    DatabaseReader reader(path);
-    reader.Read(file, file.size());
+    DatabaseReader reader(path, memory);
+    reader.Read(file);
     file.Close();
-    return GameDatabase(path, reader.date(), reader.TakeGames(), reader.TakeWarnings());
+    try {
+        return GameDatabase(path, reader.date(), reader.TakeGames(), reader.TakeWarnings());
+    } catch (const std::bad_alloc&) {
+        throw FileError(path, outOfMemory);
+    }
 }
 
 }  // namespace ombrix

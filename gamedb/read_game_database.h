@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,10 +22,19 @@ class DatabaseError : public Failure {
     std::uint64_t line_;
 };
 
+// How much memory a read may take. The parser's buffers hold the longest
+// token (an attribute, a comment) and a chunk of the file, whatever the
+// file's size; the games take what they take, up to what the system gives.
+struct DatabaseMemory {
+    std::size_t parser = std::size_t{256} << 20;
+    std::size_t games = SIZE_MAX;
+};
+
 // Reads an NES 2.0 XML database (nes20db.xml) in one pass, in chunks. Extra
 // comments, unknown elements and attributes, CRLF or LF are all accepted; the
 // first comment inside a <game> is its name. Throws FileError when the file
-// cannot be opened or read, DatabaseError when its content is broken.
-GameDatabase ReadGameDatabase(const std::string& path);
+// cannot be opened or read, DatabaseError when its content is broken or the
+// read runs out of memory.
+GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory = {});
 
 }  // namespace ombrix

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -512,6 +514,69 @@ TEST(ReadGameDatabase, CountsTheConflictsItDoesNotName) {
     EXPECT_EQ(database.warnings().back(),
               dir.File("nes20db.xml") + ": 150 more games are in conflict with an earlier one");
     EXPECT_EQ(database.Rivals(database.entries()[0]).size(), 250u);
+}
+
+// The memory a read takes follows what it parses, not the size of the file;
+// running out of it, as the system or a limit says, is an error that names
+// the file, never a crash. The limits stand in for the system's: a
+// sanitizer build cannot run under a small address-space limit.
+TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
+    std::string fixture = Fixture();
+    std::size_t first = fixture.find("\t<game>");
+    std::string games = fixture.substr(first, fixture.find("</nes20db>") - first);
+    std::string many = fixture.substr(0, first);
+    for (int i = 0; i < 300; ++i) {
+        many += games;
+    }
+    many += "</nes20db>\r\n";
+    std::string longDate =
+        Replaced(fixture.substr(0, first), "2026-12-01", std::string(20 << 20, '9')) + games +
+        "</nes20db>\r\n";
+    const DatabaseMemory small{.parser = 4 << 20, .games = 1 << 20};
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        std::string error;  // after the path and a colon; * for any line above 1
+    };
+    const std::vector<Case> cases{
+        {"100 GB of nothing, with room for one chunk",
+         [](const std::string& path) {
+             testing::WriteFileBytes(path, "");
+             ASSERT_EQ(::truncate(path.c_str(), std::int64_t{100} << 30), 0)
+                 << "the test's file system takes no sparse file of 100 GB";
+         },
+         "1: not well-formed XML: not well-formed (invalid token)"},
+        {"4200 games in room for fewer",
+         [&](const std::string& path) { testing::WriteFileBytes(path, many); },
+         "*: not enough memory to read the database"},
+        {"a date of 20 MiB in a parser's room of 4 MiB",
+         [&](const std::string& path) { testing::WriteFileBytes(path, longDate); },
+         "2: not enough memory to read the database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("nes20db.xml");
+        c.make(path);
+        try {
+            ReadGameDatabase(path, small);
+            ADD_FAILURE() << "read without an error";
+        } catch (const DatabaseError& error) {
+            std::string text = error.what();
+            if (c.error[0] == '*') {
+                EXPECT_GT(error.line(), 1u);
+                EXPECT_EQ(text, path + ":" + std::to_string(error.line()) + c.error.substr(1));
+            } else {
+                EXPECT_EQ(text, path + ":" + c.error);
+            }
+        }
+    }
+    // With room enough, the same files read.
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("many.xml"), many);
+    EXPECT_EQ(ReadGameDatabase(dir.File("many.xml")).entries().size(), 300u * 14);
+    testing::WriteFileBytes(dir.File("long date.xml"), longDate);
+    EXPECT_EQ(ReadGameDatabase(dir.File("long date.xml")).entries().size(), 14u);
 }
 
 TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
