@@ -1,21 +1,18 @@
 #include "check/fix_script_files.h"
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "check/rom_paths.h"
 #include "core/failure.h"
-#include "core/file_handle.h"
 #include "core/file_lock.h"
 #include "core/file_system.h"
-#include "core/header_bytes.h"
+#include "core/refuse_to_replace_rom.h"
 #include "core/replace_whole.h"
 #include "script/run_script.h"
 
@@ -89,15 +86,7 @@ std::vector<std::string> StaleParts(const std::string& path, std::size_t parts,
 // Replaces an older file whole, so that a failure or a kill leaves it as it
 // was or the new script whole, never a cut or a mix.
 void WriteScriptFile(const std::string& path, const std::string& text, FileSystem& fileSystem) {
-    if (std::unique_ptr<OpenFile> old = fileSystem.OpenIfExists(path, FileAccess::read)) {
-        FileHandle file(std::move(old));
-        std::array<std::uint8_t, inesSignature.size()> start{};
-        std::size_t read = file.ReadAt(signatureOffset, start);
-        file.Close();
-        if (StartsWithInesSignature(std::span(start).first(read))) {
-            throw FileError(path, "Is an iNES ROM, which a fix script never replaces");
-        }
-    }
+    RefuseToReplaceRom(fileSystem, path, "a fix script");
     ReplaceWhole(fileSystem, path, text);
 }
 

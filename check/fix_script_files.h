@@ -25,8 +25,8 @@ struct FixScriptFiles {
 // hold. The parts of an earlier script are the user's files: the check names
 // them rather than remove them, and writes nothing, so no folder holds a
 // script whose parts come from two checks. Each part replaces an older file
-// whole or not at all (ReplaceWhole) through `fileSystem`. A file that is an
-// iNES ROM is never written over.
+// whole or not at all (ReplaceWhole) through `fileSystem`. A ROM is never
+// written over (RefuseToReplaceRom).
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
                                    const GameDatabase& database,
                                    FileSystem& fileSystem = SystemFiles());

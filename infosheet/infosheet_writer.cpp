@@ -1,17 +1,14 @@
 #include "infosheet/infosheet_writer.h"
 
 #include <cmath>
-#include <cstdint>
-#include <memory>
-#include <span>
 
 #include "core/failure.h"
 #include "core/field_panel.h"
-#include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
+#include "core/refuse_to_replace_rom.h"
 #include "core/replace_whole.h"
 #include "core/settings.h"
 #include "core/text_ops.h"
@@ -43,22 +40,6 @@ std::string MapperLine(const FieldPanel& panel) {
 std::string BaseName(const std::string& romPath) {
     std::string name = romPath.substr(romPath.find_last_of("/\\") + 1);
     return name.size() < 4 ? "" : name.substr(0, name.size() - 4);
-}
-
-// A mistyped path must not cost a ROM: an infosheet never replaces a file
-// that starts with the iNES signature. Only regular files are replaced.
-void RefuseRom(const std::string& path, FileSystem& files) {
-    std::unique_ptr<OpenFile> old = files.OpenIfExists(path, FileAccess::read);
-    if (!old) {
-        return;
-    }
-    FileHandle file(std::move(old));
-    std::array<std::uint8_t, inesSignature.size()> start{};
-    std::size_t read = file.ReadAt(signatureOffset, start);
-    file.Close();
-    if (StartsWithInesSignature(std::span(start).first(read))) {
-        throw FileError(path, "Is an iNES ROM, which an infosheet never replaces");
-    }
 }
 
 }  // namespace
@@ -101,7 +82,8 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
             return;
         }
         std::string initial = baseName + ".txt";
-        sheetPath = prompts.ChooseFile(ChooserMode::save, "", initial);
+        // A filter of its own: the ROMs, which a sheet never replaces, are not offered.
+        sheetPath = prompts.ChooseFile(ChooserMode::save, infosheetChooserFilter, initial);
         if (ExactEquals(sheetPath, "") || ExactEquals(sheetPath, initial)) {
             return;
         }
@@ -111,7 +93,7 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
     for (const std::string& line : InfosheetLines(panel, sheetTitle)) {
         text += line + "\r\n";
     }
-    RefuseRom(sheetPath, files);
+    RefuseToReplaceRom(files, sheetPath, "an infosheet");
     ReplaceWhole(files, sheetPath, text);
 }
 

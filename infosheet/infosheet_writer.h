@@ -10,16 +10,21 @@ namespace ombrix {
 class FieldPanel;
 class Prompts;
 
+// What the chooser of Create Infosheet lists: text files, by the ".txt" of
+// the name it proposes.
+inline constexpr const char* infosheetChooserFilter = "Text files";
+
 // The 14 lines of an infosheet for the panel, without line ends. Throws
 // Overflow when a size is not a finite number (or a field cannot be read as one).
 std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title);
 
-// Writes the infosheet, each line ended by CR LF, replacing any regular file at
-// the path whole (ReplaceWhole: a failure keeps the old file) except an iNES
-// ROM (FileError: a file that starts with "NES" 1A). With `interactive` 1 the
-// title and the path come from the user (and `title` and `path` are not used); nothing is written
-// when no ROM was chosen or the user cancels. The panel is only read.
-// Through a dry run the sheet goes into it, not into the file.
+// Writes the infosheet, each line ended by CR LF, replacing an older text file
+// at the path whole (ReplaceWhole: a failure keeps the old file) but never a
+// ROM (RefuseToReplaceRom: FileError). With `interactive` 1 the title and the
+// path come from the user, whose chooser lists text files (and `title` and
+// `path` are not used); nothing is written when no ROM was chosen or the user
+// cancels. The panel is only read. Through a dry run the sheet goes into it,
+// not into the file.
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
                     const std::string& title, const std::string& path,
                     FileSystem& files = SystemFiles());

@@ -174,7 +174,10 @@ std::string QtPrompts::ChooseFile(ChooserMode mode, const std::string& filter,
         // The pattern limits the listing; in the name field it would come back as a path.
         chooser.setNameFilter(NameFilter(lastFilter_, named.fileName()));
     } else {
-        chooser.setNameFilter(NameFilter(lastFilter_, QStringLiteral("*")));
+        // A call with a filter of its own lists its kind of file, by the
+        // name's suffix ("Text files (*.txt)"); one without lists everything.
+        bool ownKind = !filter.empty() && !named.suffix().isEmpty();
+        chooser.setNameFilter(NameFilter(lastFilter_, ownKind ? kind : QStringLiteral("*")));
         if (!name.isEmpty()) {
             chooser.selectFile(named.fileName());
         }

@@ -281,6 +281,41 @@ TEST(WriteFixScriptFiles, FixesOnlyTheRomsToFix) {
     EXPECT_EQ(script.find("OPEN " + roms[1].path), std::string::npos);
 }
 
+// What the report lists as a ROM, whatever its signature, and binary data
+// under any name are never replaced by a script; an older script is.
+TEST(WriteFixScriptFiles, NeverReplacesAFileThatMayBeARom) {
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string before;
+        std::string refusal;  // after the path; "" when the file is replaced
+    };
+    const std::string rom = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));
+    for (const Case& c : {
+             Case{"a damaged signature", "broken.nes", "XES\x1a" + rom.substr(4),
+                  "Has the name of a ROM (.nes), which a fix script never replaces"},
+             Case{"a ROM renamed", "game.crs", "NEZ\x1a" + rom.substr(4),
+                  "Holds binary data, as a ROM does, which a fix script never replaces"},
+             Case{"a text named as a ROM", "notes.NES", "REM not a ROM\r\n",
+                  "Has the name of a ROM (.nes), which a fix script never replaces"},
+             Case{"an older script", "fix.crs", "REM an older fix script\r\n", ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<CheckedRom> roms = RomsToFix(dir, 1);
+        testing::WriteFileBytes(dir.File(c.file), c.before);
+        FixScriptFiles files = WriteFixScriptFiles(dir.File(c.file), roms, Fixture());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(files.failure, "");
+            EXPECT_EQ(testing::ReadFileBytes(dir.File(c.file)), files.script.parts[0]);
+        } else {
+            EXPECT_EQ(files.failure, dir.File(c.file) + ": " + c.refusal);
+            EXPECT_TRUE(files.written.empty());
+            EXPECT_EQ(testing::ReadFileBytes(dir.File(c.file)), c.before);
+        }
+    }
+}
+
 // A full disk or a file size limit, at once or part way: an older script
 // stays byte for byte and the failure says so; no cut script is left.
 TEST(WriteFixScriptFiles, AWriteRefusedKeepsTheOlderScriptByteForByte) {

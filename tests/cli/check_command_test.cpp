@@ -709,6 +709,18 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
                                ": Is an iNES ROM, which a fix script never replaces\n");
     EXPECT_EQ(testing::ReadFileBytes(dir.File("A.nes")),
               RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    // Nor one whose signature is damaged, which the report itself lists.
+    const std::string broken =
+        "XES\x1a" + RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')).substr(4);
+    testing::WriteFileBytes(dir.File("broken.nes"), broken);
+    RunOutput overBroken =
+        Check({"--db", Fixture(), "--fix-script", dir.File("broken.nes"), dir.File("A.nes")});
+    EXPECT_EQ(overBroken.status, 2);
+    EXPECT_EQ(overBroken.err,
+              "ombrix-run: the fix script was not written: " + dir.File("broken.nes") +
+                  ": Has the name of a ROM (.nes), which a fix script never "
+                  "replaces\n");
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("broken.nes")), broken);
 }
 
 }  // namespace

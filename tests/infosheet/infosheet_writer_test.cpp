@@ -153,33 +153,53 @@ TEST(WriteInfosheet, FailsWhenTheFileCannotBeCreated) {
     }
 }
 
-TEST(WriteInfosheet, NeverReplacesAnInesRomButAnyOtherFile) {
+// A mistyped path must not cost a ROM: a file with a ROM's name, the iNES
+// signature or binary data near its start is never replaced, a text file is.
+TEST(WriteInfosheet, NeverReplacesARomButAnOlderTextFile) {
     struct Case {
         std::string name;
+        std::string file;
         std::string before;
-        bool replaced;
+        std::string refusal;  // "" when the file is replaced
     };
     const std::string rom = std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(40960, 'R');
-    for (const Case& c :
-         {Case{"an iNES ROM", rom, false}, Case{"just the signature", "NES\x1a", false},
-          Case{"a damaged signature", "NEZ\x1a" + rom.substr(4), true},
-          Case{"three bytes of it", "NES", true},
-          Case{"an older sheet", std::string(5000, '~'), true}, Case{"an empty file", "", true}}) {
+    const std::string ines = "Is an iNES ROM, which an infosheet never replaces";
+    const std::string named = "Has the name of a ROM (.nes), which an infosheet never replaces";
+    const std::string data = "Holds binary data, as a ROM does, which an infosheet never replaces";
+    const std::string text(65536, 't');
+    for (const Case& c : {
+             Case{"an iNES ROM", "game.nes", rom, ines},
+             Case{"an iNES ROM named as text", "game.txt", rom, ines},
+             Case{"just the signature", "sheet.txt", "NES\x1a", ines},
+             Case{"a damaged signature", "broken.nes", "NEZ\x1a" + rom.substr(4), named},
+             Case{"a damaged signature in upper case", "BROKEN.NES", "XES\x1a" + rom.substr(4),
+                  named},
+             Case{"a damaged signature named as text", "broken.txt", "XES\x1a" + rom.substr(4),
+                  data},
+             Case{"a text named as a ROM", "notes.Nes", "This is no ROM.\r\n", named},
+             Case{"an empty file named as a ROM", "empty.nes", "", named},
+             Case{"a NUL at the end of the first 64 KiB", "late.txt", text.substr(1) + '\0', data},
+             Case{"a NUL just past it", "later.txt", text + '\0', ""},
+             Case{"three bytes of the signature", "sheet.txt", "NES", ""},
+             Case{"an older sheet", "sheet.txt", std::string(5000, '~'), ""},
+             Case{"an empty file", "sheet.txt", "", ""},
+             Case{"a name that only starts like a ROM's", "game.nes.txt", "text", ""},
+         }) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        std::string path = dir.File("game.nes");
+        std::string path = dir.File(c.file);
         testing::WriteFileBytes(path, c.before);
         ScriptedPrompts prompts;
-        WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", dir.File("fresh.txt"));
+        WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", dir.File("fresh"));
         try {
             WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path);
-            EXPECT_TRUE(c.replaced) << "an iNES ROM was replaced";
+            EXPECT_EQ(c.refusal, "") << "a ROM was replaced";
         } catch (const FileError& error) {
-            EXPECT_FALSE(c.replaced);
             EXPECT_EQ(error.path(), path);
+            EXPECT_EQ(error.reason(), c.refusal);
         }
         EXPECT_EQ(testing::ReadFileBytes(path),
-                  c.replaced ? testing::ReadFileBytes(dir.File("fresh.txt")) : c.before);
+                  c.refusal.empty() ? testing::ReadFileBytes(dir.File("fresh")) : c.before);
     }
 }
 
@@ -254,9 +274,10 @@ TEST_P(CreateInfosheetTest, ProposesTheRomNameAsTitleAndFileName) {
 
     CreateInfosheetCommand(panel, prompts);
 
-    EXPECT_EQ(prompts.calls,
-              (std::vector{AskTextCall("Enter the game title: ", "Title", c.proposedTitle),
-                           ChooseFileCall(ChooserMode::save, "", c.proposedTitle + ".txt")}));
+    EXPECT_EQ(
+        prompts.calls,
+        (std::vector{AskTextCall("Enter the game title: ", "Title", c.proposedTitle),
+                     ChooseFileCall(ChooserMode::save, "Text files", c.proposedTitle + ".txt")}));
     EXPECT_EQ(testing::ReadFileBytes(path).substr(0, 13), "The Legend \r\n")
         << "title kept untrimmed";
     EXPECT_EQ(panel.romPath(), c.romPath);

@@ -755,8 +755,9 @@ void MainFormTest::createInfosheetAsksForTitleAndFile() {
     w.Choose("MenuFileLoad");
     w.prompts.calls.clear();
     w.Choose("mnuCreateInfosheet");
-    QCOMPARE(w.prompts.calls, (std::vector{AskTextCall("Enter the game title: ", "Title", "Zelda"),
-                                           ChooseFileCall(ChooserMode::save, "", "Zelda.txt")}));
+    QCOMPARE(w.prompts.calls,
+             (std::vector{AskTextCall("Enter the game title: ", "Title", "Zelda"),
+                          ChooseFileCall(ChooserMode::save, "Text files", "Zelda.txt")}));
     std::string text = FileBytes(sheet);
     QVERIFY2(text.starts_with("The Legend of Zelda\r\nInfosheet by Corvalen Ombrix\r\n"),
              text.c_str());
@@ -812,7 +813,7 @@ std::vector<FailureCase> FailureCases(const std::string& folder, const std::stri
     const PromptCall clean = MessageCall("Do you want to clean out the header also?", "Clean?",
                                          MessageIcon::none, MessageButtons::yesNo);
     const PromptCall title = AskTextCall("Enter the game title: ", "Title", "game");
-    const PromptCall sheet = ChooseFileCall(ChooserMode::save, "", "game.txt");
+    const PromptCall sheet = ChooseFileCall(ChooserMode::save, "Text files", "game.txt");
     const PromptCall loadFile = ChooseFileCall(ChooserMode::open, "iNES Format Files", "*.nes");
     return {
         {"load a folder",

@@ -2,6 +2,7 @@
 // the menus, answered the way a user would answer them.
 #include "ui/qt_prompts.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -136,6 +137,7 @@ class QtPromptsTest : public QObject {
     void loadAndSaveThroughTheRealDialogs();
     void aFileThatCannotBeWrittenShowsOneErrorBox();
     void anInfosheetIsProposedBesideItsRom();
+    void theInfosheetChooserListsTextFilesAndNotTheRoms();
 };
 
 void QtPromptsTest::messagesShowTheirIconButtonsAndLines_data() {
@@ -458,6 +460,57 @@ void QtPromptsTest::anInfosheetIsProposedBesideItsRom() {
     QCOMPARE(sheetFolder, QDir(roms.path()).absolutePath());
     QCOMPARE(sheet.fileName, QString("game.txt"));
     QCOMPARE(sheet.acceptMode, QFileDialog::AcceptSave);
+}
+
+// One click in the sheet's chooser must not pick a ROM: it lists text files
+// (and folders), after a Load or a Run Script too, whose filters it does not take.
+void QtPromptsTest::theInfosheetChooserListsTextFilesAndNotTheRoms() {
+    QTemporaryDir roms;
+    QString rom = roms.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0'));
+    WriteBytes(roms.filePath("broken.NES"), std::string("XES\x1a\x02\x01\x41\x00", 8));
+    WriteBytes(roms.filePath("older sheet.txt"), "GAME\r\n");
+    WriteBytes(roms.filePath("edit.crs"), "");
+    QVERIFY(QDir(roms.path()).mkdir("more"));
+    Program program;
+    SeenChooser load, run, sheet;
+    QStringList listed;
+    bool listedInTime = false;
+    ModalAnswers answers(
+        {Choose(rom, &load), Choose(roms.filePath("edit.crs"), &run),
+         [](QWidget* dialog) {
+             if (auto* title = qobject_cast<QInputDialog*>(dialog)) {
+                 title->accept();
+             }
+         },
+         [&](QWidget* dialog) {
+             auto* chooser = qobject_cast<QFileDialog*>(dialog);
+             auto* list = chooser != nullptr ? chooser->findChild<QTreeView*>("treeView") : nullptr;
+             if (list != nullptr) {
+                 // The listing fills in the background.
+                 auto names = [list] {
+                     QStringList shown;
+                     QModelIndex root = list->rootIndex();
+                     for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                         shown << list->model()->index(row, 0, root).data().toString();
+                     }
+                     shown.sort();
+                     return shown;
+                 };
+                 listedInTime = QTest::qWaitFor([&] { return names().size() >= 2; }, 5000);
+                 listed = names();
+             }
+             Choose("", &sheet)(dialog);
+         }});
+    program.form.findChild<QAction*>("MenuFileLoad")->trigger();
+    program.form.findChild<QAction*>("mnuRunScript")->trigger();
+    program.form.findChild<QAction*>("mnuCreateInfosheet")->trigger();
+    QCOMPARE(answers.answered(), 4);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(sheet.filters, QStringList("Text files (*.txt)"));
+    QCOMPARE(sheet.fileName, QString("game.txt"));
+    QVERIFY(listedInTime);
+    QCOMPARE(listed, QStringList({"more", "older sheet.txt"}));
 }
 
 }  // namespace ombrix
