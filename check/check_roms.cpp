@@ -10,15 +10,17 @@
 namespace ombrix {
 namespace {
 
-CheckedRom Checked(const GameDatabase& database, const RomPath& rom) {
-    CheckedRom checked{rom.path, {}};
+CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target) {
+    CheckedRom checked;
+    checked.path = rom.path;
     if (rom.walkError) {
         checked.result.verdict = Verdict::error;
         checked.result.remarks.push_back(*rom.walkError);
     } else {
         checked.result = CheckRomFile(database, rom.path);
     }
-    checked.toFix = ClassOf(checked.result.verdict) == VerdictClass::toFix;
+    checked.fix = FixFor(checked.result, target);
+    checked.toFix = ClassOf(checked.result.verdict) == VerdictClass::toFix || checked.fix.Any();
     return checked;
 }
 
@@ -44,7 +46,7 @@ CheckSummary Summarize(const std::vector<CheckedRom>& roms) {
 }
 
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
-                   const CheckListener& listener) {
+                   const CheckListener& listener, HeaderTarget target) {
     std::vector<CheckedRom> results(paths.size());
     std::vector<bool> done(paths.size());
     std::mutex mutex;
@@ -54,7 +56,7 @@ CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& pat
     std::size_t checked = 0;
     auto work = [&] {
         for (std::size_t i; !stop && (i = next++) < paths.size();) {
-            CheckedRom rom = Checked(database, paths[i]);
+            CheckedRom rom = Checked(database, paths[i], target);
             std::lock_guard lock(mutex);
             results[i] = std::move(rom);
             done[i] = true;

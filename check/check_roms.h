@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/header_fix.h"
 #include "check/rom_paths.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/game_database.h"
@@ -18,8 +19,10 @@ struct CheckedRom {
     std::string path;  // as collected
     CheckResult result;
     // Whether a fix script has something to change: always for a ROM that
-    // differs; a match can carry a fix too.
+    // differs; a match can carry a fix too (a header of another format than
+    // the target's).
     bool toFix = false;
+    HeaderFix fix;
 };
 
 struct CheckSummary {
@@ -51,9 +54,9 @@ struct CheckRun {
     bool cancelled = false;
 };
 
-// Checks the files on all cores. A path with a walk error is the error verdict
-// with that reason.
+// Checks the files on all cores, each with its fix to the `target` format. A
+// path with a walk error is the error verdict with that reason.
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
-                   const CheckListener& listener = {});
+                   const CheckListener& listener = {}, HeaderTarget target = HeaderTarget::keep);
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 #include "check/fix_script.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -43,17 +44,47 @@ std::string RemarkLine(std::string text) {
     return "REM " + (text.empty() ? std::string("-") : text) + "\n";
 }
 
+struct SetKey {
+    InesField field;
+    const char* key;
+};
+
+// The key of each field that a value is given to as a number (sizes of RAM in bytes).
+constexpr std::array<SetKey, 12> numberKeys{{
+    {InesField::mapper, "MAP"},
+    {InesField::submapper, "SUB"},
+    {InesField::prgRam, "PRGRAM"},
+    {InesField::prgNvram, "PRGNVRAM"},
+    {InesField::chrRam, "CHRRAM"},
+    {InesField::chrNvram, "CHRNVRAM"},
+    {InesField::consoleType, "CONSOLE"},
+    {InesField::extendedConsoleType, "EXTCONSOLE"},
+    {InesField::vsPpu, "VSPPU"},
+    {InesField::vsHardware, "VSHW"},
+    {InesField::timing, "TIMING"},
+    {InesField::miscRoms, "MISC"},
+}};
+
+// A ROM size by its count of units where every format holds that count, else in bytes.
+std::string RomSizeEntry(const FieldDifference& difference, const char* countKey,
+                         const char* sizeKey) {
+    constexpr std::uint64_t maxInesCount = 255;
+    std::uint64_t unit = WordsOf(difference.field).unit;
+    if (difference.database % unit == 0 && difference.database / unit <= maxInesCount) {
+        return std::string("SET ") + countKey + " " + std::to_string(difference.database / unit);
+    }
+    return std::string("SET ") + sizeKey + " " + std::to_string(difference.database);
+}
+
 std::string SetEntry(const FieldDifference& difference) {
     auto flag = [&](const char* key) {
         return std::string("SET ") + key + (difference.database != 0 ? " TRUE" : " FALSE");
     };
     switch (difference.field) {
-        case InesField::mapper:
-            return "SET MAP " + std::to_string(difference.database);
         case InesField::prg:
-            return "SET PRG " + std::to_string(difference.database);
+            return RomSizeEntry(difference, "PRG", "PRGSIZE");
         case InesField::chr:
-            return "SET CHR " + std::to_string(difference.database);
+            return RomSizeEntry(difference, "CHR", "CHRSIZE");
         case InesField::mirroring:
             // The pair rule unchecks the other box.
             return difference.database != 0 ? "SET VM TRUE" : "SET HM TRUE";
@@ -62,17 +93,24 @@ std::string SetEntry(const FieldDifference& difference) {
         case InesField::trainer:
             return flag("T");
         case InesField::fourScreen:
+            return flag("4S");
+        case InesField::expansionDevice:
+            return "SET EXP " + std::to_string(difference.database);
+        default:
             break;
     }
-    return flag("4S");
+    auto row = std::find_if(numberKeys.begin(), numberKeys.end(),
+                            [&](const SetKey& key) { return key.field == difference.field; });
+    return std::string("SET ") + row->key + " " + std::to_string(difference.database);
 }
 
-// The lines for one ROM that differs: its commands, or a remark why not.
+// The lines for one ROM to fix: its commands, or a remark why not.
 std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
     std::string name = DisplayName(*rom.result.entry);
-    if (!rom.result.unwritable.empty()) {
+    const HeaderFix& fix = rom.fix;
+    if (!fix.leftOut.empty()) {
         ++script.leftOut;
-        return {RemarkLine("left out: " + rom.path + " (" + name + "): " + rom.result.unwritable)};
+        return {RemarkLine("left out: " + rom.path + " (" + name + "): " + fix.leftOut)};
     }
     std::optional<std::string> expect =
         EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
@@ -87,7 +125,13 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
     ++script.fixes;
     // EXPECT first: nothing in the block runs unless the file is the one checked.
     std::vector<std::string> lines{RemarkLine(name), *expect, *open};
-    for (const FieldDifference& difference : rom.result.differences) {
+    for (const FieldDifference& difference : fix.before) {
+        lines.push_back(SetEntry(difference) + "\n");
+    }
+    if (fix.nes20) {
+        lines.push_back(*fix.nes20 ? "SET NES2 TRUE\n" : "SET NES2 FALSE\n");
+    }
+    for (const FieldDifference& difference : fix.sets) {
         lines.push_back(SetEntry(difference) + "\n");
     }
     lines.push_back(*save);
@@ -100,7 +144,7 @@ constexpr std::string_view headStart = "Corvalen Ombrix fix script: check ";
 std::string HeadLine(const PartHead& head, const std::string& databaseName) {
     return RemarkLine(std::string(headStart) + head.checkId + " part " + std::to_string(head.part) +
                       " of " + std::to_string(head.parts) + " (needs ombrix-run " +
-                      fixScriptRunner + " or later): the iNES header fields of " + databaseName);
+                      fixScriptRunner + " or later): the header fields of " + databaseName);
 }
 
 // The decimal number at the start of `text`, taken off it; nothing when there is none.

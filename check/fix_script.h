@@ -17,10 +17,11 @@ struct FixScript {
     std::size_t leftOut = 0;  // ROMs that differ, with a REM entry saying why not
 };
 
-// The script that gives every ROM to fix the database's iNES fields: EXPECT
-// (the header and data CRC-32 the check saw), OPEN, a SET for each field that
-// differs, SAVE; the paths of `roms` as they are written, so absolute. A ROM
-// it cannot fix gets a REM entry saying why. Each part holds at most
+// The script that gives every ROM to fix the database's header fields in
+// the format its fix chose: EXPECT (the header and data CRC-32 the check
+// saw), OPEN, a SET for each field that differs (NES2 where the format
+// changes), SAVE; the paths of `roms` as they are written, so absolute. A
+// ROM it cannot fix gets a REM entry saying why. Each part holds at most
 // `maxEntries` entries, never splits one ROM's commands, and starts with the
 // head line of PartHead, which names `checkId`.
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,

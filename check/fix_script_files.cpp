@@ -110,7 +110,8 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
     std::vector<CheckedRom> toFix;
     for (const CheckedRom& rom : roms) {
         if (rom.toFix) {
-            toFix.push_back({AbsolutePath(rom.path), rom.result, rom.toFix});
+            toFix.push_back(rom);
+            toFix.back().path = AbsolutePath(rom.path);
         }
     }
     std::string name = fs::path(database.path()).filename().string();

@@ -84,19 +84,24 @@ std::vector<std::string> DifferenceTexts(const CheckResult& result) {
 }
 
 // What a line says beyond the verdict, the game and its differences.
-std::vector<std::string> Notes(const CheckResult& result) {
+std::vector<std::string> Notes(const CheckedRom& rom) {
+    const CheckResult& result = rom.result;
     std::vector<std::string> notes;
-    if (!result.nes20Only.empty()) {
-        notes.push_back("NES 2.0 only: " + Joined(result.nes20Only, ", "));
+    if (!result.nes20WouldAdd.empty()) {
+        notes.push_back("NES 2.0 would add: " + Joined(result.nes20WouldAdd, ", "));
     }
     notes.insert(notes.end(), result.remarks.begin(), result.remarks.end());
-    if (result.verdict == Verdict::differs && !result.unwritable.empty()) {
-        notes.push_back("no fix script entry: " + result.unwritable);
+    if (!rom.fix.leftOut.empty()) {
+        notes.push_back("no fix script entry: " + rom.fix.leftOut);
+    } else if (result.verdict == Verdict::match && rom.fix.nes20) {
+        notes.push_back(*rom.fix.nes20 ? "to fix: NES 2.0" : "to fix: iNES");
     }
     return notes;
 }
 
-std::string ReportLine(const std::string& path, const CheckResult& result) {
+std::string ReportLine(const CheckedRom& rom) {
+    const CheckResult& result = rom.result;
+    const std::string& path = rom.path;
     // Padded to line the paths up; the longer words are never cut.
     std::string verdict = VerdictWord(result.verdict);
     verdict.resize(std::max<std::size_t>(verdict.size(), 7), ' ');
@@ -108,7 +113,7 @@ std::string ReportLine(const std::string& path, const CheckResult& result) {
     if (!result.differences.empty()) {
         parts.push_back(Joined(DifferenceTexts(result), ", "));
     }
-    std::vector<std::string> notes = Notes(result);
+    std::vector<std::string> notes = Notes(rom);
     if (!notes.empty()) {
         parts.push_back(Joined(notes, "; "));
     }
@@ -118,11 +123,13 @@ std::string ReportLine(const std::string& path, const CheckResult& result) {
     return line + "\n";
 }
 
-std::string TsvLine(const std::string& path, const CheckResult& result) {
+std::string TsvLine(const CheckedRom& rom) {
+    const CheckResult& result = rom.result;
+    const std::string& path = rom.path;
     return TsvField(path) + "\t" + VerdictWord(result.verdict) + "\t" +
            TsvField(result.entry != nullptr ? DisplayName(*result.entry) : "") + "\t" +
            TsvField(Joined(DifferenceTexts(result), ",")) + "\t" +
-           TsvField(Joined(Notes(result), "; ")) + "\n";
+           TsvField(Joined(Notes(rom), "; ")) + "\n";
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -212,7 +219,8 @@ bool ReportFixScript(const FixScriptFiles& files, std::FILE* notes, std::FILE* e
 }  // namespace
 
 std::string CheckUsage() {
-    return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE] PATH...\n"
+    return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]\n"
+           "                         [--target keep|nes2|ines] PATH...\n"
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
            "ROM gets a line: match, differs (with header->database values), unknown (not\n"
@@ -236,6 +244,14 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     if (options->Has(OptionName::help)) {
         std::fputs(CheckUsage().c_str(), out);
         return ExitStatus::success;
+    }
+    std::optional<HeaderTarget> target =
+        TargetNamed(options->Value(OptionName::target).value_or("keep"));
+    if (!target) {
+        std::fprintf(err, "ombrix-run: --target needs keep, nes2 or ines, not '%s'\n%s",
+                     PrintableLine(*options->Value(OptionName::target)).c_str(),
+                     CheckUsage().c_str());
+        return ExitStatus::cannotRun;
     }
     bool tsv = options->Has(OptionName::tsv);
     // With --tsv the report alone goes to standard output.
@@ -278,13 +294,12 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         .checked =
             [&](const CheckedRom& rom) {
                 progress.Clear();
-                std::string line =
-                    tsv ? TsvLine(rom.path, rom.result) : ReportLine(rom.path, rom.result);
+                std::string line = tsv ? TsvLine(rom) : ReportLine(rom);
                 std::fputs(line.c_str(), out);
             },
         .progress = [&](std::size_t done, std::size_t) { progress.Show(done); },
     };
-    std::vector<CheckedRom> roms = CheckRoms(*database, paths, listener).roms;
+    std::vector<CheckedRom> roms = CheckRoms(*database, paths, listener, *target).roms;
     progress.Clear();
     CheckSummary summary = Summarize(roms);
     std::fputs(SummaryLine(summary).c_str(), notes);

@@ -9,28 +9,33 @@ namespace {
 
 // In the order of OptionName, so an option is its row's index.
 constexpr std::array<Option, optionCount> options{{
-    {OptionName::help, Command::run, "--help", nullptr, "show this help"},
-    {OptionName::version, Command::run, "--version", nullptr, "show the version"},
-    {OptionName::dryRun, Command::run, "--dry-run", nullptr,
+    {OptionName::help, Command::run, "--help", nullptr, nullptr, "show this help"},
+    {OptionName::version, Command::run, "--version", nullptr, nullptr, "show the version"},
+    {OptionName::dryRun, Command::run, "--dry-run", nullptr, nullptr,
      "write nothing: print what each entry would do, on standard output,\n"
      "and end with the exit status of the real run"},
-    {OptionName::endOfOptions, Command::run, "--", nullptr,
+    {OptionName::endOfOptions, Command::run, "--", nullptr, nullptr,
      "end of options: a script name that starts with a dash follows"},
-    {OptionName::check, Command::run, "--check", "...",
+    {OptionName::check, Command::run, "--check", "...", nullptr,
      "check ROM headers against the NES 2.0 database instead of running\n"
      "a script; see ombrix-run --check --help"},
-    {OptionName::database, Command::check, "--db", "FILE",
+    {OptionName::database, Command::check, "--db", "FILE", "a file name",
      "the database; else $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
      "(~/.local/share/corvalen-ombrix/nes20db.xml), else\n"
      "nes20db.xml beside the program"},
-    {OptionName::tsv, Command::check, "--tsv", nullptr,
+    {OptionName::tsv, Command::check, "--tsv", nullptr, nullptr,
      "the report as tab-separated columns path, verdict, name,\n"
      "differences, notes, after a header line; the summary goes\n"
      "to standard error"},
-    {OptionName::fixScript, Command::check, "--fix-script", "FILE",
-     "write a .crs script that sets the database's iNES fields of\n"
+    {OptionName::fixScript, Command::check, "--fix-script", "FILE", "a file name",
+     "write a .crs script that sets the database's header fields of\n"
      "every ROM that differs; read it, try it with --dry-run,\n"
      "then run it with ombrix-run FILE"},
+    {OptionName::target, Command::check, "--target", "FORMAT", "keep, nes2 or ines",
+     "the header format the fix script writes: keep (the default)\n"
+     "keeps each header's, and gives NES 2.0 to a game that iNES\n"
+     "cannot say enough of to run; nes2 writes NES 2.0 for every\n"
+     "ROM; ines writes iNES only and leaves out what needs more"},
 }};
 
 constexpr bool InEnumOrder() {
@@ -115,7 +120,7 @@ ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::strin
         std::string value;
         if (row->valueName != nullptr) {
             if (i + 1 == arguments.size()) {
-                return {std::nullopt, argument + " needs a file name"};
+                return {std::nullopt, argument + " needs " + row->valueWords};
             }
             value = arguments[++i];
         }

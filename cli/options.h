@@ -12,14 +12,25 @@ namespace ombrix {
 // The two command lines ombrix-run reads: a script run, and what follows --check.
 enum class Command { run, check };
 
-enum class OptionName { help, version, dryRun, endOfOptions, check, database, tsv, fixScript };
-inline constexpr std::size_t optionCount = 8;
+enum class OptionName {
+    help,
+    version,
+    dryRun,
+    endOfOptions,
+    check,
+    database,
+    tsv,
+    fixScript,
+    target,
+};
+inline constexpr std::size_t optionCount = 9;
 
 struct Option {
     OptionName option;
     Command command;
-    const char* name;       // "--db"
-    const char* valueName;  // "FILE"; nullptr for a flag
+    const char* name;        // "--db"
+    const char* valueName;   // "FILE"; nullptr for a flag
+    const char* valueWords;  // what a usage error says it needs: "a file name"
     // Its lines in --help; the lines after the first are indented to the help column.
     const char* help;
 };

@@ -1,78 +1,65 @@
 #include "gamedb/check_rom.h"
 
-#include <optional>
+#include <algorithm>
+#include <bit>
 #include <tuple>
 
 #include "core/header_bytes.h"
+#include "core/nes20_names.h"
 #include "gamedb/ines_fields.h"
 
 namespace ombrix {
 namespace {
 
-constexpr int maxCount = 255;
+constexpr std::uint64_t maxInesCount = 255;
+// Counts from 0xF00 up are the exponent form's.
+constexpr std::uint64_t maxNes20Count = 0xEFF;
+constexpr std::uint64_t maxNes20Mapper = 4095;
 
-std::string ValueText(const InesFieldWords& words, int value) {
-    if (words.shortOff == nullptr) {
-        return std::to_string(value);
-    }
-    return value != 0 ? words.shortOn : words.shortOff;
-}
-
-std::string SizeText(std::uint64_t bytes) {
-    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB"
-                             : std::to_string(bytes) + " bytes";
+std::size_t Index(InesField field) {
+    return static_cast<std::size_t>(field);
 }
 
 // A ROM size as an iNES count, when it is a whole number of units that fits.
-std::optional<int> Count(std::uint64_t size, std::uint64_t unit) {
-    if (size % unit != 0 || size / unit > maxCount) {
+std::optional<std::uint64_t> Count(std::uint64_t size, std::uint64_t unit) {
+    if (size % unit != 0 || size / unit > maxInesCount) {
         return std::nullopt;
     }
-    return static_cast<int>(size / unit);
+    return size / unit;
+}
+
+// A count of units up to 0xEFF, or 2 to the power E times 1, 3, 5 or 7.
+bool Nes20HoldsRomSize(std::uint64_t size, std::uint64_t unit) {
+    if (size % unit == 0 && size / unit <= maxNes20Count) {
+        return true;
+    }
+    std::uint64_t odd = size >> std::countr_zero(size);
+    return odd <= 7;
+}
+
+// 0, or a power of two from 128 bytes to 64 << 15.
+bool Nes20HoldsRamSize(std::uint64_t size) {
+    return size == 0 || (std::has_single_bit(size) && size >= RamSize(1) && size <= RamSize(15));
 }
 
 std::string ConsoleText(const GameEntry& entry) {
-    constexpr std::array<const char*, 13> names{"",
-                                                "Vs. System",
-                                                "PlayChoice-10",
-                                                "famiclone with decimal mode",
-                                                "EPSM or plug-through cartridge",
-                                                "VT01",
-                                                "VT02",
-                                                "VT03",
-                                                "VT09",
-                                                "VT32",
-                                                "VT369",
-                                                "UMC UM6578",
-                                                "Famicom Network System"};
+    auto number = [](int value) { return static_cast<std::uint32_t>(value); };
     if (entry.consoleType == 1) {
-        return "Vs. System (PPU " + std::to_string(entry.vsPpu) + ", hardware " +
-               std::to_string(entry.vsHardware) + ")";
+        return "Vs. System (PPU " + Nes20ValueText(HeaderField::vsPpu, number(entry.vsPpu)) +
+               ", hardware " + Nes20ValueText(HeaderField::vsHardware, number(entry.vsHardware)) +
+               ")";
     }
-    if (entry.consoleType > 1 && entry.consoleType < static_cast<int>(names.size())) {
-        return names[static_cast<std::size_t>(entry.consoleType)];
-    }
-    return "console type " + std::to_string(entry.consoleType);
+    return Nes20ValueText(HeaderField::extendedConsoleType, number(entry.consoleType));
 }
 
-// What an iNES 1.0 header cannot say about the game. The RAM an iNES 1.0
-// reader assumes (8 KiB PRG-RAM, 8 KiB CHR-RAM without CHR ROM) goes unsaid.
-std::vector<std::string> Nes20Only(const GameEntry& entry) {
-    std::vector<std::string> needs;
-    if (entry.mapper > maxCount) {
-        needs.push_back("mapper " + std::to_string(entry.mapper));
-    }
-    if (entry.submapper != 0) {
-        needs.push_back("submapper " + std::to_string(entry.submapper));
-    }
-    if (!Count(entry.prg.size, prgRomUnit)) {
-        needs.push_back("PRG ROM " + SizeText(entry.prg.size));
-    }
-    if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
-        needs.push_back("CHR ROM " + SizeText(entry.chr->size));
-    }
+// What NES 2.0 would add to an iNES header: what iNES cannot say, and the
+// sizes and devices an iNES reader cannot know. The RAM an iNES reader
+// assumes (8 KiB PRG-RAM, 8 KiB CHR-RAM without CHR ROM) and standard
+// controllers go unsaid.
+std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
+    std::vector<std::string> adds = InesCannotSay(entry);
     if (entry.misc) {
-        needs.push_back("misc ROM " + SizeText(entry.misc->size));
+        adds.push_back("misc ROM " + SizeText(entry.misc->size));
     }
     bool defaultChrRam = !entry.chr && entry.chrRam == inesRamUnit;
     for (auto [size, name, assumed] :
@@ -81,69 +68,38 @@ std::vector<std::string> Nes20Only(const GameEntry& entry) {
           {entry.chrRam, "CHR-RAM", defaultChrRam},
           {entry.chrNvram, "CHR-NVRAM", false}}) {
         if (size != 0 && !assumed) {
-            needs.push_back(std::string(name) + " " + SizeText(size));
+            adds.push_back(std::string(name) + " " + SizeText(size));
         }
     }
-    if (entry.consoleType != 0) {
-        needs.push_back(ConsoleText(entry));
+    constexpr int standardControllers = 1;
+    if (entry.expansion > standardControllers) {
+        adds.push_back("expansion device " +
+                       ShortValueText(InesField::expansionDevice,
+                                      static_cast<std::uint64_t>(entry.expansion)));
     }
-    return needs;
+    return adds;
 }
 
-// Why SET and SAVE cannot give the header the database's fields.
-std::string Unwritable(const GameEntry& entry, const HeaderBytes& header) {
-    if (entry.mapper > maxCount) {
-        return "mapper " + std::to_string(entry.mapper) + " needs an NES 2.0 header";
-    }
-    if (!Count(entry.prg.size, prgRomUnit)) {
-        return "a PRG ROM of " + SizeText(entry.prg.size) + " is no iNES count of 16 KiB";
-    }
-    if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
-        return "a CHR ROM of " + SizeText(entry.chr->size) + " is no iNES count of 8 KiB";
-    }
-    if (!MirroringBitsOf(entry.mirroring, entry.mapper)) {
-        return std::string("the database's mirroring code ") + entry.mirroring +
-               " means nothing for mapper " + std::to_string(entry.mapper);
-    }
-    // SAVE writes the low half of byte 7 as zero.
-    if (HasNes20Marker(header)) {
-        return "the header is NES 2.0, and SAVE would clear its NES 2.0 mark in byte 7";
-    }
-    HeaderFields fields(header, HeaderVersion::ines);
-    if ((entry.consoleType == 1 && fields[HeaderField::vsUnisystem] != 0) ||
-        (entry.consoleType == 2 && fields[HeaderField::playChoice10] != 0)) {
-        return "SAVE would clear the " + ConsoleText(entry) + " flag in byte 7";
-    }
-    return "";
-}
-
-std::vector<FieldDifference> Differences(const GameEntry& entry, const HeaderBytes& bytes) {
-    InesFields header = InesFieldsOf(bytes);
-    // An NES 2.0 header holds the mapper's high bits in byte 8. The database's
-    // mapper is compared whole: an iNES header whose mapper is its low byte
-    // runs another board.
-    int headerMapper = header.mapper;
-    if (HasNes20Marker(bytes)) {
-        headerMapper =
-            static_cast<int>(FieldValue(bytes, HeaderField::mapper, HeaderVersion::nes20));
+// An iNES header is compared in its own fields, and in the sizes it can
+// count; what it cannot say goes into the note of what NES 2.0 would add.
+std::vector<FieldDifference> Differences(const GameEntry& entry, const HeaderBytes& bytes,
+                                         HeaderVersion version) {
+    FieldValues header = HeaderValues(bytes, version);
+    FieldValues database = EntryValues(entry);
+    if (version != HeaderVersion::nes20) {
+        if (!Count(entry.prg.size, prgRomUnit)) {
+            database[Index(InesField::prg)].reset();
+        }
+        if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
+            database[Index(InesField::chr)].reset();
+        }
     }
     std::vector<FieldDifference> differences;
-    auto compare = [&](InesField field, int headerValue, std::optional<int> databaseValue) {
-        // A value iNES cannot hold is no difference of the iNES fields: Nes20Only says it.
-        if (databaseValue && *databaseValue != headerValue) {
-            differences.push_back({field, headerValue, *databaseValue});
+    for (std::size_t i = 0; i < inesFieldCount; ++i) {
+        if (header[i] && database[i] && *header[i] != *database[i]) {
+            differences.push_back({static_cast<InesField>(i), *header[i], *database[i]});
         }
-    };
-    std::optional<MirroringBits> mirroring = MirroringBitsOf(entry.mirroring, entry.mapper);
-    compare(InesField::mapper, headerMapper, entry.mapper);
-    compare(InesField::prg, header.prg, Count(entry.prg.size, prgRomUnit));
-    compare(InesField::chr, header.chr, entry.chr ? Count(entry.chr->size, chrRomUnit) : 0);
-    compare(InesField::mirroring, header.vertical,
-            mirroring ? std::optional<int>(mirroring->vertical) : std::nullopt);
-    compare(InesField::battery, header.battery, entry.battery);
-    compare(InesField::trainer, header.trainer, entry.trainer.has_value());
-    compare(InesField::fourScreen, header.fourScreen,
-            mirroring ? std::optional<int>(mirroring->fourScreen) : std::nullopt);
+    }
     return differences;
 }
 
@@ -185,8 +141,131 @@ std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
 
 std::string DifferenceText(const FieldDifference& difference) {
     const InesFieldWords& words = WordsOf(difference.field);
-    return std::string(words.name) + " " + ValueText(words, difference.header) + "->" +
-           ValueText(words, difference.database);
+    std::string header = ShortValueText(difference.field, difference.header);
+    std::string database = ShortValueText(difference.field, difference.database);
+    // A count beside a size would read as two different things.
+    if (words.form == ValueForm::romSize &&
+        (difference.header % words.unit != 0 || difference.database % words.unit != 0)) {
+        header = SizeText(difference.header);
+        database = SizeText(difference.database);
+    }
+    return std::string(words.name) + " " + header + "->" + database;
+}
+
+FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version) {
+    // Anything but NES 2.0 is read as iNES: the fields of an archaic header's
+    // bytes 7 to 15 are as good as the check can tell.
+    bool nes20 = version == HeaderVersion::nes20;
+    HeaderFields fields(header, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
+    FieldValues values;
+    auto set = [&](InesField field, std::uint64_t value) { values[Index(field)] = value; };
+    set(InesField::mapper, fields[HeaderField::mapper]);
+    set(InesField::prg, PrgRomSize(header, nes20 ? version : HeaderVersion::ines));
+    set(InesField::chr, ChrRomSize(header, nes20 ? version : HeaderVersion::ines));
+    set(InesField::mirroring, fields[HeaderField::verticalMirroring]);
+    set(InesField::battery, fields[HeaderField::battery]);
+    set(InesField::trainer, fields[HeaderField::trainer]);
+    set(InesField::fourScreen, fields[HeaderField::fourScreen]);
+    if (!nes20) {
+        return values;
+    }
+    set(InesField::submapper, fields[HeaderField::submapper]);
+    set(InesField::prgRam, RamSize(fields[HeaderField::prgRamShift]));
+    set(InesField::prgNvram, RamSize(fields[HeaderField::prgNvramShift]));
+    set(InesField::chrRam, RamSize(fields[HeaderField::chrRamShift]));
+    set(InesField::chrNvram, RamSize(fields[HeaderField::chrNvramShift]));
+    set(InesField::consoleType, fields[HeaderField::consoleType]);
+    set(InesField::extendedConsoleType, fields[HeaderField::extendedConsoleType]);
+    set(InesField::vsPpu, fields[HeaderField::vsPpu]);
+    set(InesField::vsHardware, fields[HeaderField::vsHardware]);
+    set(InesField::timing, fields[HeaderField::timing]);
+    set(InesField::miscRoms, fields[HeaderField::miscRoms]);
+    set(InesField::expansionDevice, fields[HeaderField::expansionDevice]);
+    return values;
+}
+
+FieldValues EntryValues(const GameEntry& entry) {
+    FieldValues values;
+    auto set = [&](InesField field, std::uint64_t value) { values[Index(field)] = value; };
+    auto number = [](int value) { return static_cast<std::uint64_t>(value); };
+    set(InesField::mapper, number(entry.mapper));
+    set(InesField::prg, entry.prg.size);
+    set(InesField::chr, entry.chr ? entry.chr->size : 0);
+    if (std::optional<MirroringBits> bits = MirroringBitsOf(entry.mirroring, entry.mapper)) {
+        set(InesField::mirroring, bits->vertical);
+        set(InesField::fourScreen, bits->fourScreen);
+    }
+    set(InesField::battery, entry.battery);
+    set(InesField::trainer, entry.trainer.has_value());
+    set(InesField::submapper, number(entry.submapper));
+    set(InesField::prgRam, entry.prgRam);
+    set(InesField::prgNvram, entry.prgNvram);
+    set(InesField::chrRam, entry.chrRam);
+    set(InesField::chrNvram, entry.chrNvram);
+    // Types from 3 up are byte 7's 3 and the extended type in byte 13.
+    constexpr int extended = 3;
+    set(InesField::consoleType, number(std::min(entry.consoleType, extended)));
+    if (entry.consoleType >= extended) {
+        set(InesField::extendedConsoleType, number(entry.consoleType));
+    }
+    if (entry.consoleType == 1) {
+        set(InesField::vsPpu, number(entry.vsPpu));
+        set(InesField::vsHardware, number(entry.vsHardware));
+    }
+    set(InesField::timing, number(entry.region));
+    set(InesField::miscRoms, number(entry.miscCount));
+    set(InesField::expansionDevice, number(entry.expansion));
+    return values;
+}
+
+std::vector<std::string> InesCannotSay(const GameEntry& entry) {
+    std::vector<std::string> needs;
+    if (entry.mapper > static_cast<int>(maxInesCount)) {
+        needs.push_back("mapper " + std::to_string(entry.mapper));
+    }
+    if (entry.submapper != 0) {
+        needs.push_back("submapper " + std::to_string(entry.submapper));
+    }
+    if (!Count(entry.prg.size, prgRomUnit)) {
+        needs.push_back("PRG ROM " + SizeText(entry.prg.size));
+    }
+    if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
+        needs.push_back("CHR ROM " + SizeText(entry.chr->size));
+    }
+    if (entry.consoleType != 0) {
+        needs.push_back(ConsoleText(entry));
+    }
+    if (entry.region != 0) {
+        needs.push_back("timing " + ShortValueText(InesField::timing,
+                                                   static_cast<std::uint64_t>(entry.region)));
+    }
+    return needs;
+}
+
+std::string Nes20CannotHold(const GameEntry& entry) {
+    if (entry.mapper > static_cast<int>(maxNes20Mapper)) {
+        return "mapper " + std::to_string(entry.mapper) + " is beyond what a header holds";
+    }
+    if (!Nes20HoldsRomSize(entry.prg.size, prgRomUnit)) {
+        return "a PRG ROM of " + SizeText(entry.prg.size) + " is no size a header holds";
+    }
+    if (entry.chr && !Nes20HoldsRomSize(entry.chr->size, chrRomUnit)) {
+        return "a CHR ROM of " + SizeText(entry.chr->size) + " is no size a header holds";
+    }
+    if (!MirroringBitsOf(entry.mirroring, entry.mapper)) {
+        return std::string("the database's mirroring code ") + entry.mirroring +
+               " means nothing for mapper " + std::to_string(entry.mapper);
+    }
+    for (auto [size, name] : {std::pair{entry.prgRam, "PRG-RAM"},
+                              {entry.prgNvram, "PRG-NVRAM"},
+                              {entry.chrRam, "CHR-RAM"},
+                              {entry.chrNvram, "CHR-NVRAM"}}) {
+        if (!Nes20HoldsRamSize(size)) {
+            return std::string("a ") + name + " of " + SizeText(size) +
+                   " is no size a header holds";
+        }
+    }
+    return "";
 }
 
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
@@ -217,10 +296,12 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
         result.remarks.push_back(RivalsText(rivals));
         return result;
     }
-    result.differences = Differences(*result.entry, hashes.header);
+    result.version = VersionOf(hashes.header, hashes.fileSize);
+    result.differences = Differences(*result.entry, hashes.header, result.version);
     result.verdict = result.differences.empty() ? Verdict::match : Verdict::differs;
-    result.nes20Only = Nes20Only(*result.entry);
-    result.unwritable = Unwritable(*result.entry, hashes.header);
+    if (result.version != HeaderVersion::nes20) {
+        result.nes20WouldAdd = Nes20WouldAdd(*result.entry);
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,16 @@
 
 namespace ombrix {
 
-// One field whose header value is not the database's. Mirroring is 1 for
-// vertical; the flags are 1 when set.
+// One field whose header value is not the database's. Sizes are in bytes,
+// mirroring is 1 for vertical, the flags are 1 when set.
 struct FieldDifference {
     InesField field;
-    int header;
-    int database;
+    std::uint64_t header;
+    std::uint64_t database;
 
     bool operator==(const FieldDifference&) const = default;
 };
-// "mapper 1->4", "PRG 4->8", "mirroring H->V", "battery no->yes", ...
+// "mapper 1->4", "PRG 4->8", "mirroring H->V", "battery no->yes", "PRG-RAM 0->8 KiB", ...
 std::string DifferenceText(const FieldDifference& difference);
 
 // Which of the file's digests found the game.
@@ -41,14 +42,35 @@ struct CheckResult {
     // The CRC-32 of everything after the header: with `header`, what a fix
     // script's EXPECT finds in the file it was made from.
     std::uint32_t dataCrc32 = 0;
+    // How the header was read: an NES 2.0 header is compared in every field,
+    // any other in the fields iNES holds.
+    HeaderVersion version = HeaderVersion::ines;
     std::vector<FieldDifference> differences;
-    // What the game needs that an iNES 1.0 header cannot hold ("submapper 1").
-    std::vector<std::string> nes20Only;
-    // Why the database's fields cannot be written by SET and SAVE; "" when they can.
-    std::string unwritable;
+    // For a header that is not NES 2.0: what NES 2.0 would add ("submapper 1").
+    std::vector<std::string> nes20WouldAdd;
     // How the game was found when not plainly, and the reason of an error.
     std::vector<std::string> remarks;
 };
+
+// A value for each field; nothing where there is none to compare.
+using FieldValues = std::array<std::optional<std::uint64_t>, inesFieldCount>;
+
+// What the header holds in each field, read as `version`: the fields only
+// NES 2.0 has are nothing in any other.
+FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version);
+
+// What the game has in each field. Nothing for a mirroring code the mapper
+// has no meaning for, and for the Vs. and extended console fields of a game
+// of another console type.
+FieldValues EntryValues(const GameEntry& entry);
+
+// What the game needs to run that an iNES header cannot say: a mapper above
+// 255, a submapper, a console type or timing of its own, a ROM size that is
+// no count of units an iNES header holds ("mapper 268", "PRG ROM 24 KiB").
+std::vector<std::string> InesCannotSay(const GameEntry& entry);
+
+// Why no NES 2.0 header holds the game's fields; "" when one can.
+std::string Nes20CannotHold(const GameEntry& entry);
 
 // Looks the digests up and compares the header with the game found.
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes);

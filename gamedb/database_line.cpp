@@ -5,12 +5,12 @@ namespace {
 
 // A number reads after its name on the database's side and alone on the
 // header's; a flag reads as a word for each state.
-std::string Value(InesField field, int value, bool named) {
+std::string Value(InesField field, std::uint64_t value, bool named) {
     const InesFieldWords& words = WordsOf(field);
-    if (words.off != nullptr) {
+    if (words.form == ValueForm::flag) {
         return value != 0 ? words.on : words.off;
     }
-    return (named ? std::string(words.name) + " " : std::string()) + std::to_string(value);
+    return (named ? std::string(words.name) + " " : std::string()) + ShortValueText(field, value);
 }
 
 }  // namespace

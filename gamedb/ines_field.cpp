@@ -1,20 +1,40 @@
 #include "gamedb/ines_field.h"
 
 #include <array>
-#include <cstddef>
+#include <optional>
+
+#include "core/header_bytes.h"
+#include "core/nes20_names.h"
 
 namespace ombrix {
 namespace {
 
+constexpr auto number = ValueForm::number;
+constexpr auto flag = ValueForm::flag;
+constexpr auto ram = ValueForm::ramSize;
+
 // In the order of the enum, so a field is its row's index.
-constexpr std::array<InesFieldWords, 7> fieldWords{{
-    {InesField::mapper, "mapper", nullptr, nullptr, nullptr, nullptr},
-    {InesField::prg, "PRG", nullptr, nullptr, nullptr, nullptr},
-    {InesField::chr, "CHR", nullptr, nullptr, nullptr, nullptr},
-    {InesField::mirroring, "mirroring", "H", "V", "horizontal", "vertical"},
-    {InesField::battery, "battery", "no", "yes", "no battery", "battery"},
-    {InesField::trainer, "trainer", "no", "yes", "no trainer", "trainer"},
-    {InesField::fourScreen, "four-screen", "no", "yes", "no four-screen", "four-screen"},
+constexpr std::array<InesFieldWords, inesFieldCount> fieldWords{{
+    {InesField::mapper, "mapper", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::prg, "PRG", ValueForm::romSize, prgRomUnit, nullptr, nullptr, nullptr, nullptr},
+    {InesField::chr, "CHR", ValueForm::romSize, chrRomUnit, nullptr, nullptr, nullptr, nullptr},
+    {InesField::mirroring, "mirroring", flag, 0, "H", "V", "horizontal", "vertical"},
+    {InesField::battery, "battery", flag, 0, "no", "yes", "no battery", "battery"},
+    {InesField::trainer, "trainer", flag, 0, "no", "yes", "no trainer", "trainer"},
+    {InesField::fourScreen, "four-screen", flag, 0, "no", "yes", "no four-screen", "four-screen"},
+    {InesField::submapper, "submapper", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::prgRam, "PRG-RAM", ram, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::prgNvram, "PRG-NVRAM", ram, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::chrRam, "CHR-RAM", ram, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::chrNvram, "CHR-NVRAM", ram, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::consoleType, "console type", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::extendedConsoleType, "extended console type", number, 0, nullptr, nullptr, nullptr,
+     nullptr},
+    {InesField::vsPpu, "Vs. PPU", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::vsHardware, "Vs. hardware", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::timing, "timing", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::miscRoms, "misc ROMs", number, 0, nullptr, nullptr, nullptr, nullptr},
+    {InesField::expansionDevice, "expansion device", number, 0, nullptr, nullptr, nullptr, nullptr},
 }};
 
 constexpr bool InEnumOrder() {
@@ -27,10 +47,61 @@ constexpr bool InEnumOrder() {
 }
 static_assert(InEnumOrder());
 
+// The header field whose names a value of `field` reads as, where it has names.
+std::optional<HeaderField> NamedAs(InesField field) {
+    switch (field) {
+        case InesField::consoleType:
+            return HeaderField::consoleType;
+        case InesField::extendedConsoleType:
+            return HeaderField::extendedConsoleType;
+        case InesField::vsPpu:
+            return HeaderField::vsPpu;
+        case InesField::vsHardware:
+            return HeaderField::vsHardware;
+        case InesField::timing:
+            return HeaderField::timing;
+        case InesField::expansionDevice:
+            return HeaderField::expansionDevice;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
+
+bool InInes(InesField field) {
+    return static_cast<std::size_t>(field) <= static_cast<std::size_t>(InesField::fourScreen);
+}
 
 const InesFieldWords& WordsOf(InesField field) {
     return fieldWords[static_cast<std::size_t>(field)];
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes == 0) {
+        return "0";
+    }
+    constexpr std::uint64_t kib = 1024;
+    return bytes % kib == 0 ? std::to_string(bytes / kib) + " KiB"
+                            : std::to_string(bytes) + " bytes";
+}
+
+std::string ShortValueText(InesField field, std::uint64_t value) {
+    const InesFieldWords& words = WordsOf(field);
+    switch (words.form) {
+        case ValueForm::flag:
+            return value != 0 ? words.shortOn : words.shortOff;
+        case ValueForm::ramSize:
+            return SizeText(value);
+        case ValueForm::romSize:
+            return value % words.unit == 0 ? std::to_string(value / words.unit) : SizeText(value);
+        case ValueForm::number:
+            break;
+    }
+    if (std::optional<HeaderField> named = NamedAs(field)) {
+        return Nes20ValueText(*named, static_cast<std::uint32_t>(value));
+    }
+    return std::to_string(value);
 }
 
 }  // namespace ombrix

@@ -1,21 +1,67 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 namespace ombrix {
 
-// The iNES fields the check compares, in the order differences are listed.
-enum class InesField { mapper, prg, chr, mirroring, battery, trainer, fourScreen };
+// The fields the check compares, in the order differences are listed: those
+// an iNES header holds, then those only an NES 2.0 header holds.
+enum class InesField {
+    mapper,
+    prg,
+    chr,
+    mirroring,
+    battery,
+    trainer,
+    fourScreen,
+    submapper,
+    prgRam,
+    prgNvram,
+    chrRam,
+    chrNvram,
+    consoleType,
+    extendedConsoleType,
+    vsPpu,
+    vsHardware,
+    timing,
+    miscRoms,
+    expansionDevice,
+};
+inline constexpr std::size_t inesFieldCount =
+    static_cast<std::size_t>(InesField::expansionDevice) + 1;
+
+// An iNES header holds the field (the first seven).
+bool InInes(InesField field);
+
+// How a field's value reads.
+enum class ValueForm {
+    number,
+    flag,     // 0 or 1
+    romSize,  // bytes; a whole count of the field's unit reads as the count
+    ramSize,  // bytes
+};
 
 // How a field and its values read: the check's report says "mirroring H->V",
 // the window's status line "vertical (header: horizontal)".
 struct InesFieldWords {
     InesField field;
     const char* name;
-    const char* shortOff;  // a value of 0 in the report; nullptr for a number
+    ValueForm form;
+    std::uint64_t unit;    // of a ROM size; 0 otherwise
+    const char* shortOff;  // a value of 0 in the report, for a flag
     const char* shortOn;
     const char* off;  // a value of 0 in the status line, for a flag
     const char* on;
 };
 
 const InesFieldWords& WordsOf(InesField field);
+
+// A value as the report writes it: "4", "V", "yes", "8 KiB", "0".
+std::string ShortValueText(InesField field, std::uint64_t value);
+
+// "8 KiB", "512 bytes", "0".
+std::string SizeText(std::uint64_t bytes);
 
 }  // namespace ombrix

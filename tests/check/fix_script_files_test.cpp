@@ -39,7 +39,8 @@ const GameDatabase& Fixture() {
 std::vector<CheckedRom> RomsToFix(const TempDir& dir, std::size_t count) {
     testing::WriteFileBytes(dir.File("B.nes"),
                             RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
-    CheckedRom differs{dir.File("B.nes"), CheckRomFile(Fixture(), dir.File("B.nes")), true};
+    CheckResult result = CheckRomFile(Fixture(), dir.File("B.nes"));
+    CheckedRom differs{dir.File("B.nes"), result, true, FixFor(result, HeaderTarget::keep)};
     std::vector<CheckedRom> roms(count, differs);
     for (std::size_t i = 0; i < count; ++i) {
         roms[i].path = dir.File("rom" + std::to_string(i) + ".nes");
@@ -246,8 +247,9 @@ TEST(WriteFixScriptFiles, ItsEntriesFixTheRomCheckedAndNoOther) {
         TempDir dir;
         const std::string other = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('A'));
         testing::WriteFileBytes(dir.File("Game.nes"), wrong);
+        CheckResult result = CheckRomFile(Fixture(), dir.File("Game.nes"));
         std::vector<CheckedRom> roms{
-            {dir.File("Game.nes"), CheckRomFile(Fixture(), dir.File("Game.nes")), true}};
+            {dir.File("Game.nes"), result, true, FixFor(result, HeaderTarget::keep)}};
         ASSERT_EQ(roms[0].result.verdict, Verdict::differs);
         ASSERT_EQ(WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture()).failure, "");
         auto run = [&] {

@@ -16,15 +16,19 @@ GameEntry Game(const std::string& label) {
     return game;
 }
 
+// A ROM whose fix sets `sets`, or is left out for `leftOut`.
 CheckedRom Rom(const std::string& path, const GameEntry& game, Verdict verdict,
-               std::vector<FieldDifference> differences, std::string unwritable = "") {
-    CheckedRom rom{path, {}, ClassOf(verdict) == VerdictClass::toFix};
+               std::vector<FieldDifference> sets, std::string leftOut = "") {
+    CheckedRom rom;
+    rom.path = path;
+    rom.toFix = ClassOf(verdict) == VerdictClass::toFix;
     rom.result.verdict = verdict;
     rom.result.entry = &game;
-    rom.result.differences = std::move(differences);
-    rom.result.unwritable = std::move(unwritable);
+    rom.result.differences = sets;
     rom.result.header = {0x4E, 0x45, 0x53, 0x1A, 1, 1, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0xA5};
     rom.result.dataCrc32 = 0x0BF43926;
+    rom.fix.sets = std::move(sets);
+    rom.fix.leftOut = std::move(leftOut);
     return rom;
 }
 
@@ -43,7 +47,7 @@ std::vector<std::string> Entries(const std::string& script) {
 
 const std::string opening =
     "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs ombrix-run 1.1.0 "
-    "or later): the iNES header fields of nes20db.xml (2020-04-26)\n"
+    "or later): the header fields of nes20db.xml (2020-04-26)\n"
     "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n";
 
 TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
@@ -58,8 +62,8 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
         Rom("/roms/Vs. Game.nes", vs, Verdict::differs, {{InesField::fourScreen, 0, 1}},
             "SAVE would clear the Vs. System flag in byte 7"),
         Rom("/roms/b/Game.NES", smb, Verdict::differs,
-            {{InesField::prg, 4, 8},
-             {InesField::chr, 0, 16},
+            {{InesField::prg, 4 * prgRomUnit, 8 * prgRomUnit},
+             {InesField::chr, 0, 16 * chrRomUnit},
              {InesField::mirroring, 0, 1},
              {InesField::battery, 1, 0},
              {InesField::trainer, 1, 0},
@@ -130,7 +134,7 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
         ASSERT_GE(entries.size(), 2u);
         EXPECT_EQ(entries[0],
                   "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs "
-                  "ombrix-run 1.1.0 or later): the iNES header fields of db  'x'");
+                  "ombrix-run 1.1.0 or later): the header fields of db  'x'");
         EXPECT_EQ(std::vector<std::string>(entries.begin() + 2, entries.end()), c.entries);
     }
     std::vector<std::string> parts =
@@ -177,7 +181,7 @@ TEST(WriteFixScript, SaysSoWhenNothingDiffers) {
             .parts,
         std::vector<std::string>{
             "REM Corvalen Ombrix fix script: check 0123456789ABCDEF part 1 of 1 (needs ombrix-run "
-            "1.1.0 or later): the iNES header fields of nes20db.xml\n"
+            "1.1.0 or later): the header fields of nes20db.xml\n"
             "REM No ROM differs: there is nothing to fix.\n"});
 }
 

@@ -135,15 +135,15 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     TempDir dir;
     WriteCollection(dir);
     std::string roms = dir.File("roms");
-    RunOutput check =
-        OmbrixRun(dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms});
+    RunOutput check = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", "ines",
+                                      "--fix-script", dir.File("fix.crs"), roms});
     EXPECT_EQ(check.status, 1 + 4);  // some differ; some are unknown or no ROM
     EXPECT_EQ(check.err, "");
     const std::string lb = "Fixture L - CNROM protected (mapper 185)";
     EXPECT_EQ(
         check.out,
         "Database: " + Fixture() +
-            " (2026-12-01, 14 games)\n"
+            " (2026-12-01, 20 games)\n"
             "match   " +
             roms +
             "/A.nes: Fixture A - NROM vertical: 28 bytes follow the data the header declares\n"
@@ -156,37 +156,38 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/B wrong size.nes: Fixture B - MMC3 battery: PRG 4->8\n"
             "differs " +
             roms + "/Mario, Luigi.nes: " + lb +
-            ": mapper 3->185: NES 2.0 only: submapper 4\n"
+            ": mapper 3->185: NES 2.0 would add: submapper 4; no fix script entry: an iNES header "
+            "cannot say submapper 4\n"
             "differs " +
             roms +
             "/Hacks/E no trainer flag.nes: Fixture E - trainer: trainer no->yes\n"
             "differs " +
             roms +
             "/Hacks/G one-screen.nes: Fixture G - UNROM 512 four-screen: mirroring H->V: NES 2.0 "
-            "only: CHR-RAM 32 KiB\n"
+            "would add: CHR-RAM 32 KiB\n"
             "differs " +
             roms +
             "/Hacks/I vertical.nes: Fixture I - mapper 218 screen B: four-screen no->yes\n"
             "differs " +
             roms +
             "/Hacks/J.nes: Fixture J - mapper 268 2 MiB: mapper 12->268, mirroring V->H: NES 2.0 "
-            "only: mapper 268, "
-            "submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an NES 2.0 "
-            "header\n"
+            "would add: mapper 268, submapper 1, CHR-RAM 256 KiB; no fix script entry: an iNES "
+            "header cannot say mapper 268, submapper 1\n"
             "error   " +
             roms +
             "/Hacks/text.nes: not an iNES file: it does not start with \"NES\" and 1A\n"
             "differs " +
             roms +
-            "/Vs/D.nes: Fixture D - Vs four-screen: four-screen no->yes: NES 2.0 only: PRG-RAM 2 "
-            "KiB, Vs. System (PPU 3, hardware 0); no fix script entry: SAVE would clear the Vs. "
-            "System (PPU 3, hardware 0) flag in byte 7\n"
+            "/Vs/D.nes: Fixture D - Vs four-screen: four-screen no->yes: NES 2.0 would add: Vs. "
+            "System (PPU RP2C04-0002, hardware Unisystem), PRG-RAM 2 KiB, expansion device Vs. "
+            "System, 1P via $4016; no fix script entry: an iNES header cannot say Vs. System "
+            "(PPU RP2C04-0002, hardware Unisystem)\n"
             "unknown " +
             roms +
             "/Vs/unknown.nes\n"
             "11 ROMs: 1 match, 8 differ, 1 unknown, 1 error\n"
             "Fix script: " +
-            dir.File("fix.crs") + ": 6 ROMs to fix, 2 left out\n");
+            dir.File("fix.crs") + ": 5 ROMs to fix, 3 left out\n");
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     std::optional<PartHead> head = ReadPartHead(script.substr(0, script.find('\n')));
     ASSERT_TRUE(head) << script;
@@ -206,7 +207,7 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     EXPECT_EQ(
         script,
         "REM Corvalen Ombrix fix script: check " + head->checkId +
-            " part 1 of 1 (needs ombrix-run 1.1.0 or later): the iNES header fields of "
+            " part 1 of 1 (needs ombrix-run 1.1.0 or later): the header fields of "
             "nes20db-fixture.xml (2026-12-01)\n"
             "REM for the ROMs that differ. Read it; run it with --dry-run; then run it.\n"
             "REM Fixture B - MMC3 battery\n" +
@@ -225,13 +226,9 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "SAVE " +
             roms +
             "/B wrong size.nes\n"
-            "REM " +
-            lb + "\n" + expect("Mario, Luigi.nes", true) + "\"OPEN " + roms +
-            "/Mario, Luigi.nes\"\n"
-            "SET MAP 185\n"
-            "\"SAVE " +
-            roms +
-            "/Mario, Luigi.nes\"\n"
+            "REM left out: " +
+            roms + "/Mario  Luigi.nes (" + lb +
+            "): an iNES header cannot say submapper 4\n"
             "REM Fixture E - trainer\n" +
             expect("Hacks/E no trainer flag.nes") + "OPEN " + roms +
             "/Hacks/E no trainer flag.nes\n"
@@ -255,11 +252,12 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/Hacks/I vertical.nes\n"
             "REM left out: " +
             roms +
-            "/Hacks/J.nes (Fixture J - mapper 268 2 MiB): mapper 268 needs an NES 2.0 header\n"
+            "/Hacks/J.nes (Fixture J - mapper 268 2 MiB): an iNES header cannot say mapper 268  "
+            "submapper 1\n"
             "REM left out: " +
             roms +
-            "/Vs/D.nes (Fixture D - Vs four-screen): SAVE would clear the Vs. System (PPU 3  "
-            "hardware 0) flag in byte 7\n");
+            "/Vs/D.nes (Fixture D - Vs four-screen): an iNES header cannot say Vs. System (PPU "
+            "RP2C04-0002  hardware Unisystem)\n");
 
     // The dry run shows every header write and changes nothing.
     std::map<std::string, std::string> checked = testing::Snapshot(roms);
@@ -270,13 +268,13 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     for (std::size_t at = 0; (at = dryRun.out.find(": writes ", at)) != std::string::npos; ++at) {
         writes.push_back(dryRun.out.substr(at, dryRun.out.find('\n', at) - at));
     }
-    ASSERT_EQ(writes.size(), 6u) << dryRun.out;
+    ASSERT_EQ(writes.size(), 5u) << dryRun.out;
     std::size_t checks = 0;
     for (std::size_t at = 0; (at = dryRun.out.find(": checks " + roms, at)) != std::string::npos;
          ++at) {
         ++checks;
     }
-    EXPECT_EQ(checks, 6u) << "each block's EXPECT, found as expected";
+    EXPECT_EQ(checks, 5u) << "each block's EXPECT, found as expected";
     EXPECT_EQ(writes[0],
               ": writes " + roms +
                   "/B wrong mapper.NES: header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 "
@@ -286,7 +284,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     EXPECT_EQ(fix.status, 0) << fix.err;
     EXPECT_EQ(fix.out + fix.err, "");
 
-    RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--tsv", roms});
+    RunOutput again =
+        OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", "ines", "--tsv", roms});
     EXPECT_EQ(again.status, 1 + 4);
     EXPECT_EQ(
         again.out,
@@ -295,26 +294,28 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "declares\n" +
             roms + "/B wrong mapper.NES\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
             "/B wrong size.nes\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
-            "/Mario, Luigi.nes\tmatch\t" + lb + "\t\tNES 2.0 only: submapper 4\n" + roms +
-            "/Hacks/E no trainer flag.nes\tmatch\tFixture E - trainer\t\t\n" + roms +
-            "/Hacks/G one-screen.nes\tmatch\tFixture G - UNROM 512 four-screen\t\tNES 2.0 only: "
-            "CHR-RAM 32 KiB\n" +
+            "/Mario, Luigi.nes\tdiffers\t" + lb +
+            "\tmapper 3->185\tNES 2.0 would add: submapper 4; no fix script entry: an iNES header "
+            "cannot say submapper 4\n" +
+            roms + "/Hacks/E no trainer flag.nes\tmatch\tFixture E - trainer\t\t\n" + roms +
+            "/Hacks/G one-screen.nes\tmatch\tFixture G - UNROM 512 four-screen\t\tNES 2.0 would "
+            "add: CHR-RAM 32 KiB\n" +
             roms + "/Hacks/I vertical.nes\tmatch\tFixture I - mapper 218 screen B\t\t\n" + roms +
             "/Hacks/J.nes\tdiffers\tFixture J - mapper 268 2 MiB\tmapper 12->268,mirroring "
-            "V->H\tNES 2.0 only: "
-            "mapper 268, submapper 1, CHR-RAM 256 KiB; no fix script entry: mapper 268 needs an "
-            "NES 2.0 header\n" +
+            "V->H\tNES 2.0 would add: mapper 268, submapper 1, CHR-RAM 256 KiB; no fix script "
+            "entry: an iNES header cannot say mapper 268, submapper 1\n" +
             roms +
             "/Hacks/text.nes\terror\t\t\tnot an iNES file: it does not start with \"NES\" and "
             "1A\n" +
             roms +
-            "/Vs/D.nes\tdiffers\tFixture D - Vs four-screen\tfour-screen no->yes\tNES 2.0 only: "
-            "PRG-RAM 2 KiB, Vs. System (PPU 3, hardware 0); no fix script entry: SAVE would clear "
-            "the Vs. System (PPU 3, hardware 0) flag in byte 7\n" +
+            "/Vs/D.nes\tdiffers\tFixture D - Vs four-screen\tfour-screen no->yes\tNES 2.0 would "
+            "add: Vs. System (PPU RP2C04-0002, hardware Unisystem), PRG-RAM 2 KiB, expansion "
+            "device Vs. System, 1P via $4016; no fix script entry: an iNES header cannot say Vs. "
+            "System (PPU RP2C04-0002, hardware Unisystem)\n" +
             roms + "/Vs/unknown.nes\tunknown\t\t\t\n");
     EXPECT_EQ(again.err, "Database: " + Fixture() +
-                             " (2026-12-01, 14 games)\n"
-                             "11 ROMs: 7 match, 2 differ, 1 unknown, 1 error\n");
+                             " (2026-12-01, 20 games)\n"
+                             "11 ROMs: 6 match, 3 differ, 1 unknown, 1 error\n");
 
     // The script wrote header bytes 4 to 7 and nothing else, in no other file.
     std::map<std::string, std::string> after = testing::Snapshot(roms);
@@ -336,8 +337,8 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     std::filesystem::create_directories(dir.File("roms/empty"));
     testing::WriteFileBytes(dir.File("roms/A.NES"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
-    testing::WriteFileBytes(dir.File("roms/C.nes"),
-                            RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')));
+    testing::WriteFileBytes(dir.File("roms/P.nes"),
+                            RomFile(InesHeader(4, 8, 4, 8), FixtureRomData('P')));
     RunOutput good = Check({"--db", Fixture(), dir.File("roms")});
     EXPECT_EQ(good.status, 0) << good.out;
     EXPECT_EQ(good.err, "");
@@ -348,6 +349,18 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     testing::WriteFileBytes(dir.File("plain.bin"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
     EXPECT_EQ(Check({"--db", Fixture(), dir.File("plain.bin")}).status, 0);
+    // An iNES header that agrees has something to fix when every header is to be NES 2.0,
+    // and a game iNES cannot run as it is has something to fix to NES 2.0 as well.
+    RunOutput nes2 = Check({"--db", Fixture(), "--target", "nes2", dir.File("plain.bin")});
+    EXPECT_EQ(nes2.status, 1);
+    EXPECT_NE(nes2.out.find("match   " + dir.File("plain.bin") +
+                            ": Fixture A - NROM vertical: to fix: NES 2.0\n"),
+              std::string::npos)
+        << nes2.out;
+    testing::WriteFileBytes(dir.File("C.nes"),
+                            RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')));
+    EXPECT_EQ(Check({"--db", Fixture(), dir.File("C.nes")}).status, 1);
+    EXPECT_EQ(Check({"--db", Fixture(), "--target", "ines", dir.File("C.nes")}).status, 0);
 
     RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
     EXPECT_EQ(empty.status, 8);
@@ -543,7 +556,7 @@ TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
     RunOutput found = OmbrixRun(dir, {"--check", dir.File("A.nes")}, env);
     EXPECT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out.substr(0, found.out.find('\n')),
-              "Database: " + data + "/corvalen-ombrix/nes20db.xml (2026-12-01, 14 games)");
+              "Database: " + data + "/corvalen-ombrix/nes20db.xml (2026-12-01, 20 games)");
 
     testing::WriteFileBytes(dir.File("broken.xml"),
                             testing::ReadFileBytes(Fixture()).substr(0, 3000));
@@ -690,6 +703,9 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
          {Case{{}, "ombrix-run: --check needs a ROM file or folder"},
           Case{{"--db"}, "ombrix-run: --db needs a file name"},
           Case{{dir.File("A.nes"), "--fix-script"}, "ombrix-run: --fix-script needs a file name"},
+          Case{{dir.File("A.nes"), "--target"}, "ombrix-run: --target needs keep, nes2 or ines"},
+          Case{{"--target", "nes20", dir.File("A.nes")},
+               "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'"},
           Case{{"--fast", dir.File("A.nes")}, "ombrix-run: unexpected argument '--fast'"}}) {
         RunOutput run = Check(c.arguments);
         EXPECT_EQ(run.status, 2);
@@ -700,7 +716,7 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
     RunOutput help = Check({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
-              "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE] PATH...");
+              "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]");
     // A fix script never replaces a ROM, whatever its name.
     RunOutput overRom =
         Check({"--db", Fixture(), "--fix-script", dir.File("A.nes"), dir.File("A.nes")});

@@ -65,6 +65,19 @@ GAMES = [
          prg=(32768, 0x4D1), chr=(8192, 0x4D2), misc=(8192, 0x4D3, 1), pcb=(0, 0, "H", 0)),
     dict(name=r"Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes",
          prg=(24576, 0x4E1), chr=(8192, 0x4E2), pcb=(0, 0, "V", 0)),
+    dict(name=r"Licensed Europe\Fixture O - MMC1 PAL battery.nes",
+         prg=(131072, 0x4F1), chrram=8192, prgnvram=32768, pcb=(1, 0, "H", 1), region=1),
+    dict(name=r"Licensed USA\Fixture P - MMC3 four-screen.nes",
+         prg=(65536, 0x501), chr=(65536, 0x502), pcb=(4, 0, "4", 0)),
+    dict(name=r"Vs. System\Fixture Q - Vs protection.nes",
+         prg=(65536, 0x511), chr=(32768, 0x512), prgram=2048, pcb=(206, 0, "V", 0),
+         console=1, vs=(3, 4), expansion=5),
+    dict(name=r"Multicarts\Fixture R - mapper 260.nes",
+         prg=(131072, 0x521), chr=(131072, 0x522), pcb=(260, 0, "H", 0)),
+    dict(name=r"Homebrew\Fixtures\Fixture S - AxROM submapper.nes",
+         prg=(131072, 0x531), chrram=8192, pcb=(7, 1, "H", 0)),
+    dict(name=r"Unlicensed Russia\Fixture T - famiclone Dendy.nes",
+         prg=(32768, 0x541), chr=(8192, 0x542), pcb=(0, 0, "V", 0), console=3, region=3),
 ]
 
 

@@ -39,128 +39,207 @@ struct Case {
     std::string game;  // its display name
     FoundBy foundBy;
     std::string differences;
-    std::string nes20Only;
-    bool writable;
+    std::string nes20WouldAdd;
     std::string remarks;
 };
 
-testing::Header Nes20(testing::Header header) {
-    header[7] |= 0x08;
-    return header;
-}
-
-testing::Header WithByte8(testing::Header header, std::uint8_t byte8) {
-    header[8] = byte8;
-    return header;
-}
-
 // What a user sees for each kind of ROM: the verdict, the game, the fields
-// that differ and what iNES 1.0 cannot hold.
+// that differ and what NES 2.0 would add to an iNES header.
 TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
     const std::string junk = "Downloaded from a ROM site\r\n";
     const std::string a = "Fixture A - NROM vertical";
     const std::string b = "Fixture B - MMC3 battery";
     const std::string d = "Fixture D - Vs four-screen";
-    const std::string dNeeds = "PRG-RAM 2 KiB,Vs. System (PPU 3, hardware 0)";
+    const std::string dAdds =
+        "Vs. System (PPU RP2C04-0002, hardware Unisystem),PRG-RAM 2 KiB,"
+        "expansion device Vs. System, 1P via $4016";
     const std::string e = "Fixture E - trainer";
     const std::string j = "Fixture J - mapper 268 2 MiB";
-    const std::string jNeeds = "mapper 268,submapper 1,CHR-RAM 256 KiB";
+    const std::string jAdds = "mapper 268,submapper 1,CHR-RAM 256 KiB";
     const std::string m = "Fixture M - misc ROM";
+    const std::string n = "Fixture N - PRG 24 KiB";
     std::string kPrgOtherChr = FixtureRomData('K').substr(0, 32768) + PatternBytes(0x777, 32768);
+    // A as an NES 2.0 header holds it: standard controllers in byte 15.
+    const testing::Header aNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    testing::Header aNes20Horizontal = aNes20;
+    aNes20Horizontal[6] = 0x00;
+    testing::Header aNes20Mapper256 = aNes20;
+    aNes20Mapper256[8] = 0x01;
+    testing::Header aNes20NoDevice = aNes20;
+    aNes20NoDevice[15] = 0;
+    // 256 more units of PRG ROM than the file holds.
+    testing::Header aNes20Beyond = aNes20NoDevice;
+    aNes20Beyond[9] = 0x01;
+    // J: submapper 1 and mapper bits 8 to 11 in byte 8, CHR-RAM 64 << 12.
+    const testing::Header jNes20{0x4E, 0x45, 0x53, 0x1A, 128, 0, 0xC0, 0x08,
+                                 0x11, 0,    0,    0x0C, 0,   0, 0,    1};
+    testing::Header jNes20Mapper12 = jNes20;
+    jNes20Mapper12[8] = 0x10;
+    // N's 24 KiB as 2 to the 13th times 3.
+    const testing::Header nNes20{0x4E, 0x45, 0x53, 0x1A, 0x35, 1, 0x01, 0x08,
+                                 0,    0x0F, 0,    0,    0,    0, 0,    1};
+    testing::Header nNes20Prg16 = nNes20;
+    nNes20Prg16[4] = 1;
+    nNes20Prg16[9] = 0;
+    // O: PRG-NVRAM 64 << 9, CHR-RAM 64 << 7, PAL.
+    const testing::Header oNes20{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08,
+                                 0,    0,    0x90, 0x07, 1, 0, 0,    1};
+    testing::Header oNes20Ntsc = oNes20;
+    oNes20Ntsc[10] = 0;
+    oNes20Ntsc[12] = 0;
+    // Q: mapper 206 on a Vs. System, PRG-RAM 64 << 5, hardware 3 and PPU 4.
+    const testing::Header qNes20{0x4E, 0x45, 0x53, 0x1A, 4, 4,    0xE1, 0xC9,
+                                 0,    0,    5,    0,    0, 0x34, 0,    5};
+    testing::Header qNes20NoVsTypes = qNes20;
+    qNes20NoVsTypes[13] = 0;
+    const testing::Header sNes20{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x70, 0x08,
+                                 0x10, 0,    0,    0x07, 0, 0, 0,    1};
+    testing::Header sNes20NoSubmapper = sNes20;
+    sNes20NoSubmapper[8] = 0;
+    // T: console type 3 with the extended type 3 in byte 13, Dendy.
+    const testing::Header tNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x0B, 0, 0, 0, 0, 3, 3, 0, 1};
+    testing::Header tNes20Nes = tNes20;
+    tNes20Nes[7] = 0x08;
+    tNes20Nes[12] = 0;
     const std::vector<Case> cases{
         {"A as the database has it", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')),
-         Verdict::match, a, FoundBy::declaredData, "", "", true, ""},
+         Verdict::match, a, FoundBy::declaredData, "", "", ""},
         {"A with trailing junk", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk),
-         Verdict::match, a, FoundBy::declaredData, "", "", true,
+         Verdict::match, a, FoundBy::declaredData, "", "",
          "28 bytes follow the data the header declares"},
-        {"A with an NES 2.0 header", RomFile(Nes20(InesHeader(2, 1, 0, 1)), FixtureRomData('A')),
-         Verdict::match, a, FoundBy::declaredData, "", "", false, ""},
+        {"A with an NES 2.0 header", RomFile(aNes20, FixtureRomData('A')), Verdict::match, a,
+         FoundBy::declaredData, "", "", ""},
+        {"A with an NES 2.0 header that names no expansion device",
+         RomFile(aNes20NoDevice, FixtureRomData('A')), Verdict::differs, a, FoundBy::declaredData,
+         "expansion device unspecified->standard controllers", "", ""},
         {"A with the wrong mirroring in an NES 2.0 header",
-         RomFile(Nes20(InesHeader(2, 1, 0, 0)), FixtureRomData('A')), Verdict::differs, a,
-         FoundBy::declaredData, "mirroring H->V", "", false, ""},
+         RomFile(aNes20Horizontal, FixtureRomData('A')), Verdict::differs, a, FoundBy::declaredData,
+         "mirroring H->V", "", ""},
         {"A with an NES 2.0 header naming mapper 256",
-         RomFile(WithByte8(Nes20(InesHeader(2, 1, 0, 1)), 0x01), FixtureRomData('A')),
-         Verdict::differs, a, FoundBy::declaredData, "mapper 256->0", "", false, ""},
-        {"J with an NES 2.0 header naming mapper 268",
-         RomFile(WithByte8(Nes20(InesHeader(128, 0, 12, 0)), 0x01), FixtureRomData('J')),
-         Verdict::match, j, FoundBy::declaredData, "", jNeeds, false, ""},
-        {"J with an NES 2.0 header naming mapper 12",
-         RomFile(Nes20(InesHeader(128, 0, 12, 0)), FixtureRomData('J')), Verdict::differs, j,
-         FoundBy::declaredData, "mapper 12->268", jNeeds, false, ""},
+         RomFile(aNes20Mapper256, FixtureRomData('A')), Verdict::differs, a, FoundBy::declaredData,
+         "mapper 256->0", "", ""},
+        {"A marked NES 2.0, its sizes beyond the file, read as iNES",
+         RomFile(aNes20Beyond, FixtureRomData('A')), Verdict::match, a, FoundBy::wholeData, "", "",
+         ""},
+        {"J with an NES 2.0 header naming mapper 268", RomFile(jNes20, FixtureRomData('J')),
+         Verdict::match, j, FoundBy::declaredData, "", "", ""},
+        {"J with an NES 2.0 header naming mapper 12", RomFile(jNes20Mapper12, FixtureRomData('J')),
+         Verdict::differs, j, FoundBy::declaredData, "mapper 12->268", "", ""},
         {"B with too small a PRG count", RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B')),
-         Verdict::differs, b, FoundBy::wholeData, "PRG 4->8", "", true, ""},
+         Verdict::differs, b, FoundBy::wholeData, "PRG 4->8", "", ""},
         {"B with the wrong mapper, mirroring and battery",
          RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')), Verdict::differs, b,
-         FoundBy::declaredData, "mapper 1->4,mirroring V->H,battery no->yes", "", true, ""},
+         FoundBy::declaredData, "mapper 1->4,mirroring V->H,battery no->yes", "", ""},
         {"B with every flag wrong", RomFile(InesHeader(8, 16, 4, 0xD), FixtureRomData('B')),
          Verdict::differs, b, FoundBy::wholeData,
-         "mirroring V->H,battery no->yes,trainer yes->no,four-screen yes->no", "", true, ""},
+         "mirroring V->H,battery no->yes,trainer yes->no,four-screen yes->no", "", ""},
         {"B with wrong sizes and trailing junk",
          RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B'), junk), Verdict::unknown, "",
-         FoundBy::nothing, "", "", true, ""},
+         FoundBy::nothing, "", "", ""},
         {"C, CHR-RAM and PAL", RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')), Verdict::match,
-         "Fixture C - UxROM CHR-RAM PAL", FoundBy::declaredData, "", "", true, ""},
+         "Fixture C - UxROM CHR-RAM PAL", FoundBy::declaredData, "", "timing PAL", ""},
         {"D, a Vs. System game", RomFile(InesHeader(2, 1, 99, 8, 1), FixtureRomData('D')),
-         Verdict::match, d, FoundBy::declaredData, "", dNeeds, false, ""},
+         Verdict::match, d, FoundBy::declaredData, "", dAdds, ""},
         {"D without four-screen", RomFile(InesHeader(2, 1, 99, 0, 1), FixtureRomData('D')),
-         Verdict::differs, d, FoundBy::declaredData, "four-screen no->yes", dNeeds, false, ""},
+         Verdict::differs, d, FoundBy::declaredData, "four-screen no->yes", dAdds, ""},
         {"D without the Vs. flag", RomFile(InesHeader(2, 1, 99, 0), FixtureRomData('D')),
-         Verdict::differs, d, FoundBy::declaredData, "four-screen no->yes", dNeeds, true, ""},
+         Verdict::differs, d, FoundBy::declaredData, "four-screen no->yes", dAdds, ""},
         {"E, a trainer hashed after PRG and CHR",
          RomFile(InesHeader(1, 1, 0, 4), FixtureRomData('E')), Verdict::match, e,
-         FoundBy::declaredData, "", "", true, ""},
+         FoundBy::declaredData, "", "", ""},
         {"E without its trainer flag", RomFile(InesHeader(1, 1, 0, 0), FixtureRomData('E')),
-         Verdict::differs, e, FoundBy::wholeData, "trainer no->yes", "", true, ""},
+         Verdict::differs, e, FoundBy::wholeData, "trainer no->yes", "", ""},
         {"F, mapper 30 one-screen", RomFile(InesHeader(4, 0, 30, 8), FixtureRomData('F')),
          Verdict::match, "Fixture F - UNROM 512 one-screen", FoundBy::declaredData, "",
-         "CHR-RAM 32 KiB", true, ""},
+         "CHR-RAM 32 KiB", ""},
         {"G, mapper 30 four-screen set as one-screen",
          RomFile(InesHeader(4, 0, 30, 8), FixtureRomData('G')), Verdict::differs,
          "Fixture G - UNROM 512 four-screen", FoundBy::declaredData, "mirroring H->V",
-         "CHR-RAM 32 KiB", true, ""},
+         "CHR-RAM 32 KiB", ""},
         {"H, mapper 218 code 0", RomFile(InesHeader(1, 0, 218, 8), FixtureRomData('H')),
-         Verdict::match, "Fixture H - mapper 218 screen A", FoundBy::declaredData, "", "", true,
-         ""},
+         Verdict::match, "Fixture H - mapper 218 screen A", FoundBy::declaredData, "", "", ""},
         {"I, mapper 218 code 1", RomFile(InesHeader(1, 0, 218, 9), FixtureRomData('I')),
-         Verdict::match, "Fixture I - mapper 218 screen B", FoundBy::declaredData, "", "", true,
-         ""},
+         Verdict::match, "Fixture I - mapper 218 screen B", FoundBy::declaredData, "", "", ""},
         {"I, mapper 218 code 1 set as vertical",
          RomFile(InesHeader(1, 0, 218, 1), FixtureRomData('I')), Verdict::differs,
-         "Fixture I - mapper 218 screen B", FoundBy::declaredData, "four-screen no->yes", "", true,
-         ""},
+         "Fixture I - mapper 218 screen B", FoundBy::declaredData, "four-screen no->yes", "", ""},
         {"J, mapper 268, as iNES mapper 12 (its low byte)",
          RomFile(InesHeader(128, 0, 12, 0), FixtureRomData('J')), Verdict::differs, j,
-         FoundBy::declaredData, "mapper 12->268", jNeeds, false, ""},
+         FoundBy::declaredData, "mapper 12->268", jAdds, ""},
         {"J as iNES mapper 0", RomFile(InesHeader(128, 0, 0, 0), FixtureRomData('J')),
-         Verdict::differs, j, FoundBy::declaredData, "mapper 0->268", jNeeds, false, ""},
+         Verdict::differs, j, FoundBy::declaredData, "mapper 0->268", jAdds, ""},
         {"J with the wrong mirroring", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J')),
-         Verdict::differs, j, FoundBy::declaredData, "mapper 12->268,mirroring V->H", jNeeds, false,
-         ""},
+         Verdict::differs, j, FoundBy::declaredData, "mapper 12->268,mirroring V->H", jAdds, ""},
         {"K, which shares its PRG ROM with L", RomFile(InesHeader(2, 4, 3, 1), FixtureRomData('K')),
          Verdict::match, "Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f",
-         FoundBy::declaredData, "", "", true, ""},
+         FoundBy::declaredData, "", "", ""},
         {"L, which shares its PRG ROM with K", RomFile(InesHeader(2, 1, 3, 1), FixtureRomData('L')),
          Verdict::differs, "Fixture L - CNROM protected (mapper 185)", FoundBy::declaredData,
-         "mapper 3->185", "submapper 4", true, ""},
+         "mapper 3->185", "submapper 4", ""},
         {"M, misc ROM after the declared data",
          RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('M')), Verdict::match, m,
-         FoundBy::wholeData, "", "misc ROM 8 KiB", true, ""},
+         FoundBy::wholeData, "", "misc ROM 8 KiB", ""},
         {"M with trailing junk as well", RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('M'), junk),
-         Verdict::match, m, FoundBy::prgAndChr, "", "misc ROM 8 KiB", true,
+         Verdict::match, m, FoundBy::prgAndChr, "", "misc ROM 8 KiB",
          "found by its PRG and CHR ROM; the rest of its data is not the database's"},
         {"N, 24 KiB of PRG ROM", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('N')),
-         Verdict::match, "Fixture N - PRG 24 KiB", FoundBy::wholeData, "", "PRG ROM 24 KiB", false,
-         ""},
+         Verdict::match, n, FoundBy::wholeData, "", "PRG ROM 24 KiB", ""},
         {"N with the wrong mirroring", RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('N')),
-         Verdict::differs, "Fixture N - PRG 24 KiB", FoundBy::wholeData, "mirroring H->V",
-         "PRG ROM 24 KiB", false, ""},
+         Verdict::differs, n, FoundBy::wholeData, "mirroring H->V", "PRG ROM 24 KiB", ""},
+        {"N with its size in the exponent form", RomFile(nNes20, FixtureRomData('N')),
+         Verdict::match, n, FoundBy::declaredData, "", "", ""},
+        {"N with an NES 2.0 PRG ROM of 16 KiB", RomFile(nNes20Prg16, FixtureRomData('N')),
+         Verdict::differs, n, FoundBy::wholeData, "PRG 16 KiB->24 KiB", "", ""},
+        {"O, PAL with PRG-NVRAM, in iNES", RomFile(InesHeader(8, 0, 1, 2), FixtureRomData('O')),
+         Verdict::match, "Fixture O - MMC1 PAL battery", FoundBy::declaredData, "",
+         "timing PAL,PRG-NVRAM 32 KiB", ""},
+        {"O in NES 2.0", RomFile(oNes20, FixtureRomData('O')), Verdict::match,
+         "Fixture O - MMC1 PAL battery", FoundBy::declaredData, "", "", ""},
+        {"O in NES 2.0 as NTSC without its PRG-NVRAM", RomFile(oNes20Ntsc, FixtureRomData('O')),
+         Verdict::differs, "Fixture O - MMC1 PAL battery", FoundBy::declaredData,
+         "PRG-NVRAM 0->32 KiB,timing NTSC->PAL", "", ""},
+        {"P, four-screen", RomFile(InesHeader(4, 8, 4, 8), FixtureRomData('P')), Verdict::match,
+         "Fixture P - MMC3 four-screen", FoundBy::declaredData, "", "", ""},
+        {"P without four-screen", RomFile(InesHeader(4, 8, 4, 0), FixtureRomData('P')),
+         Verdict::differs, "Fixture P - MMC3 four-screen", FoundBy::declaredData,
+         "four-screen no->yes", "", ""},
+        {"Q, a Vs. System game in iNES", RomFile(InesHeader(4, 4, 206, 1, 1), FixtureRomData('Q')),
+         Verdict::match, "Fixture Q - Vs protection", FoundBy::declaredData, "",
+         "Vs. System (PPU RP2C04-0003, hardware Unisystem with Super Xevious protection),"
+         "PRG-RAM 2 KiB,expansion device Vs. System, 1P via $4017",
+         ""},
+        {"Q in NES 2.0", RomFile(qNes20, FixtureRomData('Q')), Verdict::match,
+         "Fixture Q - Vs protection", FoundBy::declaredData, "", "", ""},
+        {"Q in NES 2.0 without its Vs. types", RomFile(qNes20NoVsTypes, FixtureRomData('Q')),
+         Verdict::differs, "Fixture Q - Vs protection", FoundBy::declaredData,
+         "Vs. PPU RP2C03B->RP2C04-0003,Vs. hardware Unisystem->Unisystem with Super Xevious "
+         "protection",
+         "", ""},
+        {"R, mapper 260 as its low byte", RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('R')),
+         Verdict::differs, "Fixture R - mapper 260", FoundBy::declaredData, "mapper 4->260",
+         "mapper 260", ""},
+        {"S in NES 2.0", RomFile(sNes20, FixtureRomData('S')), Verdict::match,
+         "Fixture S - AxROM submapper", FoundBy::declaredData, "", "", ""},
+        {"S in NES 2.0 without its submapper", RomFile(sNes20NoSubmapper, FixtureRomData('S')),
+         Verdict::differs, "Fixture S - AxROM submapper", FoundBy::declaredData, "submapper 0->1",
+         "", ""},
+        {"T, a Dendy famiclone, in iNES", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('T')),
+         Verdict::match, "Fixture T - famiclone Dendy", FoundBy::declaredData, "",
+         "famiclone with decimal mode,timing Dendy", ""},
+        {"T in NES 2.0", RomFile(tNes20, FixtureRomData('T')), Verdict::match,
+         "Fixture T - famiclone Dendy", FoundBy::declaredData, "", "", ""},
+        {"T in NES 2.0 as an NTSC NES", RomFile(tNes20Nes, FixtureRomData('T')), Verdict::differs,
+         "Fixture T - famiclone Dendy", FoundBy::declaredData,
+         "console type NES/Famicom/Dendy->extended console type,extended console type "
+         "NES/Famicom/Dendy->famiclone with decimal mode,timing NTSC->Dendy",
+         "", ""},
         {"K's PRG ROM with a CHR ROM of no game", RomFile(InesHeader(2, 4, 3, 1), kPrgOtherChr),
-         Verdict::unknown, "", FoundBy::nothing, "", "", true, ""},
+         Verdict::unknown, "", FoundBy::nothing, "", "", ""},
         {"data of no game", RomFile(InesHeader(2, 1, 0, 1), PatternBytes(0x1234, 40960)),
-         Verdict::unknown, "", FoundBy::nothing, "", "", true, ""},
+         Verdict::unknown, "", FoundBy::nothing, "", "", ""},
         {"a file shorter than a header", "NES\x1a\x02\x01", Verdict::error, "", FoundBy::nothing,
-         "", "", true, "shorter than an iNES header (16 bytes)"},
-        {"a text file", "Collection index\n", Verdict::error, "", FoundBy::nothing, "", "", true,
+         "", "", "shorter than an iNES header (16 bytes)"},
+        {"a text file", "Collection index\n", Verdict::error, "", FoundBy::nothing, "", "",
          "not an iNES file: it does not start with \"NES\" and 1A"},
     };
     TempDir dir;
@@ -172,33 +251,8 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
         EXPECT_EQ(result.entry ? DisplayName(*result.entry) : "", c.game);
         EXPECT_EQ(static_cast<int>(result.foundBy), static_cast<int>(c.foundBy));
         EXPECT_EQ(Joined(result.differences, DifferenceText), c.differences);
-        EXPECT_EQ(Joined(result.nes20Only, Same), c.nes20Only);
-        EXPECT_EQ(result.unwritable.empty(), c.writable) << result.unwritable;
+        EXPECT_EQ(Joined(result.nes20WouldAdd, Same), c.nes20WouldAdd);
         EXPECT_EQ(Joined(result.remarks, Same), c.remarks);
-    }
-}
-
-TEST(CheckRomFile, SaysWhyTheDatabaseFieldsCannotBeWritten) {
-    struct Unwritable {
-        const char* name;
-        std::string file;
-        std::string reason;
-    };
-    const std::vector<Unwritable> cases{
-        {"an NES 2.0 header", RomFile(Nes20(InesHeader(2, 1, 0, 0)), FixtureRomData('A')),
-         "the header is NES 2.0, and SAVE would clear its NES 2.0 mark in byte 7"},
-        {"a Vs. System flag", RomFile(InesHeader(2, 1, 99, 0, 1), FixtureRomData('D')),
-         "SAVE would clear the Vs. System (PPU 3, hardware 0) flag in byte 7"},
-        {"a mapper above 255", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J')),
-         "mapper 268 needs an NES 2.0 header"},
-        {"a PRG ROM of 24 KiB", RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('N')),
-         "a PRG ROM of 24 KiB is no iNES count of 16 KiB"},
-    };
-    TempDir dir;
-    for (const Unwritable& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing::WriteFileBytes(dir.File("rom.nes"), c.file);
-        EXPECT_EQ(CheckRomFile(FixtureDatabase(), dir.File("rom.nes")).unwritable, c.reason);
     }
 }
 
@@ -207,13 +261,16 @@ TEST(CheckRomFile, NamesEachDifferenceWithBothValues) {
         FieldDifference difference;
         const char* text;
     };
-    for (const Named& c :
-         {Named{{InesField::mapper, 1, 4}, "mapper 1->4"},
-          Named{{InesField::prg, 4, 8}, "PRG 4->8"}, Named{{InesField::chr, 1, 0}, "CHR 1->0"},
-          Named{{InesField::mirroring, 0, 1}, "mirroring H->V"},
-          Named{{InesField::battery, 1, 0}, "battery yes->no"},
-          Named{{InesField::trainer, 0, 1}, "trainer no->yes"},
-          Named{{InesField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
+    for (const Named& c : {Named{{InesField::mapper, 1, 4}, "mapper 1->4"},
+                           Named{{InesField::prg, 4 * prgRomUnit, 8 * prgRomUnit}, "PRG 4->8"},
+                           Named{{InesField::chr, chrRomUnit, 0}, "CHR 1->0"},
+                           Named{{InesField::chr, 3 * 1024, chrRomUnit}, "CHR 3 KiB->8 KiB"},
+                           Named{{InesField::prgRam, 0, 8192}, "PRG-RAM 0->8 KiB"},
+                           Named{{InesField::chrNvram, 128, 0}, "CHR-NVRAM 128 bytes->0"},
+                           Named{{InesField::mirroring, 0, 1}, "mirroring H->V"},
+                           Named{{InesField::battery, 1, 0}, "battery yes->no"},
+                           Named{{InesField::trainer, 0, 1}, "trainer no->yes"},
+                           Named{{InesField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
         EXPECT_EQ(DifferenceText(c.difference), c.text);
     }
 }

@@ -72,6 +72,18 @@ TEST(ReadGameDatabase, ReadsEveryGameOfTheFixtureWithItsValues) {
          0, 0, 0, 0, 1},
         {R"(Homebrew\Fixtures\Fixture N - PRG 24 KiB.nes)", 0, 0, 'V', false, true, false, false, 0,
          0, 0, 0, 0, 0, 1},
+        {R"(Licensed Europe\Fixture O - MMC1 PAL battery.nes)", 1, 0, 'H', true, false, false,
+         false, 0, 32768, 8192, 0, 1, 0, 1},
+        {R"(Licensed USA\Fixture P - MMC3 four-screen.nes)", 4, 0, '4', false, true, false, false,
+         0, 0, 0, 0, 0, 0, 1},
+        {R"(Vs. System\Fixture Q - Vs protection.nes)", 206, 0, 'V', false, true, false, false,
+         2048, 0, 0, 1, 0, 4, 5},
+        {R"(Multicarts\Fixture R - mapper 260.nes)", 260, 0, 'H', false, true, false, false, 0, 0,
+         0, 0, 0, 0, 1},
+        {R"(Homebrew\Fixtures\Fixture S - AxROM submapper.nes)", 7, 1, 'H', false, false, false,
+         false, 0, 0, 8192, 0, 0, 0, 1},
+        {R"(Unlicensed Russia\Fixture T - famiclone Dendy.nes)", 0, 0, 'V', false, true, false,
+         false, 0, 0, 0, 3, 3, 0, 1},
     };
     ASSERT_EQ(database.entries().size(), expected.size());
     std::vector<std::uint64_t> gameLines;

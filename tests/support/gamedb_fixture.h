@@ -20,7 +20,7 @@ using Header = std::array<std::uint8_t, 16>;
 // the flag nibble of byte 6, and byte 7's low nibble.
 Header InesHeader(int prg, int chr, int mapper, int flags, int byte7Low = 0);
 
-// The data of the fixture's game `letter` ("A" to "N") as a ROM file holds
+// The data of the fixture's game `letter` ("A" to "T") as a ROM file holds
 // it after the header: trainer, PRG, CHR, misc ROM.
 std::string FixtureRomData(char letter);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedb/check_rom.h"
+
+namespace ombrix {
+
+// The header format a fix script writes.
+enum class HeaderTarget {
+    keep,  // NES 2.0 stays NES 2.0; iNES stays iNES unless the game needs NES 2.0 to run
+    nes2,  // NES 2.0 for every ROM
+    ines,  // iNES for every ROM; a game that needs more is left out
+};
+
+// "keep", "nes2", "ines"; nothing for another word.
+std::optional<HeaderTarget> TargetNamed(std::string_view name);
+
+// What a fix script does to one ROM's header: the fields it sets in order,
+// with a switch of format between those before and those after it.
+struct HeaderFix {
+    // Set while the header still reads in its old format (values the new one
+    // would refuse to drop).
+    std::vector<FieldDifference> before;
+    std::optional<bool> nes20;  // switch to NES 2.0 (true) or iNES (false)
+    std::vector<FieldDifference> sets;
+    // Why the script cannot give the header the database's fields; "" when it can.
+    std::string leftOut;
+
+    bool operator==(const HeaderFix&) const = default;
+    bool Any() const { return !before.empty() || nes20 || !sets.empty() || !leftOut.empty(); }
+};
+
+// The fix for a ROM the check found in the database; nothing for any other.
+HeaderFix FixFor(const CheckResult& result, HeaderTarget target);
+
+}  // namespace ombrix

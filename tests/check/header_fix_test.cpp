@@ -1,0 +1,195 @@
+#include "check/header_fix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/check_roms.h"
+#include "check/fix_script.h"
+#include "gamedb/read_game_database.h"
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::Header;
+using testing::InesHeader;
+using testing::RomFile;
+using testing::TempDir;
+
+const GameDatabase& Fixture() {
+    static const GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    return database;
+}
+
+// The lines a fix script has for the ROM after its name: from OPEN to SAVE
+// without those two and the EXPECT before them, or the remark that leaves it out; nothing when the
+// ROM has nothing to fix.
+std::vector<std::string> FixLines(const std::string& file, HeaderTarget target) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("rom.nes"), file);
+    CheckRun run = CheckRoms(Fixture(), {{dir.File("rom.nes"), std::nullopt}}, {}, target);
+    const CheckedRom& rom = run.roms.at(0);
+    EXPECT_EQ(rom.fix, FixFor(rom.result, target));
+    if (!rom.toFix) {
+        return {};
+    }
+    std::string part = WriteFixScript(run.roms, "db", 1000, "0123456789ABCDEF").parts.at(0);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = part.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(part.substr(at, end - at));
+    }
+    // The two opening lines and the game's name.
+    lines.erase(lines.begin(), lines.begin() + 2);
+    if (lines.front().starts_with("REM left out: ")) {
+        return {lines.front().substr(lines.front().find("): ") + 3)};
+    }
+    EXPECT_TRUE(lines.at(1).starts_with("EXPECT " + dir.File("rom.nes") + " ")) << lines.at(1);
+    EXPECT_EQ(lines.at(2), "OPEN " + dir.File("rom.nes"));
+    EXPECT_EQ(lines.back(), "SAVE " + dir.File("rom.nes"));
+    return std::vector<std::string>(lines.begin() + 3, lines.end() - 1);
+}
+
+Header With(Header header, std::size_t offset, std::uint8_t value) {
+    header[offset] = value;
+    return header;
+}
+
+// Every field only NES 2.0 holds, as a header that becomes NES 2.0 gets them
+// for a game of the NES with standard controllers: `ram` the four RAM sizes.
+std::vector<std::string> PlainNes20Fields(std::vector<std::string> head,
+                                          const std::vector<std::string>& ram,
+                                          const char* timing = "0") {
+    head.insert(head.end(), ram.begin(), ram.end());
+    for (const std::string& line :
+         {std::string("SET CONSOLE 0"), "SET TIMING " + std::string(timing),
+          std::string("SET MISC 0"), std::string("SET EXP 1")}) {
+        head.push_back(line);
+    }
+    return head;
+}
+
+const std::vector<std::string> noRam{"SET PRGRAM 0", "SET PRGNVRAM 0", "SET CHRRAM 0",
+                                     "SET CHRNVRAM 0"};
+
+TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
+    const Header aNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    const Header oNes20Ntsc{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08, 0, 0, 0, 0x07, 0, 0, 0, 1};
+    const Header qNes20NoVsTypes{0x4E, 0x45, 0x53, 0x1A, 4, 4, 0xE1, 0xC9, 0, 0, 5, 0, 0, 0, 0, 5};
+    const Header tNes20AsNes{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::string a = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+    std::string aNes20File = RomFile(aNes20, FixtureRomData('A'));
+    std::string l = RomFile(InesHeader(2, 1, 3, 1), FixtureRomData('L'));
+    struct Case {
+        const char* name;
+        std::string file;
+        HeaderTarget target;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"an iNES game with the wrong fields stays iNES",
+         RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')),
+         HeaderTarget::keep,
+         {"SET MAP 4", "SET HM TRUE", "SET B TRUE"}},
+        {"an iNES game that matches has nothing to fix", a, HeaderTarget::keep, {}},
+        {"an iNES game that matches gets NES 2.0 for nes2", a, HeaderTarget::nes2,
+         PlainNes20Fields({"SET NES2 TRUE", "SET SUB 0"}, noRam)},
+        {"a submapper makes an iNES header NES 2.0", l, HeaderTarget::keep,
+         PlainNes20Fields({"SET NES2 TRUE", "SET MAP 185", "SET SUB 4"}, noRam)},
+        {"a submapper is left out for ines",
+         l,
+         HeaderTarget::ines,
+         {"an iNES header cannot say submapper 4"}},
+        {"PAL timing makes an iNES header NES 2.0 that matches",
+         RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')), HeaderTarget::keep,
+         PlainNes20Fields({"SET NES2 TRUE", "SET SUB 0"},
+                          {"SET PRGRAM 0", "SET PRGNVRAM 0", "SET CHRRAM 8192", "SET CHRNVRAM 0"},
+                          "1")},
+        {"RAM sizes alone keep an iNES header iNES",
+         RomFile(InesHeader(4, 0, 30, 8), FixtureRomData('F')),
+         HeaderTarget::keep,
+         {}},
+        {"a mapper above 255 makes an iNES header NES 2.0",
+         RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('R')), HeaderTarget::keep,
+         PlainNes20Fields({"SET NES2 TRUE", "SET MAP 260", "SET SUB 0"}, noRam)},
+        {"a PRG ROM of no whole count is set in bytes",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('N')), HeaderTarget::keep,
+         PlainNes20Fields({"SET NES2 TRUE", "SET PRGSIZE 24576", "SET SUB 0"}, noRam)},
+        {"a Vs. System game in iNES gets its console and devices",
+         RomFile(InesHeader(2, 1, 99, 0, 1), FixtureRomData('D')),
+         HeaderTarget::keep,
+         {"SET NES2 TRUE", "SET 4S TRUE", "SET SUB 0", "SET PRGRAM 2048", "SET PRGNVRAM 0",
+          "SET CHRRAM 0", "SET CHRNVRAM 0", "SET CONSOLE 1", "SET VSPPU 3", "SET VSHW 0",
+          "SET TIMING 0", "SET MISC 0", "SET EXP 4"}},
+        {"an NES 2.0 header that matches has nothing to fix", aNes20File, HeaderTarget::keep, {}},
+        {"an NES 2.0 header that matches becomes iNES for ines",
+         aNes20File,
+         HeaderTarget::ines,
+         {"SET NES2 FALSE"}},
+        {"an NES 2.0 header's submapper and timing are cleared before it becomes iNES",
+         RomFile(With(With(aNes20, 8, 0x20), 12, 1), FixtureRomData('A')),
+         HeaderTarget::ines,
+         {"SET SUB 0", "SET TIMING 0", "SET NES2 FALSE"}},
+        {"an NES 2.0 header gets the NES 2.0 fields that differ",
+         RomFile(oNes20Ntsc, FixtureRomData('O')),
+         HeaderTarget::keep,
+         {"SET PRGNVRAM 32768", "SET TIMING 1"}},
+        {"PAL timing is left out for ines",
+         RomFile(oNes20Ntsc, FixtureRomData('O')),
+         HeaderTarget::ines,
+         {"an iNES header cannot say timing PAL"}},
+        {"the Vs. types",
+         RomFile(qNes20NoVsTypes, FixtureRomData('Q')),
+         HeaderTarget::nes2,
+         {"SET VSPPU 4", "SET VSHW 3"}},
+        {"an extended console type and Dendy timing",
+         RomFile(tNes20AsNes, FixtureRomData('T')),
+         HeaderTarget::keep,
+         {"SET CONSOLE 3", "SET EXTCONSOLE 3", "SET TIMING 3"}},
+        {"a ROM of no game has nothing to fix",
+         RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(0x1234, 40960)),
+         HeaderTarget::nes2,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FixLines(c.file, c.target), c.lines);
+    }
+}
+
+TEST(FixFor, LeavesOutWhatNoHeaderOfTheTargetHolds) {
+    GameEntry game;
+    game.prg.size = 32768;
+    game.mirroring = '1';  // one-screen means something only for mappers 30 and 218
+    CheckResult result;
+    result.verdict = Verdict::differs;
+    result.entry = &game;
+    result.differences = {{InesField::battery, 1, 0}};
+    for (HeaderTarget target : {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines}) {
+        EXPECT_EQ(FixFor(result, target).leftOut,
+                  "the database's mirroring code 1 means nothing for mapper 0");
+    }
+    game.mirroring = 'H';
+    game.prg.size = 9 * 1024;
+    EXPECT_EQ(FixFor(result, HeaderTarget::nes2).leftOut,
+              "a PRG ROM of 9 KiB is no size a header holds");
+    game.prg.size = 32768;
+    game.prgNvram = 3000;
+    EXPECT_EQ(FixFor(result, HeaderTarget::nes2).leftOut,
+              "a PRG-NVRAM of 3000 bytes is no size a header holds");
+    EXPECT_EQ(FixFor(result, HeaderTarget::ines).leftOut, "");
+}
+
+TEST(TargetNamed, KnowsTheThreeFormats) {
+    EXPECT_EQ(TargetNamed("keep"), HeaderTarget::keep);
+    EXPECT_EQ(TargetNamed("nes2"), HeaderTarget::nes2);
+    EXPECT_EQ(TargetNamed("ines"), HeaderTarget::ines);
+    EXPECT_EQ(TargetNamed("NES2"), std::nullopt);
+    EXPECT_EQ(TargetNamed(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ombrix
