@@ -653,20 +653,30 @@ TEST(OmbrixRunCheck, WarnsOfADatabaseGameInDoubtAndFixesNoRomOfIt) {
     copy.replace(copy.find("mapper=\"0\""), 10, "mapper=\"1\"");
     std::string zero = a;
     zero.replace(zero.find("<prgrom size=\"32768\""), 20, "<prgrom size=\"0\"");
+    // The copy starts on the line of </nes20db>.
+    std::string copyLine = std::to_string(
+        std::count(fixture.begin(),
+                   fixture.begin() + static_cast<std::ptrdiff_t>(fixture.find(end)), '\n') +
+        1);
+    int fixtureGames = 0;
+    for (std::size_t at = 0; (at = fixture.find("\t<game>", at)) != std::string::npos; ++at) {
+        ++fixtureGames;
+    }
     for (const Case& c : {
              Case{"the same data with another mapper",
                   std::string(fixture).insert(fixture.find(end), copy),
-                  ":118: \"Fixture A2 - NROM vertical\" (line 118) has the same data as \"Fixture "
-                  "A - NROM vertical\" (line 3) and other fields; a ROM with this data is "
-                  "ambiguous",
-                  15,
+                  ":" + copyLine + ": \"Fixture A2 - NROM vertical\" (line " + copyLine +
+                      ") has the same data as \"Fixture A - NROM vertical\" (line 3) and other "
+                      "fields; a ROM with this data is ambiguous",
+                  fixtureGames + 1,
                   "ambiguous %: Fixture A - NROM vertical: the database has this data with other "
-                  "fields as \"Fixture A2 - NROM vertical\" (line 118)",
+                  "fields as \"Fixture A2 - NROM vertical\" (line " +
+                      copyLine + ")",
                   "2 ROMs: 0 match, 0 differ, 0 unknown, 2 ambiguous, 0 errors"},
              Case{"a PRG ROM of size 0", std::string(fixture).replace(start, length, zero),
                   ":10: the game's <prgrom> has size 0; the game that starts on line 3 is left "
                   "out",
-                  13, "unknown %", "2 ROMs: 0 match, 0 differ, 2 unknown, 0 errors"},
+                  fixtureGames - 1, "unknown %", "2 ROMs: 0 match, 0 differ, 2 unknown, 0 errors"},
          }) {
         SCOPED_TRACE(c.name);
         TempDir dir;

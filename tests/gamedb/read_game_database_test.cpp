@@ -455,6 +455,8 @@ TEST(ReadGameDatabase, NamesGamesWithTheSameDataAndOtherFieldsOnce) {
     // The copies start on the line of </nes20db>, a game of 8 lines apart.
     std::string head = fixture.substr(0, fixture.find("</nes20db>"));
     auto end = static_cast<std::uint64_t>(std::count(head.begin(), head.end(), '\n') + 1);
+    const std::size_t fixtureGames =
+        ReadGameDatabase(testing::GameDatabaseFixturePath()).entries().size();
     struct Case {
         const char* name;
         // What changes in each copy of game A appended at the end, from -> to.
@@ -484,11 +486,11 @@ TEST(ReadGameDatabase, NamesGamesWithTheSameDataAndOtherFieldsOnce) {
         testing::WriteFileBytes(path, text);
         GameDatabase database = ReadGameDatabase(path);
         const std::vector<GameEntry>& games = database.entries();
-        ASSERT_EQ(games.size(), 14 + c.copies.size());
+        ASSERT_EQ(games.size(), fixtureGames + c.copies.size());
         std::vector<std::string> warnings;
         std::vector<const GameEntry*> rivalsOfA;
         for (std::size_t copy : c.conflicting) {
-            const GameEntry& game = games[14 + copy];
+            const GameEntry& game = games[fixtureGames + copy];
             EXPECT_EQ(game.line, end + 8 * copy);
             warnings.push_back(path + ":" + std::to_string(game.line) + ": \"" + DisplayName(game) +
                                "\" (line " + std::to_string(game.line) +
@@ -501,9 +503,10 @@ TEST(ReadGameDatabase, NamesGamesWithTheSameDataAndOtherFieldsOnce) {
         EXPECT_EQ(database.FindRom(games[0].rom), &games[0]);
         for (std::size_t copy = 0; copy < c.copies.size(); ++copy) {
             bool conflicting = std::count(c.conflicting.begin(), c.conflicting.end(), copy) != 0;
-            EXPECT_EQ(database.Rivals(games[14 + copy]).empty(), c.conflicting.empty()) << copy;
+            EXPECT_EQ(database.Rivals(games[fixtureGames + copy]).empty(), c.conflicting.empty())
+                << copy;
             if (conflicting) {
-                EXPECT_EQ(database.Rivals(games[14 + copy]).front(), &games[0]) << copy;
+                EXPECT_EQ(database.Rivals(games[fixtureGames + copy]).front(), &games[0]) << copy;
             }
         }
         EXPECT_TRUE(database.Rivals(games[1]).empty());
