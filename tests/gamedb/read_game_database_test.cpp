@@ -561,7 +561,7 @@ TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
                  << "the test's file system takes no sparse file of 100 GB";
          },
          "1: not well-formed XML: not well-formed (invalid token)"},
-        {"4200 games in room for fewer",
+        {"300 copies of the fixture in room for fewer",
          [&](const std::string& path) { testing::WriteFileBytes(path, many); },
          "*: not enough memory to read the database"},
         {"a date of 20 MiB in a parser's room of 4 MiB",
@@ -587,11 +587,13 @@ TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
         }
     }
     // With room enough, the same files read.
+    std::size_t fixtureGames =
+        ReadGameDatabase(testing::GameDatabaseFixturePath()).entries().size();
     TempDir dir;
     testing::WriteFileBytes(dir.File("many.xml"), many);
-    EXPECT_EQ(ReadGameDatabase(dir.File("many.xml")).entries().size(), 300u * 14);
+    EXPECT_EQ(ReadGameDatabase(dir.File("many.xml")).entries().size(), 300u * fixtureGames);
     testing::WriteFileBytes(dir.File("long date.xml"), longDate);
-    EXPECT_EQ(ReadGameDatabase(dir.File("long date.xml")).entries().size(), 14u);
+    EXPECT_EQ(ReadGameDatabase(dir.File("long date.xml")).entries().size(), fixtureGames);
 }
 
 TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
