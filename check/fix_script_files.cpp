@@ -83,11 +83,65 @@ std::vector<std::string> StaleParts(const std::string& path, std::size_t parts,
     return stale;
 }
 
-// Replaces an older file whole, so that a failure or a kill leaves it as it
-// was or the new script whole, never a cut or a mix.
-void WriteScriptFile(const std::string& path, const std::string& text, FileSystem& fileSystem) {
-    RefuseToReplaceRom(fileSystem, path, "a fix script");
-    ReplaceWhole(fileSystem, path, text);
+// A script of one part replaces an older file whole. A script of several is
+// one set: every part is written beside its name and synced before the first
+// takes the place of an older part, so a refusal (a full disk, a size limit)
+// leaves every older part as it was, never new parts beside old ones.
+std::vector<std::string> WriteParts(const std::string& path, const std::vector<std::string>& parts,
+                                    FileSystem& fileSystem) {
+    std::vector<std::string> names;
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        names.push_back(PartPath(path, part));
+        RefuseToReplaceRom(fileSystem, names.back(), "a fix script");
+    }
+    if (parts.size() == 1) {
+        ReplaceWhole(fileSystem, path, parts[0]);
+        return names;
+    }
+    std::vector<std::string> ready;  // the new files, written and closed
+    auto giveUp = [&](std::size_t from) {
+        for (std::size_t part = from; part < ready.size(); ++part) {
+            fileSystem.Remove(ready[part]);
+        }
+    };
+    bool hadScript = fileSystem.Exists(path);
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        try {
+            std::unique_ptr<OpenFile> file = fileSystem.CreateBeside(names[part]);
+            const std::string& text = parts[part];
+            file->WriteAt(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+            file->Sync();
+            file->Close();
+            ready.push_back(file->path());
+        } catch (const FileError& error) {
+            giveUp(0);
+            throw FileError(names[part],
+                            hadScript ? error.reason() + "; the older script is kept as it was"
+                                      : error.reason(),
+                            error.errorNumber());
+        }
+    }
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        try {
+            fileSystem.Rename(ready[part], names[part]);
+        } catch (const FileError& error) {
+            giveUp(part);
+            throw FileError(
+                names[part],
+                error.reason() + (part > 0    ? "; only the parts before it are new: check again "
+                                                "before running any"
+                                  : hadScript ? "; the older script is kept as it was"
+                                              : ""),
+                error.errorNumber());
+        }
+    }
+    try {
+        fileSystem.SyncFolderOf(path);
+    } catch (const FileError& error) {
+        throw FileError(path, error.reason() + "; the new script is in place whole",
+                        error.errorNumber());
+    }
+    return names;
 }
 
 // The lock beside the first part. A failure of the system's names the
@@ -128,10 +182,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
         if (!files.stale.empty()) {
             return files;
         }
-        for (std::size_t part = 0; part < files.script.parts.size(); ++part) {
-            WriteScriptFile(PartPath(path, part), files.script.parts[part], fileSystem);
-            files.written.push_back(PartPath(path, part));
-        }
+        files.written = WriteParts(path, files.script.parts, fileSystem);
     } catch (const FileError& failure) {
         files.failure = failure.text();
     }

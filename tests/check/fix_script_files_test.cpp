@@ -348,6 +348,97 @@ TEST(WriteFixScriptFiles, AWriteRefusedKeepsTheOlderScriptByteForByte) {
     }
 }
 
+// The system's files, but the `failAt`th call of `kind` ("CreateBeside",
+// "Rename") fails with `error`.
+class FailingFiles final : public FileSystem {
+  public:
+    FailingFiles(std::string kind, int failAt, int error)
+        : kind_(std::move(kind)), failAt_(failAt), error_(error) {}
+
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override {
+        return SystemFiles().Open(path, access);
+    }
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override {
+        return SystemFiles().OpenIfExists(path, access);
+    }
+    bool Exists(const std::string& path) override { return SystemFiles().Exists(path); }
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override {
+        return SystemFiles().List(folder, each);
+    }
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
+        Call("CreateBeside", path);
+        return SystemFiles().CreateBeside(path);
+    }
+    void Rename(const std::string& from, const std::string& to) override {
+        Call("Rename", to);
+        SystemFiles().Rename(from, to);
+    }
+    void Remove(const std::string& path) override { SystemFiles().Remove(path); }
+    void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+
+  private:
+    void Call(const std::string& kind, const std::string& path) {
+        if (kind == kind_ && ++calls_ == failAt_) {
+            throw FileError::FromErrno(path, error_);
+        }
+    }
+
+    std::string kind_;
+    int failAt_;
+    int error_;
+    int calls_ = 0;
+};
+
+// A script of several parts is one set: a part refused leaves every part of
+// the older script byte for byte, and no new part beside them.
+TEST(WriteFixScriptFiles, APartRefusedKeepsEveryOlderPart) {
+    struct Case {
+        std::string kind;
+        int failAt;
+        int error;
+        std::string said;  // after the part's path and the reason
+    };
+    const std::string kept = "; the older script is kept as it was";
+    for (const Case& c : {
+             Case{"CreateBeside", 1, ENOSPC, kept},
+             Case{"CreateBeside", 2, ENOSPC, kept},
+             Case{"CreateBeside", 3, EFBIG, kept},
+             Case{"Rename", 1, EIO, kept},
+         }) {
+        SCOPED_TRACE(c.kind + " #" + std::to_string(c.failAt));
+        TempDir dir;
+        ASSERT_EQ(WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 300), Fixture()).failure,
+                  "");
+        std::vector<CheckedRom> roms = RomsToFix(dir, 300);
+        std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+
+        FailingFiles files(c.kind, c.failAt, c.error);
+        FixScriptFiles refused = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture(), files);
+        ASSERT_EQ(refused.script.parts.size(), 3u);
+        std::string part = c.failAt == 1 ? "fix.crs" : "fix-" + std::to_string(c.failAt) + ".crs";
+        EXPECT_EQ(refused.failure, dir.File(part) + ": " + std::strerror(c.error) + c.said);
+        EXPECT_TRUE(refused.written.empty());
+        EXPECT_EQ(testing::Snapshot(dir.path()), before) << "a part replaced, or a file left";
+    }
+
+    // A rename refused after the first (the system's own fault) cannot be
+    // undone: the failure says so, and no new file is left beside the parts.
+    TempDir dir;
+    ASSERT_EQ(WriteFixScriptFiles(dir.File("fix.crs"), RomsToFix(dir, 300), Fixture()).failure, "");
+    std::vector<CheckedRom> roms = RomsToFix(dir, 300);
+    std::map<std::string, std::string> before = testing::Snapshot(dir.path());
+    FailingFiles files("Rename", 2, EIO);
+    FixScriptFiles mixed = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture(), files);
+    EXPECT_EQ(mixed.failure, dir.File("fix-2.crs") + ": " + std::strerror(EIO) +
+                                 "; only the parts before it are new: check again before "
+                                 "running any");
+    std::map<std::string, std::string> after = testing::Snapshot(dir.path());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.at(dir.File("fix.crs")), mixed.script.parts[0]);
+    EXPECT_EQ(after.at(dir.File("fix-2.crs")), before.at(dir.File("fix-2.crs")));
+}
+
 // Root writing a fix script where someone planted a link, also a dangling
 // one: the link is replaced, and what it leads to is never written or made.
 TEST(WriteFixScriptFiles, ReplacesAPlantedLinkAndNeverWhatItLeadsTo) {
