@@ -268,7 +268,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         return ExitStatus::cannotRun;
     }
     std::fprintf(notes, "Database: %s (%s%s games)\n", PrintableLine(database->path()).c_str(),
-                 database->date().empty() ? "" : (database->date() + ", ").c_str(),
+                 database->date().empty() ? "" : PrintableLine(database->date() + ", ").c_str(),
                  std::to_string(database->entries().size()).c_str());
     for (const std::string& warning : database->warnings()) {
         std::fprintf(err, "ombrix-run: warning: %s\n", PrintableLine(warning).c_str());

@@ -24,7 +24,7 @@ class GameDatabase {
     GameDatabase(GameDatabase&&) = default;
 
     const std::string& path() const { return path_; }
-    // The root's date attribute, "" when it has none.
+    // The root's date attribute, "" when it has none, cut as for display.
     const std::string& date() const { return date_; }
     const std::vector<GameEntry>& entries() const { return entries_; }
 

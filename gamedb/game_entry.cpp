@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/cut_for_display.h"
+
 namespace ombrix {
 
 bool SameFields(const GameEntry& a, const GameEntry& b) {
@@ -32,7 +34,7 @@ std::string DisplayName(const GameEntry& entry) {
             shown += name[i++];
         }
     }
-    return shown;
+    return CutForDisplay(shown, shownNameBytes);
 }
 
 }  // namespace ombrix

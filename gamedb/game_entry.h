@@ -45,7 +45,7 @@ struct GameEntry {
 bool SameFields(const GameEntry& a, const GameEntry& b);
 
 // The name to show: the last part of the label without ".nes", with "&amp;"
-// read as "&".
+// read as "&", cut to a line's length.
 std::string DisplayName(const GameEntry& entry);
 
 }  // namespace ombrix

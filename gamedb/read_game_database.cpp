@@ -415,7 +415,8 @@ class DatabaseReader {
                                      ">, not <nes20db>: this is no NES 2.0 database"};
             }
             const std::string_view* date = Attribute(attributes, "date");
-            date_ = date == nullptr ? "" : std::string(*date);
+            // Only ever shown, so kept as it is shown.
+            date_ = date == nullptr ? "" : CutForDisplay(*date, shownNameBytes);
         } else if (depth_ == 1 && name == "game") {
             game_.emplace();
             game_->line = Line();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -698,6 +699,49 @@ TEST(OmbrixRunCheck, WarnsOfADatabaseGameInDoubtAndFixesNoRomOfIt) {
                                  std::to_string(c.games) + " games)\n" + lines + c.summary +
                                  "\nFix script: " + dir.File("fix.crs") +
                                  ": 0 ROMs to fix, 0 left out\n");
+    }
+}
+
+// A name or a date of megabytes is cut for every line it shows on, so the
+// report stays readable and the fix script stays one the runner takes.
+TEST(OmbrixRunCheck, CutsLongNamesAndDatesOnEveryLine) {
+    std::string fixture = testing::ReadFileBytes(Fixture());
+    const std::string longName = std::string((1 << 20) + 1, 'N');
+    const std::string longDate = std::string(8 << 20, '2');
+    struct Case {
+        const char* name;
+        std::string database;
+        std::string shown;  // the start of the cut text, then "…"
+    };
+    for (const Case& c : {
+             Case{"a name over 1 MiB",
+                  std::string(fixture).replace(fixture.find("Fixture A - NROM vertical"), 25,
+                                               longName),
+                  "NNNNNNNNNN"},
+             Case{"a date of 8 MiB",
+                  std::string(fixture).replace(fixture.find("2026-12-01"), 10, longDate),
+                  "2222222222"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("db.xml"), c.database);
+        testing::WriteFileBytes(dir.File("A.nes"),
+                                RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('A')));
+        RunOutput check = OmbrixRun(dir, {"--check", "--db", dir.File("db.xml"), "--fix-script",
+                                          dir.File("fix.crs"), dir.File("A.nes")});
+        EXPECT_EQ(check.status, 1) << check.err;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.err.substr(0, 500);
+        for (const std::string* text : {&check.out, &check.err, &script, &dryRun.out}) {
+            for (std::size_t at = 0, end; at < text->size(); at = end + 1) {
+                end = std::min(text->find('\n', at), text->size());
+                EXPECT_LE(end - at, 600u) << text->substr(at, 100);
+            }
+        }
+        EXPECT_NE(check.out.find(c.shown + "\u2026"), std::string::npos)
+            << check.out.substr(0, 500);
+        EXPECT_NE(script.find(c.shown + "\u2026"), std::string::npos) << script.substr(0, 500);
     }
 }
 
