@@ -25,8 +25,32 @@ bool FieldPanel::Check(PanelField field) const {
     return checks_.at(CheckIndex(field));
 }
 
+const std::optional<std::string>& FieldPanel::Nes20(Nes20Field field) const {
+    return nes20_.at(static_cast<std::size_t>(field));
+}
+
+bool FieldPanel::Nes20Edited(Nes20Field field) const {
+    return nes20Edited_.at(static_cast<std::size_t>(field));
+}
+
+void FieldPanel::SetNes20(Nes20Field field, std::string text, bool edited) {
+    nes20_.at(static_cast<std::size_t>(field)) = std::move(text);
+    nes20Edited_.at(static_cast<std::size_t>(field)) = edited;
+}
+
+void FieldPanel::UnsetNes20(Nes20Field field) {
+    nes20_.at(static_cast<std::size_t>(field)).reset();
+    nes20Edited_.at(static_cast<std::size_t>(field)) = false;
+}
+
 void FieldPanel::SetText(PanelField field, std::string text) {
     texts_.at(TextIndex(field)) = std::move(text);
+    // A count of units given after a size in bytes replaces it.
+    if (field == PanelField::prg) {
+        UnsetNes20(Nes20Field::prgSize);
+    } else if (field == PanelField::chrs) {
+        UnsetNes20(Nes20Field::chrSize);
+    }
     Notify(field);
 }
 
@@ -94,6 +118,11 @@ void ResetPanel(FieldPanel& panel) {
     panel.SetMapper("");
     panel.SetVram(false);
     panel.SetMapname("");
+    panel.SetFormat(PanelFormat::asLoaded);
+    panel.SetLoadedNes20(false);
+    for (std::size_t field = 0; field < nes20FieldCount; ++field) {
+        panel.UnsetNes20(static_cast<Nes20Field>(field));
+    }
 }
 
 void ShowChrCount(FieldPanel& panel, std::uint8_t count) {

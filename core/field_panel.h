@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,44 @@ enum class PanelField : std::uint8_t {
 
 constexpr bool IsCheckField(PanelField field) {
     return field >= PanelField::vram;
+}
+
+// Which header a save writes. `asLoaded` follows the file written (an NES 2.0
+// header stays one, any other is written as it always was); the other two
+// were asked for.
+enum class PanelFormat : std::uint8_t {
+    asLoaded,
+    nes20,
+    ines,
+};
+
+// The fields only an NES 2.0 header holds, and the sizes in bytes that only it
+// can say. Numbers as texts, like the other fields; RAM and ROM sizes in bytes.
+enum class Nes20Field : std::uint8_t {
+    submapper,
+    prgRam,
+    prgNvram,
+    chrRam,
+    chrNvram,
+    prgSize,  // wins over `prg` until `prg` is assigned again
+    chrSize,  // wins over `chrs` likewise
+    consoleType,
+    extendedConsoleType,
+    vsPpu,
+    vsHardware,
+    timing,
+    miscRoms,
+    expansionDevice,
+};
+constexpr std::size_t nes20FieldCount = static_cast<std::size_t>(Nes20Field::expansionDevice) + 1;
+
+// The script key of each NES 2.0 field, also how failures name it.
+constexpr std::array<const char*, nes20FieldCount> nes20FieldKeys{
+    "SUB",     "PRGRAM",     "PRGNVRAM", "CHRRAM", "CHRNVRAM", "PRGSIZE", "CHRSIZE",
+    "CONSOLE", "EXTCONSOLE", "VSPPU",    "VSHW",   "TIMING",   "MISC",    "EXP",
+};
+constexpr const char* Nes20FieldKey(Nes20Field field) {
+    return nes20FieldKeys[static_cast<std::size_t>(field)];
 }
 
 // The header fields exactly as the window shows them, and the path the last
@@ -69,6 +108,21 @@ class FieldPanel {
     void SetBat(bool checked) { SetCheck(PanelField::bat, checked); }
     void SetTrain(bool checked) { SetCheck(PanelField::train, checked); }
 
+    // The format a save writes (see PanelFormat), and whether the header the
+    // last load read was marked NES 2.0.
+    PanelFormat format() const { return format_; }
+    void SetFormat(PanelFormat format) { format_ = format; }
+    bool loadedNes20() const { return loadedNes20_; }
+    void SetLoadedNes20(bool marked) { loadedNes20_ = marked; }
+
+    // An NES 2.0 field: unset (nothing) until a load of an NES 2.0 header or
+    // an edit gives it a text. `edited` tells an edit from a load: a save of
+    // an iNES header drops what a load brought but refuses to drop an edit.
+    const std::optional<std::string>& Nes20(Nes20Field field) const;
+    bool Nes20Edited(Nes20Field field) const;
+    void SetNes20(Nes20Field field, std::string text, bool edited = true);
+    void UnsetNes20(Nes20Field field);
+
     // Listeners run in the order they were added. One may be removed at any
     // time, also while notifications are running.
     ListenerId AddListener(Listener listener);
@@ -82,10 +136,15 @@ class FieldPanel {
     std::array<std::string, 5> texts_{"", "No Mapper", "", "", ""};
     std::array<bool, 5> checks_{};
     std::vector<Listener> listeners_;
+    PanelFormat format_ = PanelFormat::asLoaded;
+    bool loadedNes20_ = false;
+    std::array<std::optional<std::string>, nes20FieldCount> nes20_{};
+    std::array<bool, nes20FieldCount> nes20Edited_{};
 };
 
 // Empties every text field and `romPath`, unchecks the flags. The mirroring
 // boxes go through the pair rule, so a linked panel ends with `vm` checked.
+// The format returns to `asLoaded` and every NES 2.0 field is unset.
 void ResetPanel(FieldPanel& panel);
 
 // The count in decimal digits without a blank: 0 gives "0", 255 gives "255".

@@ -201,6 +201,10 @@ bool PaddingIsClear(const HeaderBytes& header) {
                        [](std::uint8_t b) { return b == 0; });
 }
 
+HeaderBytes CleanedKeepingNes20(const HeaderBytes& header) {
+    return HasNes20Marker(header) ? SignedHeader(header) : CleanedHeader(header);
+}
+
 std::uint64_t PrgRomSize(const HeaderBytes& header, HeaderVersion version) {
     return RomSize(FieldValue(header, HeaderField::prgRom, version), version, prgRomUnit);
 }

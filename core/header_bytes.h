@@ -240,16 +240,27 @@ void SetRamSize(HeaderBytes& header, HeaderField field, std::uint64_t bytes);
 // marker is clear and bytes 12 to 15 are zero, archaic iNES otherwise.
 HeaderVersion VersionOf(const HeaderBytes& header, std::uint64_t fileSize);
 
-// `header` as cleaning leaves it: the signature at offsets 0 to 3, offsets 4
-// to 7 kept, zeros at offsets 8 to 15.
-constexpr HeaderBytes CleanedHeader(HeaderBytes header) {
+// `header` with the signature at offsets 0 to 3, everything else kept.
+constexpr HeaderBytes SignedHeader(HeaderBytes header) {
     for (std::size_t i = 0; i < inesSignature.size(); ++i) {
         header[signatureOffset + i] = inesSignature[i];
     }
+    return header;
+}
+
+// `header` as cleaning leaves it: the signature at offsets 0 to 3, offsets 4
+// to 7 kept, zeros at offsets 8 to 15.
+constexpr HeaderBytes CleanedHeader(HeaderBytes header) {
+    header = SignedHeader(header);
     for (std::size_t offset = tailOffset; offset < headerSize; ++offset) {
         header[offset] = 0;
     }
     return header;
 }
+
+// What cleaning leaves of a header: a header marked NES 2.0 has no junk to
+// clear, every byte is a field, so only its signature is rewritten; any other
+// is CleanedHeader.
+HeaderBytes CleanedKeepingNes20(const HeaderBytes& header);
 
 }  // namespace ombrix

@@ -1,10 +1,12 @@
 // Arbitrary short files through LoadHeader, then the loaded panel written back
 // with WriteHeader and the file cleaned with CleanHeader. The first input
 // byte sets the check boxes the panel held before; the rest is the file.
-// Loading changes no byte and fills the panel from offsets 4 to 7 alone
-// (missing bytes read as 0); saving writes those bytes back (offset 7 loses
-// its low nibble) and cleaning writes exactly the signature and zeros; no
-// other byte changes and nothing is shortened.
+// Loading changes no byte. A header not marked NES 2.0 fills the panel from
+// offsets 4 to 7 alone (missing bytes read as 0); saving writes those bytes
+// back (offset 7 loses its low nibble) and cleaning writes exactly the
+// signature and zeros. A header marked NES 2.0 gives its 12-bit mapper; saving
+// writes offsets 4 to 15 back as they were and cleaning writes the signature
+// alone. No other byte changes and nothing is shortened.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,14 +52,25 @@ std::string Written(std::string file, std::size_t offset, std::string_view bytes
     return file;
 }
 
+bool MarkedNes20(std::string_view file) {
+    return (ByteAt(file, 7) & 0x0C) == 0x08;
+}
+
 void CheckLoadedPanel(const ombrix::FieldPanel& panel, std::string_view file) {
     std::uint8_t b4 = ByteAt(file, 4), b5 = ByteAt(file, 5), b6 = ByteAt(file, 6),
                  b7 = ByteAt(file, 7);
     int mapper = (b7 & 0xF0) | (b6 >> 4);
-    Require(panel.prg() == std::to_string(b4));
-    Require(panel.chrs() == std::to_string(b5));
+    if (MarkedNes20(file)) {
+        mapper |= (ByteAt(file, 8) & 0x0F) << 8;
+        Require(panel.loadedNes20());
+    } else {
+        Require(panel.prg() == std::to_string(b4));
+        Require(panel.chrs() == std::to_string(b5));
+        Require(!panel.loadedNes20());
+    }
     Require(panel.mapper() == std::to_string(mapper));
-    Require(panel.mapname() == Names()[static_cast<std::size_t>(mapper) + 1]);
+    auto index = static_cast<std::size_t>(mapper) + 1;
+    Require(panel.mapname() == (index < Names().size() ? Names()[index] : ""));
     Require(panel.vm() == ((b6 & 1) != 0) && panel.hm() == ((b6 & 1) == 0));
     Require(panel.bat() == ((b6 & 2) != 0));
     Require(panel.train() == ((b6 & 4) != 0));
@@ -69,6 +82,10 @@ void CheckResetPanel(const ombrix::FieldPanel& panel) {
     Require(panel.prg().empty() && panel.chrs().empty() && panel.mapper().empty());
     Require(panel.mapname().empty() && panel.romPath().empty());
     Require(panel.vm() && !panel.hm() && !panel.bat() && !panel.train() && !panel.vram());
+    Require(panel.format() == ombrix::PanelFormat::asLoaded && !panel.loadedNes20());
+    for (std::size_t field = 0; field < ombrix::nes20FieldCount; ++field) {
+        Require(!panel.Nes20(static_cast<ombrix::Nes20Field>(field)));
+    }
 }
 
 }  // namespace
@@ -97,15 +114,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLoadedPanel(panel, file);
 
     ombrix::WriteHeader(panel, prompts, path, 0);
-    const char fields[4] = {static_cast<char>(ByteAt(file, 4)), static_cast<char>(ByteAt(file, 5)),
-                            static_cast<char>(ByteAt(file, 6)),
-                            static_cast<char>(ByteAt(file, 7) & 0xF0)};
-    std::string saved = Written(std::string(file), 4, std::string_view(fields, 4));
+    bool nes20 = MarkedNes20(file);
+    std::string fields;
+    for (std::size_t offset = 4; offset < (nes20 ? 16u : 8u); ++offset) {
+        fields += static_cast<char>(ByteAt(file, offset));
+    }
+    if (!nes20) {
+        fields[3] = static_cast<char>(fields[3] & 0xF0);
+    }
+    std::string saved = Written(std::string(file), 4, fields);
     Require(ombrix::testing::ReadFileBytes(path) == saved);
     CheckResetPanel(panel);
 
     ombrix::CleanHeader(prompts, path, 0);
-    std::string cleaned = Written(Written(saved, 0, "NES\x1A"), 8, std::string(8, '\0'));
+    std::string cleaned = Written(saved, 0, "NES\x1A");
+    if (!nes20) {
+        cleaned = Written(cleaned, 8, std::string(8, '\0'));
+    }
     Require(ombrix::testing::ReadFileBytes(path) == cleaned);
     CheckResetPanel(panel);
     Require(prompts.calls.empty());

@@ -18,7 +18,7 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive, Fil
     // a clean cut short leaves the old header or the new one, never a mix.
     HeaderBytes header{};
     file.ReadAt(signatureOffset, header);
-    file.WriteAt(signatureOffset, CleanedHeader(header));
+    file.WriteAt(signatureOffset, CleanedKeepingNes20(header));
     file.Close();
     if (interactive == 1) {
         prompts.ShowMessage("NES Header Cleaned", "Saved!", MessageIcon::information,

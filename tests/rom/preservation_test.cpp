@@ -60,7 +60,14 @@ class RandomCases {
     std::string FileBytes() {
         // A third of the files are shorter than a header or just past it.
         std::size_t size = Below(3) == 0 ? Below(33) : Below(largestFile + 1);
-        return pool_.substr(Below(largestFile + 1), size);
+        std::string bytes = pool_.substr(Below(largestFile + 1), size);
+        // A header marked NES 2.0 is written by other rules, tested on their own;
+        // both marker bits set make it archaic.
+        constexpr std::size_t flags7 = 7;
+        if (bytes.size() > flags7 && (bytes[flags7] & 0x0C) == 0x08) {
+            bytes[flags7] = static_cast<char>(bytes[flags7] | 0x04);
+        }
+        return bytes;
     }
 
     // Texts a user or a script could put into a number field, valid or not.

@@ -81,7 +81,8 @@ TEST(RealHeaders, LoadShowsTheInesFields) {
 }
 
 // Load then save without edits: offsets 4 to 6 come back, offset 7 loses its
-// low nibble, and with cleaning the signature and tail are rewritten.
+// low nibble, and with cleaning the signature and tail are rewritten. A header
+// marked NES 2.0 comes back whole; cleaning rewrites its signature alone.
 TEST(RealHeaders, SaveWritesBackWhatLoadRead) {
     TempDir dir;
     std::string path = dir.File("rom.nes");
@@ -96,11 +97,16 @@ TEST(RealHeaders, SaveWritesBackWhatLoadRead) {
             prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no};
             WriteHeader(panel, prompts, path, 1);
 
+            bool nes20 = (rom.header[7] & 0x0C) == 0x08;
             std::string expected = before;
-            expected[7] = static_cast<char>(rom.header[7] & 0xF0);
+            if (!nes20) {
+                expected[7] = static_cast<char>(rom.header[7] & 0xF0);
+            }
             if (clean) {
                 expected.replace(0, 4, "NES\x1a");
-                expected.replace(8, 8, std::string(8, '\0'));
+                if (!nes20) {
+                    expected.replace(8, 8, std::string(8, '\0'));
+                }
             }
             ASSERT_EQ(testing::ReadFileBytes(path), expected);
         }
@@ -119,13 +125,17 @@ TEST(RealHeaders, CleanClearsJunkAndKeepsCleanHeaders) {
         CleanHeader(prompts, path, 0);
         std::string expected = before;
         expected.replace(0, 4, "NES\x1a");
-        expected.replace(8, 8, std::string(8, '\0'));
+        // Bytes 8 to 15 of a header marked NES 2.0 are its fields, no junk.
+        if ((rom.header[7] & 0x0C) != 0x08) {
+            expected.replace(8, 8, std::string(8, '\0'));
+        }
         std::string after = testing::ReadFileBytes(path);
         ASSERT_EQ(after, expected);
         changed += after != before;
     }
-    // One damaged signature and four junk tails; every other header is clean.
-    EXPECT_EQ(changed, 5);
+    // One damaged signature and one junk tail ("blargg"); the other three
+    // headers with bytes 8 to 15 set are NES 2.0 and keep them.
+    EXPECT_EQ(changed, 2);
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
 
     testing::TestFiles files;
     WriteHeader(panel, prompts, path, 1, files);
-    // The header bytes are one write, also when cleaning, and nothing is read.
+    // The header bytes are one write, also when cleaning, after one read of
+    // offsets 4 to 15 for the target's format.
     EXPECT_EQ(files.calls, (std::vector<std::string>{
-                               "Open " + path,
+                               "Open " + path, "ReadAt " + path + " 4 12",
                                c.clean ? "WriteAt " + path + " 0 16" : "WriteAt " + path + " 4 4",
                                "Close " + path}));
 
