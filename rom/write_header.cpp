@@ -1,5 +1,6 @@
 #include "rom/write_header.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -264,6 +265,21 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
     throw Overflow(KeyText(key, value) + " needs an NES 2.0 header: SET NES2 TRUE");
 }
 
+// An NES 2.0 field given by an edit is never dropped without a word; what a
+// load brought from another file is, as it always was.
+void RefuseEditedNes20Fields(const FieldPanel& panel) {
+    for (const Nes20Rule& rule : nes20Rules) {
+        const std::optional<std::string>& text = panel.Nes20(rule.field);
+        if (!text || !panel.Nes20Edited(rule.field)) {
+            continue;
+        }
+        const char* key = Nes20FieldKey(rule.field);
+        if (std::uint64_t value = PanelNumber(key, *text); value != 0) {
+            NeedsNes20(key, value);
+        }
+    }
+}
+
 // The iNES header an iNES save writes: offsets 4 to 7 from the panel, zeros
 // at 8 to 15. Fails, naming the field, where the header would lose what a
 // game needs to run, or what an edit asked for; what a load brought and no
@@ -298,6 +314,13 @@ HeaderBytes InesHeader(const FieldPanel& panel) {
     for (const Nes20Rule& rule : nes20Rules) {
         const std::optional<std::string>& text = panel.Nes20(rule.field);
         if (!text || rule.kind == Kind::romBytes) {
+            continue;
+        }
+        // The Vs. and extended types a load brought need a console type, which fails first.
+        bool consoleField =
+            std::any_of(consoleFields.begin(), consoleFields.end(),
+                        [&](const auto& entry) { return entry.first == rule.field; });
+        if (consoleField && !panel.Nes20Edited(rule.field)) {
             continue;
         }
         const char* key = Nes20FieldKey(rule.field);
@@ -397,20 +420,23 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
         // written as an old save writes it fails as it always did, unless the
         // target is NES 2.0 and can hold it.
         std::optional<InesFields> today;
+        std::optional<Overflow> refusal;
         try {
             today = TodaysFields(panel);
-        } catch (const Overflow&) {
-            if (!TargetIsNes20(path, files)) {
-                throw;
-            }
+            RefuseEditedNes20Fields(panel);
+        } catch (const Overflow& overflow) {
+            refusal = overflow;
+        }
+        if (refusal && !TargetIsNes20(path, files)) {
+            throw *refusal;
         }
         FileHandle file = FileHandle::OpenForUpdate(path, files);
         HeaderBytes target = ReadTarget(file);
         if (HasNes20Marker(target)) {
             WriteNes20(file, Nes20Header(ReadNes20Panel(panel), target), clean);
         } else {
-            if (!today) {
-                today = TodaysFields(panel);
+            if (refusal) {
+                throw *refusal;  // the file changed since it was looked at
             }
             // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
             std::span<const std::uint8_t> bytes(today->header);

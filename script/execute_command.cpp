@@ -1,6 +1,7 @@
 #include "script/execute_command.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "core/dry_run.h"
@@ -20,30 +21,73 @@
 namespace ombrix {
 namespace {
 
-// The keys of SET in the order they are tested. Check rows need their exact
-// value; text rows (no value) take any.
+// The keys of SET in the order they are tested. Check and format rows need
+// their exact value; text rows (no value) take any.
+enum class SetKind : std::uint8_t { check, text, nes20Text, format };
 struct SetRow {
     const char* key;
     const char* value;
-    PanelField field;
-    bool checked;
+    SetKind kind;
+    PanelField field = PanelField::mapper;
+    bool checked = false;
+    Nes20Field nes20 = Nes20Field::submapper;
+    PanelFormat format = PanelFormat::asLoaded;
 };
 
-constexpr std::array<SetRow, 13> setRows{{
-    {"HM", "FALSE", PanelField::hm, false},
-    {"HM", "TRUE", PanelField::hm, true},
-    {"VM", "FALSE", PanelField::vm, false},
-    {"VM", "TRUE", PanelField::vm, true},
-    {"4S", "FALSE", PanelField::vram, false},
-    {"4S", "TRUE", PanelField::vram, true},
-    {"T", "FALSE", PanelField::train, false},
-    {"T", "TRUE", PanelField::train, true},
-    {"B", "FALSE", PanelField::bat, false},
-    {"B", "TRUE", PanelField::bat, true},
-    {"MAP", nullptr, PanelField::mapper, false},
-    {"PRG", nullptr, PanelField::prg, false},
-    {"CHR", nullptr, PanelField::chrs, false},
+constexpr SetRow CheckRow(const char* key, const char* value, PanelField field, bool checked) {
+    return {key, value, SetKind::check, field, checked};
+}
+constexpr SetRow TextRow(const char* key, PanelField field) {
+    return {key, nullptr, SetKind::text, field};
+}
+constexpr SetRow Nes20Row(Nes20Field field) {
+    return {Nes20FieldKey(field), nullptr, SetKind::nes20Text, PanelField::mapper, false, field};
+}
+constexpr SetRow FormatRow(const char* value, PanelFormat format) {
+    return {"NES2", value, SetKind::format, PanelField::mapper, false, Nes20Field::submapper,
+            format};
+}
+
+constexpr std::array<SetRow, 29> setRows{{
+    CheckRow("HM", "FALSE", PanelField::hm, false),
+    CheckRow("HM", "TRUE", PanelField::hm, true),
+    CheckRow("VM", "FALSE", PanelField::vm, false),
+    CheckRow("VM", "TRUE", PanelField::vm, true),
+    CheckRow("4S", "FALSE", PanelField::vram, false),
+    CheckRow("4S", "TRUE", PanelField::vram, true),
+    CheckRow("T", "FALSE", PanelField::train, false),
+    CheckRow("T", "TRUE", PanelField::train, true),
+    CheckRow("B", "FALSE", PanelField::bat, false),
+    CheckRow("B", "TRUE", PanelField::bat, true),
+    TextRow("MAP", PanelField::mapper),
+    TextRow("PRG", PanelField::prg),
+    TextRow("CHR", PanelField::chrs),
+    FormatRow("FALSE", PanelFormat::ines),
+    FormatRow("TRUE", PanelFormat::nes20),
+    Nes20Row(Nes20Field::submapper),
+    Nes20Row(Nes20Field::prgRam),
+    Nes20Row(Nes20Field::prgNvram),
+    Nes20Row(Nes20Field::chrRam),
+    Nes20Row(Nes20Field::chrNvram),
+    Nes20Row(Nes20Field::prgSize),
+    Nes20Row(Nes20Field::chrSize),
+    Nes20Row(Nes20Field::consoleType),
+    Nes20Row(Nes20Field::extendedConsoleType),
+    Nes20Row(Nes20Field::vsPpu),
+    Nes20Row(Nes20Field::vsHardware),
+    Nes20Row(Nes20Field::timing),
+    Nes20Row(Nes20Field::miscRoms),
+    Nes20Row(Nes20Field::expansionDevice),
 }};
+
+constexpr bool EveryNes20FieldHasAKey() {
+    std::size_t keys = 0;
+    for (const SetRow& row : setRows) {
+        keys += row.kind == SetKind::nes20Text ? 1 : 0;
+    }
+    return keys == nes20FieldCount;
+}
+static_assert(EveryNes20FieldHasAKey());
 
 // Sets one field; returns what it did, for a dry run to say.
 std::string Set(FieldPanel& panel, const std::string& argument) {
@@ -54,12 +98,21 @@ std::string Set(FieldPanel& panel, const std::string& argument) {
             continue;
         }
         knownKey = true;
-        if (row.value == nullptr) {
+        std::string quoted = "sets " + keyValue.head + " to \"" + keyValue.tail + "\"";
+        if (row.kind == SetKind::text) {
             panel.SetText(row.field, keyValue.tail);
-            return "sets " + keyValue.head + " to \"" + keyValue.tail + "\"";
+            return quoted;
+        }
+        if (row.kind == SetKind::nes20Text) {
+            panel.SetNes20(row.nes20, keyValue.tail);
+            return quoted;
         }
         if (ExactEquals(keyValue.tail, row.value)) {
-            panel.SetCheck(row.field, row.checked);
+            if (row.kind == SetKind::format) {
+                panel.SetFormat(row.format);
+            } else {
+                panel.SetCheck(row.field, row.checked);
+            }
             return "sets " + keyValue.head + " to " + keyValue.tail;
         }
     }

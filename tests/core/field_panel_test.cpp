@@ -154,6 +154,33 @@ TEST(ResetPanel, AssignsInItsFixedOrderAndEmptiesTheNameLast) {
     EXPECT_EQ(panel.mapname(), "");
 }
 
+TEST(ResetPanel, UnsetsTheNes20FieldsAndTheFormat) {
+    FieldPanel panel;
+    panel.SetFormat(PanelFormat::nes20);
+    panel.SetLoadedNes20(true);
+    panel.SetNes20(Nes20Field::submapper, "1");
+    panel.SetNes20(Nes20Field::expansionDevice, "41", false);
+    ResetPanel(panel);
+    EXPECT_EQ(panel.format(), PanelFormat::asLoaded);
+    EXPECT_FALSE(panel.loadedNes20());
+    for (std::size_t i = 0; i < nes20FieldCount; ++i) {
+        EXPECT_FALSE(panel.Nes20(static_cast<Nes20Field>(i))) << i;
+        EXPECT_FALSE(panel.Nes20Edited(static_cast<Nes20Field>(i))) << i;
+    }
+}
+
+// A count of units and a size in bytes say the same thing; the later one counts.
+TEST(FieldPanel, ACountAssignedAfterASizeInBytesReplacesIt) {
+    FieldPanel panel;
+    panel.SetNes20(Nes20Field::prgSize, "24576");
+    panel.SetNes20(Nes20Field::chrSize, "1024");
+    panel.SetChrs("1");
+    EXPECT_EQ(panel.Nes20(Nes20Field::prgSize), "24576");
+    EXPECT_FALSE(panel.Nes20(Nes20Field::chrSize));
+    panel.SetPrg("2");
+    EXPECT_FALSE(panel.Nes20(Nes20Field::prgSize));
+}
+
 TEST(FieldPanel, StartsAsTheWindowOpens) {
     FieldPanel panel;
     EXPECT_EQ(panel.mapper(), "");

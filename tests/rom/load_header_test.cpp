@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,95 @@ TEST(LoadHeader, ReadsOffsetsFourToSeven) {
         EXPECT_EQ(FieldsOf(panel), c.fields);
         EXPECT_EQ(panel.romPath(), "");
         EXPECT_EQ(testing::ReadFileBytes(path), c.bytes) << "loading changed the file";
+    }
+}
+
+// A header marked NES 2.0 gives its 12-bit mapper, its sizes and the NES 2.0
+// fields, in bytes where the panel holds bytes; the Vs. and extended types
+// only for their console type.
+TEST(LoadHeader, ReadsTheNes20FieldsOfAHeaderMarkedNes20) {
+    using N = Nes20Field;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Fields fields;
+        std::map<Nes20Field, std::string> nes20;
+    };
+    const std::map<Nes20Field, std::string> zeros{
+        {N::submapper, "0"}, {N::prgRam, "0"},   {N::prgNvram, "0"},
+        {N::chrRam, "0"},    {N::chrNvram, "0"}, {N::consoleType, "0"},
+        {N::timing, "0"},    {N::miscRoms, "0"}, {N::expansionDevice, "0"}};
+    auto with = [&](std::map<Nes20Field, std::string> changes) {
+        std::map<Nes20Field, std::string> all = zeros;
+        for (auto& [field, text] : changes) {
+            all[field] = text;
+        }
+        return all;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"mapper 4095, counts above 255",
+              "NES\x1a" + std::string("\x2C\xFF\xF1\xF8\x3F\xE1\x00\x00\x00\x00\x00\x00", 12),
+              {"300", "3839", "4095", 0, 1, 0, 0, 0},
+              with({{N::submapper, "3"}})},
+             {"the exponent form: bytes where no count says the size",
+              "NES\x1a" + std::string("\x35\x02\x00\x08\x00\xFF\x00\x00\x00\x00\x00\x00", 12),
+              {"", "", "0", 1, 0, 0, 0, 0},
+              with({{N::prgSize, "24576"}, {N::chrSize, "5"}})},
+             {"the exponent form of a whole count gives the count",
+              "NES\x1a" + std::string("\x3C\x00\x00\x08\x00\x0F\x00\x00\x00\x00\x00\x00", 12),
+              {"2", "0", "0", 1, 0, 0, 0, 0},
+              zeros},
+             {"Vs. System, RAM sizes, PAL",
+              "NES\x1a" + std::string("\x02\x01\x01\x09\x10\x00\x97\x17\x01\x52\x02\x29", 12),
+              {"2", "1", "0", 0, 1, 0, 0, 0},
+              with({{N::submapper, "1"},
+                    {N::prgRam, "8192"},
+                    {N::prgNvram, "32768"},
+                    {N::chrRam, "8192"},
+                    {N::chrNvram, "128"},
+                    {N::consoleType, "1"},
+                    {N::vsPpu, "2"},
+                    {N::vsHardware, "5"},
+                    {N::timing, "1"},
+                    {N::miscRoms, "2"},
+                    {N::expansionDevice, "41"}})},
+             {"extended console",
+              "NES\x1a" + std::string("\x01\x00\x00\x0B\x00\x00\x00\x00\x00\xFB\x00\x00", 12),
+              {"1", "0", "0", 1, 0, 0, 0, 0},
+              with({{N::consoleType, "3"}, {N::extendedConsoleType, "11"}})},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, c.bytes);
+        FieldPanel panel;
+        panel.SetFormat(PanelFormat::ines);
+        LoadHeader(panel, path);
+        EXPECT_EQ(FieldsOf(panel), c.fields);
+        EXPECT_TRUE(panel.loadedNes20());
+        EXPECT_EQ(panel.format(), PanelFormat::asLoaded);
+        for (std::size_t i = 0; i < nes20FieldCount; ++i) {
+            auto field = static_cast<Nes20Field>(i);
+            auto it = c.nes20.find(field);
+            EXPECT_EQ(panel.Nes20(field),
+                      it == c.nes20.end() ? std::nullopt : std::optional(it->second))
+                << Nes20FieldKey(field);
+            EXPECT_FALSE(panel.Nes20Edited(field)) << Nes20FieldKey(field);
+        }
+    }
+}
+
+TEST(LoadHeader, AHeaderNotMarkedNes20LeavesEveryNes20FieldUnset) {
+    TempDir dir;
+    std::string path = dir.File("game.nes");
+    testing::WriteFileBytes(path, Header(0x02, 0x01, 0x41, 0x04));  // archaic marker
+    FieldPanel panel;
+    panel.SetNes20(Nes20Field::submapper, "1");
+    panel.SetLoadedNes20(true);
+    LoadHeader(panel, path);
+    EXPECT_FALSE(panel.loadedNes20());
+    for (std::size_t i = 0; i < nes20FieldCount; ++i) {
+        EXPECT_FALSE(panel.Nes20(static_cast<Nes20Field>(i))) << i;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "core/field_panel.h"
+#include "rom/load_header.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
@@ -306,6 +307,34 @@ TEST(SaveCommand, DoesNothingWithoutAChosenFile) {
         EXPECT_EQ(panel.chrs(), "99");
     }
     EXPECT_FALSE(testing::FileExists("*.nes"));
+}
+
+// The window's Load, an edit and Save of an NES 2.0 ROM: the edit is written,
+// every NES 2.0 byte stays, and Yes to cleaning rewrites the signature alone.
+TEST(SaveCommand, KeepsTheNes20BytesOfAnNes20Rom) {
+    // Mapper 4, Vs. System, submapper 1, PRG-RAM 8 KiB, PAL, reserved bits set.
+    const std::string nes20 = Bytes(
+        {'N', 'E', 'S', 0x1B, 2, 1, 0x40, 0x09, 0x10, 0x00, 0x07, 0x00, 0xFD, 0x52, 0xFC, 0xC3});
+    for (bool clean : {false, true}) {
+        SCOPED_TRACE(clean ? "cleaned" : "not cleaned");
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, nes20 + romData);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {path};
+        prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no,
+                                  MessageAnswer::ok};
+        LoadCommand(panel, prompts);
+        panel.SetBat(true);
+        SaveCommand(panel, prompts);
+        std::string expected = nes20;
+        expected[6] = 0x42;
+        if (clean) {
+            expected[3] = 0x1A;
+        }
+        EXPECT_EQ(testing::ReadFileBytes(path), expected + romData);
+    }
 }
 
 }  // namespace
