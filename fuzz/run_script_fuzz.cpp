@@ -1,17 +1,15 @@
 // Whole scripts through ombrix-run's path: the input is written as a script
-// file into a box folder of the scratch directory, beside two ROMs, a folder,
-// a named pipe and links to /dev/null, /dev/zero and /dev/full, and run with
-// RunScriptFile, first as a dry run and then for real. Paths may climb one
-// level out of the box (into the scratch directory, which the target owns),
-// may start with "@" for the scratch directory's absolute path, and may name
-// /dev/null, /dev/zero and /dev/full; a byte 7F followed by a count n repeats
-// the character before it (n + 1) x 16 KiB times, for fields of megabytes
-// (8 MiB in all at the most).
-// Inputs whose paths could lead anywhere else are skipped. Checked: the
-// outcome and the messages agree (none, one numbered halt, or one abort), a
-// failure gives one reason, the dry run writes nothing and ends as the real
-// run, no ROM loses a byte after its header and none is replaced by an
-// infosheet, and the named pipe stays one.
+// file into a box folder of the scratch directory, beside three ROMs (two of
+// them case twins, for EXPECT to tell apart), a folder, a named pipe and links
+// to /dev/null, /dev/zero and /dev/full, and run with RunScriptFile, first as a dry run and then
+// for real. Paths may climb one level out of the box (into the scratch directory, which the target
+// owns), may start with "@" for the scratch directory's absolute path, and may name /dev/null,
+// /dev/zero and /dev/full; a byte 7F followed by a count n repeats the character before it (n + 1)
+// x 16 KiB times, for fields of megabytes (8 MiB in all at the most). Inputs whose paths could lead
+// anywhere else are skipped. Checked: the outcome and the messages agree (none, one numbered halt,
+// or one abort), a failure gives one reason, the dry run writes nothing and ends as the real run,
+// no ROM loses a byte after its header and none is replaced by an infosheet, and the named pipe
+// stays one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,8 +44,8 @@ struct RomFile {
     std::string bytes;
 };
 
-std::string PatternedRom(std::size_t size) {
-    std::string bytes = std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude";
+std::string PatternedRom(std::size_t size, char mapperByte = '\x41') {
+    std::string bytes = std::string("NES\x1a\x02\x01", 6) + mapperByte + '\0' + "DiskDude";
     for (std::size_t i = bytes.size(); i < size; ++i) {
         bytes += static_cast<char>((i * 37 + 11) & 0xFF);
     }
@@ -55,7 +53,9 @@ std::string PatternedRom(std::size_t size) {
 }
 
 const std::vector<RomFile>& Roms() {
+    // GAME.NES is another game whose name differs from game.nes in case alone.
     static const std::vector<RomFile> roms{{"box/game.nes", PatternedRom(96)},
+                                           {"box/GAME.NES", PatternedRom(96, '\x10')},
                                            {"box/Short.NES", PatternedRom(5)},
                                            {"box/roms/inside.nes", PatternedRom(40)}};
     return roms;
