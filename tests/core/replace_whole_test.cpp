@@ -163,6 +163,16 @@ TEST(ReplaceWhole, ReplacesASymbolicLinkAndNeverWhatItLeadsTo) {
     }
 }
 
+// The new file's name is made from the old one's; the longest name a folder
+// holds still leaves room for it.
+TEST(ReplaceWhole, ANameAsLongAsAFolderHoldsIsReplacedToo) {
+    TempDir dir;
+    std::string path = dir.File(std::string(251, 'n') + ".txt");
+    testing::WriteFileBytes(path, oldText);
+    ReplaceWhole(SystemFiles(), path, newText);
+    EXPECT_EQ(testing::Snapshot(dir.path()), (std::map<std::string, std::string>{{path, newText}}));
+}
+
 // The name gets a new file; another name of the old one keeps the old bytes.
 TEST(ReplaceWhole, LeavesAHardLinkWithTheOldFile) {
     TempDir dir;
