@@ -333,6 +333,142 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
     }
 }
 
+// Lines of `text` that start with `start`, without it.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (text.compare(at, start.size(), start) == 0) {
+            found.push_back(text.substr(at + start.size(), end - at - start.size()));
+        }
+    }
+    return found;
+}
+
+// Every target, from check to fixed collection: the script fixes each ROM it
+// has a block for to the database's every field in the target's format, by
+// writing header bytes alone, and leaves out only what the format cannot say.
+TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
+    using Header = testing::Header;
+    const Header aNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    Header aNes20Pal = aNes20;
+    aNes20Pal[8] = 0x20;  // and submapper 2
+    aNes20Pal[12] = 1;
+    const Header oNes20Ntsc{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08, 0, 0, 0, 0x07, 0, 0, 0, 1};
+    const Header qNes20NoVsTypes{0x4E, 0x45, 0x53, 0x1A, 4, 4, 0xE1, 0xC9, 0, 0, 5, 0, 0, 0, 0, 5};
+    const Header sNes20NoSubmapper{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x70, 0x08,
+                                   0,    0,    0,    0x07, 0, 0, 0,    1};
+    const std::map<std::string, std::string> collection{
+        {"A.nes", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'))},
+        {"A nes20 PAL.nes", RomFile(aNes20Pal, FixtureRomData('A'))},
+        {"B.nes", RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'))},
+        {"C.nes", RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C'))},
+        {"D.nes", RomFile(InesHeader(2, 1, 99, 0, 1), FixtureRomData('D'))},
+        {"G.nes", RomFile(InesHeader(4, 0, 30, 8), FixtureRomData('G'))},
+        {"J.nes", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J'))},
+        {"L.nes", RomFile(InesHeader(2, 1, 3, 1), FixtureRomData('L'))},
+        {"N.nes", RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('N'))},
+        {"O.nes", RomFile(oNes20Ntsc, FixtureRomData('O'))},
+        {"P.nes", RomFile(InesHeader(4, 8, 4, 0), FixtureRomData('P'))},
+        {"Q.nes", RomFile(qNes20NoVsTypes, FixtureRomData('Q'))},
+        {"R.nes", RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('R'))},
+        {"S.nes", RomFile(sNes20NoSubmapper, FixtureRomData('S'))},
+    };
+    struct Case {
+        const char* target;
+        std::vector<std::string> fixed;    // the ROMs the script has a block for
+        std::vector<std::string> leftOut;  // and those it names as left out
+        // The format of the fixed headers: NES 2.0 for these, iNES for the others.
+        std::vector<std::string> nes20;
+    };
+    const std::vector<Case> cases{
+        {"keep",
+         {"A nes20 PAL.nes", "B.nes", "C.nes", "D.nes", "G.nes", "J.nes", "L.nes", "N.nes", "O.nes",
+          "P.nes", "Q.nes", "R.nes", "S.nes"},
+         {},
+         {"A nes20 PAL.nes", "C.nes", "D.nes", "J.nes", "L.nes", "N.nes", "O.nes", "Q.nes", "R.nes",
+          "S.nes"}},
+        {"nes2",
+         {"A.nes", "A nes20 PAL.nes", "B.nes", "C.nes", "D.nes", "G.nes", "J.nes", "L.nes", "N.nes",
+          "O.nes", "P.nes", "Q.nes", "R.nes", "S.nes"},
+         {},
+         {"A.nes", "A nes20 PAL.nes", "B.nes", "C.nes", "D.nes", "G.nes", "J.nes", "L.nes", "N.nes",
+          "O.nes", "P.nes", "Q.nes", "R.nes", "S.nes"}},
+        {"ines",
+         {"A nes20 PAL.nes", "B.nes", "G.nes", "P.nes"},
+         {"D.nes", "J.nes", "L.nes", "N.nes", "O.nes", "Q.nes", "R.nes", "S.nes"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TempDir dir;
+        std::string roms = dir.File("roms");
+        std::filesystem::create_directory(roms);
+        for (const auto& [name, bytes] : collection) {
+            testing::WriteFileBytes(roms + "/" + name, bytes);
+        }
+        RunOutput check = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", c.target,
+                                          "--fix-script", dir.File("fix.crs"), roms});
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        std::vector<std::string> fixed;
+        for (const std::string& path : LinesAfter(script, "OPEN " + roms + "/")) {
+            fixed.push_back(path);
+        }
+        std::sort(fixed.begin(), fixed.end());
+        std::vector<std::string> wantFixed = c.fixed;
+        std::sort(wantFixed.begin(), wantFixed.end());
+        EXPECT_EQ(fixed, wantFixed) << script;
+        std::vector<std::string> leftOut;
+        for (const std::string& line : LinesAfter(script, "REM left out: " + roms + "/")) {
+            leftOut.push_back(line.substr(0, line.find(" (")));
+        }
+        std::sort(leftOut.begin(), leftOut.end());
+        EXPECT_EQ(leftOut, c.leftOut) << script;
+        EXPECT_EQ(LinesAfter(script, "SET NES2 TRUE").size() != 0, std::string(c.target) != "ines");
+
+        RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.out << dryRun.err;
+        for (const auto& [name, bytes] : collection) {
+            EXPECT_EQ(testing::ReadFileBytes(roms + "/" + name), bytes) << name;
+        }
+        RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(fix.status, 0) << fix.out << fix.err;
+        EXPECT_EQ(fix.out + fix.err, "");
+
+        // Checked again for the same format, every fixed ROM matches with nothing left to fix.
+        RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", c.target,
+                                          "--tsv", "--fix-script", dir.File("again.crs"), roms});
+        for (const std::string& name : c.fixed) {
+            SCOPED_TRACE(name);
+            std::vector<std::string> line = LinesAfter(again.out, roms + "/" + name + "\t");
+            ASSERT_EQ(line.size(), 1u) << again.out;
+            EXPECT_TRUE(line[0].starts_with("match\t")) << line[0];
+            EXPECT_EQ(line[0].find("to fix"), std::string::npos) << line[0];
+        }
+        EXPECT_NE(
+            again.err.find(": 0 ROMs to fix, " + std::to_string(c.leftOut.size()) + " left out\n"),
+            std::string::npos)
+            << again.err;
+        EXPECT_EQ(again.status, c.leftOut.empty() ? 0 : 1) << again.out << again.err;
+
+        // Only header bytes changed, and each fixed header is in the target's format.
+        for (const auto& [name, before] : collection) {
+            SCOPED_TRACE(name);
+            std::string now = testing::ReadFileBytes(roms + "/" + name);
+            ASSERT_EQ(now.size(), before.size());
+            EXPECT_EQ(now.substr(0, 4), before.substr(0, 4));
+            EXPECT_EQ(now.substr(headerSize), before.substr(headerSize));
+            bool isFixed = std::find(c.fixed.begin(), c.fixed.end(), name) != c.fixed.end();
+            if (!isFixed) {
+                EXPECT_EQ(now, before);
+                continue;
+            }
+            bool nes20 = std::find(c.nes20.begin(), c.nes20.end(), name) != c.nes20.end();
+            EXPECT_EQ(now[7] & 0x0C, nes20 ? 0x08 : 0x00);
+        }
+    }
+}
+
 TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     TempDir dir;
     std::filesystem::create_directories(dir.File("roms/empty"));
