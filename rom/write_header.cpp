@@ -461,6 +461,23 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
     }
 }
 
+std::vector<std::string> DroppedNes20Fields(const FieldPanel& panel) {
+    std::vector<std::string> dropped;
+    if (panel.format() != PanelFormat::ines) {
+        return dropped;
+    }
+    for (const Nes20Rule& rule : nes20Rules) {
+        const std::optional<std::string>& text = panel.Nes20(rule.field);
+        if (text && !rule.gameNeeds && !panel.Nes20Edited(rule.field)) {
+            const char* key = Nes20FieldKey(rule.field);
+            if (std::uint64_t value = PanelNumber(key, *text); value != 0) {
+                dropped.push_back(KeyText(key, value));
+            }
+        }
+    }
+    return dropped;
+}
+
 void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     if (NoRomChosen(panel.romPath())) {
         return;

@@ -5,6 +5,7 @@
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
+#include "rom/write_header.h"
 
 namespace ombrix {
 namespace {
@@ -64,8 +65,8 @@ std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
 }
 
 std::string EmptyFieldsText(const FieldPanel& panel) {
-    bool prg = panel.prg().empty();
-    bool chr = panel.chrs().empty();
+    bool prg = panel.prg().empty() && !panel.Nes20(Nes20Field::prgSize);
+    bool chr = panel.chrs().empty() && !panel.Nes20(Nes20Field::chrSize);
     bool mapper = panel.mapper().empty();
     if (prg && chr && mapper) {
         return "writes an empty panel: PRG, CHR and mapper become 0";
@@ -78,6 +79,14 @@ std::string EmptyFieldsText(const FieldPanel& panel) {
         }
     }
     return count == 0 ? "" : empty + (count == 1 ? " becomes 0" : " become 0");
+}
+
+std::string DroppedFieldsText(const FieldPanel& panel) {
+    std::string text;
+    for (const std::string& field : DroppedNes20Fields(panel)) {
+        text += (text.empty() ? "drops " : ", ") + field;
+    }
+    return text;
 }
 
 }  // namespace ombrix

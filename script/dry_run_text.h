@@ -35,7 +35,11 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);
 
 // For a SAVE: which of the PRG, CHR and mapper texts are empty and so written
-// as 0; "" when none is.
+// as 0 (a count with a size in bytes beside it is not); "" when none is.
 std::string EmptyFieldsText(const FieldPanel& panel);
+
+// For a SAVE of an iNES panel: the NES 2.0 fields it drops, "drops PRGRAM
+// 8192, MISC 1"; "" when it drops none.
+std::string DroppedFieldsText(const FieldPanel& panel);
 
 }  // namespace ombrix

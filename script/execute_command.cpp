@@ -183,12 +183,16 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
             OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 // Only a dry run says so; the panel is read before the write resets it.
                 std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
+                std::string dropped = dryRun != nullptr ? DroppedFieldsText(context.panel) : "";
                 Written(
                     context, shown,
                     [&] { WriteHeader(context.panel, context.prompts, path.path(), 0, path); },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         std::string text = HeaderWriteText(shown, before, after);
-                        return empty.empty() ? text : text + "; " + empty;
+                        for (const std::string& note : {empty, dropped}) {
+                            text += note.empty() ? "" : "; " + note;
+                        }
+                        return text;
                     });
             });
         }

@@ -347,7 +347,7 @@ TEST_F(Nes20ScriptTest, SetKeysAreRecordedAsEditsAndNes2TakesOnlyTrueOrFalse) {
     EXPECT_FALSE(panel.Nes20(Nes20Field::submapper));
 }
 
-TEST_F(Nes20ScriptTest, ADryRunShowsTheHeaderBeforeAndAfter) {
+TEST_F(Nes20ScriptTest, ADryRunShowsTheHeaderBeforeAndAfterAndWhatAnInesSaveDrops) {
     DryRun dryRun;
     context.dryRun = &dryRun;
     File("game.nes", richNes20);
@@ -356,7 +356,8 @@ TEST_F(Nes20ScriptTest, ADryRunShowsTheHeaderBeforeAndAfter) {
         << failure;
     EXPECT_EQ(context.done, "writes " + dir.File("game.nes") +
                                 ": header 4E 45 53 1A 02 01 00 49 11 00 07 07 FD 52 FD C3 -> 4E "
-                                "45 53 1A 02 01 00 00 00 00 00 00 00 00 00 00");
+                                "45 53 1A 02 01 00 00 00 00 00 00 00 00 00 00; drops PRGRAM 8192, "
+                                "CHRRAM 8192, MISC 1, EXP 3");
     EXPECT_EQ(HeaderOf("game.nes"), Hex(Header(richNes20)));
 }
 
