@@ -1,6 +1,8 @@
 #include "infosheet/infosheet_writer.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "core/failure.h"
 #include "core/field_panel.h"
@@ -12,6 +14,7 @@
 #include "core/replace_whole.h"
 #include "core/settings.h"
 #include "core/text_ops.h"
+#include "infosheet/nes20_infosheet_lines.h"
 
 namespace ombrix {
 namespace {
@@ -24,6 +27,16 @@ double FiniteSize(double kilobytes) {
         throw Overflow();
     }
     return kilobytes;
+}
+
+// A ROM size from its count of units, or from its size in bytes where the
+// panel holds one (a size no count of units gives).
+double RomKilobytes(const FieldPanel& panel, PanelField count, Nes20Field bytes,
+                    double unitKilobytes) {
+    if (const std::optional<std::string>& size = panel.Nes20(bytes)) {
+        return NumericValue(*size) / 1024;
+    }
+    return NumericValue(panel.Text(count)) * unitKilobytes;
 }
 
 std::string MapperLine(const FieldPanel& panel) {
@@ -44,13 +57,13 @@ std::string BaseName(const std::string& romPath) {
 
 }  // namespace
 
-std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title) {
-    double prg = NumericValue(panel.prg());
-    double chr = NumericValue(panel.chrs());
-    double prgKilobytes = FiniteSize(prg * prgUnitKilobytes);
-    double chrKilobytes = FiniteSize(chr * chrUnitKilobytes);
-    double cartKilobytes = FiniteSize(prg * prgUnitKilobytes + chr * chrUnitKilobytes);
-    return {
+std::vector<std::string> InfosheetLines(const FieldPanel& panel, const std::string& title) {
+    double prgKilobytes =
+        FiniteSize(RomKilobytes(panel, PanelField::prg, Nes20Field::prgSize, prgUnitKilobytes));
+    double chrKilobytes =
+        FiniteSize(RomKilobytes(panel, PanelField::chrs, Nes20Field::chrSize, chrUnitKilobytes));
+    double cartKilobytes = FiniteSize(prgKilobytes + chrKilobytes);
+    std::vector<std::string> lines{
         title,
         "Infosheet by Corvalen Ombrix",
         settings::homePageAddress,
@@ -66,6 +79,10 @@ std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::s
         panel.bat() ? "Battery ON" : "Battery OFF",
         panel.vram() ? "4 Screen VRAM ON" : "4 Screen VRAM OFF",
     };
+    for (std::string& line : Nes20InfosheetLines(panel)) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 
@@ -14,9 +14,10 @@ class Prompts;
 // the name it proposes.
 inline constexpr const char* infosheetChooserFilter = "Text files";
 
-// The 14 lines of an infosheet for the panel, without line ends. Throws
-// Overflow when a size is not a finite number (or a field cannot be read as one).
-std::array<std::string, 14> InfosheetLines(const FieldPanel& panel, const std::string& title);
+// The lines of an infosheet for the panel, without line ends: 14, and for an
+// NES 2.0 header the lines of its NES 2.0 fields after them. Throws Overflow
+// when a size is not a finite number (or a field cannot be read as one).
+std::vector<std::string> InfosheetLines(const FieldPanel& panel, const std::string& title);
 
 // Writes the infosheet, each line ended by CR LF, replacing an older text file
 // at the path whole (ReplaceWhole: a failure keeps the old file) but never a
