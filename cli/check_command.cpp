@@ -224,7 +224,8 @@ std::string CheckUsage() {
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
            "ROM gets a line: match, differs (with header->database values), unknown (not\n"
-           "in the database) or error; then a summary. Nothing is written to any ROM.\n"
+           "in the database), ambiguous (the database has its data twice, with other\n"
+           "fields) or error; then a summary. Nothing is written to any ROM.\n"
            "\n" +
            OptionHelp(Command::check) +
            "\n"
