@@ -2,9 +2,9 @@
 # Runs ombrix-run on 1000-entry scripts over N ROM files and reports the cost
 # per entry, the peak memory and the system calls per entry (strace -c -f).
 # Checks what must hold whatever the machine: per OPEN one open, the one
-# fstat that tells a regular file, one read of the four bytes at offset 4 and
-# one close; per SAVE the same with at most two positioned writes; no other
-# access to a ROM file; peak RSS under 8 MiB. Times are reported, not judged,
+# fstat that tells a regular file, one read of the twelve bytes at offset 4 and
+# one close; per SAVE the same (the read tells the header's format) with at
+# most two positioned writes; no other access to a ROM file; peak RSS under 8 MiB. Times are reported, not judged,
 # apart from the OPEN of a 16 KiB and a 4 MiB ROM, shown side by side.
 #
 # Then the folder-size series: one 1000-entry script of 250 x OPEN, IS, SAVE,
@@ -95,9 +95,9 @@ per_entry_calls() {  # folder script
 }
 
 # Every system call on a ROM file descriptor, checked against what a load
-# (opened read-only: one read of 4 bytes at offset 4) or a save (opened for
-# update: one or two positioned writes of the header) may do, besides the one
-# fstat that refuses what is no regular file, then a close.
+# (opened read-only: one read of 12 bytes at offset 4) or a save (opened for
+# update: that read, then one or two positioned writes of the header) may do,
+# besides the one fstat that refuses what is no regular file, then a close.
 # Prints the violations; nothing when every ROM access held.
 rom_access_violations() {  # folder script
     (cd "$work/$1" && strace -f -e trace=%file,%desc -o "$work/$1/$2.log" "$run" "$2" >/dev/null 2>&1) || true
@@ -113,14 +113,16 @@ rom_access_violations() {  # folder script
         }
         call ~ /^open(at)?$/ && /\.nes"/ {
             if ($NF !~ /^[0-9]+$/) next
-            mode[$NF] = /O_RDWR/ ? "w" : "r"; ops[$NF] = 0; stats[$NF] = 0; opened[mode[$NF]]++
+            mode[$NF] = /O_RDWR/ ? "w" : "r"; ops[$NF] = 0; stats[$NF] = 0; reads[$NF] = 0
+            opened[mode[$NF]]++
             next
         }
         fd in mode {
             if (call == "close") { check(fd); delete mode[fd]; next }
             if (call == "newfstatat" && / "", / && stats[fd]++ == 0) next
-            if (mode[fd] == "r" && call == "pread64" && / 4, 4\) += 4$/) { ops[fd]++; next }
-            if (mode[fd] == "w" && call == "pwrite64" && / (4, 4|16, 0)\) += (4|16)$/) { ops[fd]++; next }
+            if (mode[fd] == "r" && call == "pread64" && / 12, 4\) += 12$/) { ops[fd]++; next }
+            if (mode[fd] == "w" && call == "pread64" && / 12, 4\) += 12$/ && reads[fd]++ == 0) next
+            if (mode[fd] == "w" && call == "pwrite64" && / (4, 4|12, 4|16, 0)\) += (4|12|16)$/) { ops[fd]++; next }
             fail("unexpected: " $0)
         }
         END {
