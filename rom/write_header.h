@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/file_system.h"
 
@@ -19,11 +18,6 @@ class Prompts;
 // Through a dry run the bytes go into it, not into the file.
 void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
-
-// The NES 2.0 fields a save of an iNES panel drops: what a load brought that
-// no game needs to run (RAM sizes, miscellaneous ROMs, the expansion device),
-// as "KEY value"; empty for a panel of any other format.
-std::vector<std::string> DroppedNes20Fields(const FieldPanel& panel);
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.

@@ -5,7 +5,7 @@
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
-#include "rom/write_header.h"
+#include "rom/panel_header.h"
 
 namespace ombrix {
 namespace {
