@@ -355,6 +355,11 @@ void RealFileSystem::CheckCreatable(const std::string& path) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         throw FileError::FromErrno(path, errno);
     }
+    // A name longer than the folder takes fails the real run's rename.
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) != 0 && errno == ENAMETOOLONG) {
+        throw FileError::FromErrno(path, ENAMETOOLONG);
+    }
 }
 
 FileSystem& SystemFiles() {

@@ -24,7 +24,8 @@ class RealFileSystem final : public FileSystem {
     // As Open, but never creates a file: a missing one fails as any other.
     std::unique_ptr<OpenFile> OpenExisting(const std::string& path, FileAccess access);
     // Throws the failure that creating `path` would meet: a missing folder, a
-    // file where the folder should be, or a folder that may not be written.
+    // file where the folder should be, a folder that may not be written, or a
+    // name too long for it.
     void CheckCreatable(const std::string& path);
 };
 

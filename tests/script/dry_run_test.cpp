@@ -76,6 +76,8 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "EXPECT new.nes 4E45531A010000000000000000000000 00000000",
              "EXPECT game.nes 4E45531A020141004469736B44756465 0847D93F\r\nSET MAP 4\r\n"
              "SAVE game.nes\r\nEXPECT game.nes 4E45531A020141004469736B44756465 0847D93F",
+             // A name longer than a folder entry holds fails the real run's rename.
+             "OPEN game.nes\r\nIS GAME " + std::string(300, 's') + ".txt\r\nSET PRG 9",
              // Refused as it stands, in another case than the file the SAVE made.
              std::string("SET PRG 3\r\nSAVE new.nes\r\nOPEN new.nes") + '\0' + ".bak",
          }) {
