@@ -31,20 +31,54 @@ double CheckedValue(const std::string& text) {
     }
 }
 
+// Whether a save of the panel writes an NES 2.0 header, as far as the panel knows.
+bool WritesNes20(const FieldPanel& panel) {
+    return panel.format() == PanelFormat::nes20 ||
+           (panel.format() == PanelFormat::asLoaded && panel.loadedNes20());
+}
+
 // The Save command's checks in order; the message of the first that rejects.
+// An NES 2.0 header holds larger counts and mappers, and fields of its own.
 const char* FirstRejection(const FieldPanel& panel) {
     double c = CheckedValue(panel.chrs());
     double p = CheckedValue(panel.prg());
     double m = CheckedValue(panel.mapper());
-    if (c > 64 || c < 0 || p > 64 || p < 1) {
-        return "Invalid CHR or PRG value.  PRG must be a multiple of 16384 and CHR must be a "
-               "multiple of 8192.";
-    }
-    if (m < 0 || m > 255) {
-        return "Invalid mapper number.  Please assign a value between 0 and 255";
+    if (!WritesNes20(panel)) {
+        if (c > 64 || c < 0 || p > 64 || p < 1) {
+            return "Invalid CHR or PRG value.  PRG must be a multiple of 16384 and CHR must be a "
+                   "multiple of 8192.";
+        }
+        if (m < 0 || m > 255) {
+            return "Invalid mapper number.  Please assign a value between 0 and 255";
+        }
+    } else {
+        // A size in bytes stands for the count it replaces; its own check is the write's.
+        constexpr double largestCount = 3839;
+        bool chrInBytes = panel.Nes20(Nes20Field::chrSize).has_value();
+        bool prgInBytes = panel.Nes20(Nes20Field::prgSize).has_value();
+        if ((!chrInBytes && (c > largestCount || c < 0)) ||
+            (!prgInBytes && (p > largestCount || p < 1))) {
+            return "Invalid CHR or PRG value.  PRG must be 1 to 3839 units of 16384 and CHR 0 to "
+                   "3839 units of 8192.";
+        }
+        if (m < 0 || m > 4095) {
+            return "Invalid mapper number.  Please assign a value between 0 and 4095";
+        }
     }
     if (ExactEquals(panel.mapper(), "")) {
         return "You need to specify a mapper";
+    }
+    if (WritesNes20(panel)) {
+        auto number = [&panel](Nes20Field field) {
+            const std::optional<std::string>& text = panel.Nes20(field);
+            return text ? CheckedValue(*text) : 0.0;
+        };
+        if (double s = number(Nes20Field::submapper); s < 0 || s > 15) {
+            return "Invalid submapper number.  Please assign a value between 0 and 15";
+        }
+        if (double r = number(Nes20Field::miscRoms); r < 0 || r > 3) {
+            return "Invalid number of misc ROMs.  Please assign a value between 0 and 3";
+        }
     }
     return nullptr;
 }

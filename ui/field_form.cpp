@@ -1,13 +1,19 @@
 #include "ui/field_form.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "core/header_bytes.h"
+#include "core/nes20_names.h"
+#include "gamedb/ines_field.h"
 
 #include "ui/caption_frame.h"
 #include "ui/form_scale.h"
@@ -18,7 +24,7 @@
 namespace ombrix {
 namespace {
 
-enum class Kind { frame, label, textBox, nameBox, checkBox };
+enum class Kind { frame, label, textBox, nameBox, checkBox, comboBox };
 
 // One control of the form. Its place is in twips (15 to a pixel at 96 DPI),
 // measured from the top left corner of its container: the client area or a
@@ -34,6 +40,10 @@ struct Control {
     std::optional<PanelField> field = std::nullopt;
     int typingLimit = 0;  // 0: the user cannot type into it
     const char* accessibleName = nullptr;
+    // A control of a field only an NES 2.0 header holds, and for a list the
+    // widest name it must show whole (longer names are cut with an ellipsis).
+    std::optional<Nes20Field> nes20 = std::nullopt;
+    const char* widest = nullptr;
 };
 
 // The names and captions users and tools know, kept as they are, odd ones included.
@@ -62,17 +72,115 @@ constexpr Control controls[] = {
     {"hm", Kind::checkBox, "Frame1", "Horizontal Mirroring", 120, 1440, 1695, 255, PanelField::hm},
     {"vram", Kind::checkBox, "Frame1", "4 Screen VRAM", 120, 1800, 1455, 255, PanelField::vram, 0,
      "Four-screen VRAM"},
+    // Below the frames, so that the form of an iNES header keeps every place it had.
+    {"nes2", Kind::checkBox, nullptr, "NES 2.0 header", 120, 2400, 1935, 255, std::nullopt, 0,
+     "Write an NES 2.0 header"},
+    // The fields only NES 2.0 has, in a frame of their own beside the others
+    // that shows while the header is one: a label beside each control.
+    {"Frame4", Kind::frame, nullptr, "NES 2.0", 4080, 120, 4095, 4440},
+    {"Label7", Kind::label, "Frame4", "Submapper", 120, 240, 1215, 255},
+    {"submapper", Kind::textBox, "Frame4", "", 1395, 240, 375, 285, std::nullopt, 2,
+     "Submapper number", Nes20Field::submapper},
+    {"Label8", Kind::label, "Frame4", "Misc ROMs", 2160, 240, 1215, 255},
+    {"miscRoms", Kind::textBox, "Frame4", "", 3600, 240, 375, 285, std::nullopt, 1,
+     "Number of miscellaneous ROMs", Nes20Field::miscRoms},
+    {"Label9", Kind::label, "Frame4", "PRG-RAM", 120, 660, 1215, 255},
+    {"prgRam", Kind::comboBox, "Frame4", "", 1395, 615, 2580, 330, std::nullopt, 0, "PRG-RAM size",
+     Nes20Field::prgRam, "512 bytes"},
+    {"Label10", Kind::label, "Frame4", "PRG-NVRAM", 120, 1035, 1215, 255},
+    {"prgNvram", Kind::comboBox, "Frame4", "", 1395, 990, 2580, 330, std::nullopt, 0,
+     "PRG-NVRAM size", Nes20Field::prgNvram, "512 bytes"},
+    {"Label11", Kind::label, "Frame4", "CHR-RAM", 120, 1410, 1215, 255},
+    {"chrRam", Kind::comboBox, "Frame4", "", 1395, 1365, 2580, 330, std::nullopt, 0, "CHR-RAM size",
+     Nes20Field::chrRam, "512 bytes"},
+    {"Label12", Kind::label, "Frame4", "CHR-NVRAM", 120, 1785, 1215, 255},
+    {"chrNvram", Kind::comboBox, "Frame4", "", 1395, 1740, 2580, 330, std::nullopt, 0,
+     "CHR-NVRAM size", Nes20Field::chrNvram, "512 bytes"},
+    {"Label13", Kind::label, "Frame4", "Timing", 120, 2160, 1215, 255},
+    {"timing", Kind::comboBox, "Frame4", "", 1395, 2115, 2580, 330, std::nullopt, 0,
+     "CPU and PPU timing", Nes20Field::timing, "multiple regions"},
+    {"Label14", Kind::label, "Frame4", "Console", 120, 2535, 1215, 255},
+    {"consoleType", Kind::comboBox, "Frame4", "", 1395, 2490, 2580, 330, std::nullopt, 0,
+     "Console type", Nes20Field::consoleType, "extended console type"},
+    {"Label15", Kind::label, "Frame4", "Vs. PPU", 120, 2910, 1215, 255},
+    {"vsPpu", Kind::comboBox, "Frame4", "", 1395, 2865, 2580, 330, std::nullopt, 0, "Vs. PPU type",
+     Nes20Field::vsPpu, "RP2C04-0001"},
+    {"Label16", Kind::label, "Frame4", "Vs. hardware", 120, 3285, 1215, 255},
+    {"vsHardware", Kind::comboBox, "Frame4", "", 1395, 3240, 2580, 330, std::nullopt, 0,
+     "Vs. hardware type", Nes20Field::vsHardware, "Dual System"},
+    {"Label17", Kind::label, "Frame4", "Extended", 120, 3660, 1215, 255},
+    {"extendedConsoleType", Kind::comboBox, "Frame4", "", 1395, 3615, 2580, 330, std::nullopt, 0,
+     "Extended console type", Nes20Field::extendedConsoleType, "Famicom Network System"},
+    {"Label18", Kind::label, "Frame4", "Expansion", 120, 4035, 1215, 255},
+    {"expansionDevice", Kind::comboBox, "Frame4", "", 1395, 3990, 2580, 330, std::nullopt, 0,
+     "Default expansion device", Nes20Field::expansionDevice, "standard controllers"},
 };
 
+// The header field each list of the NES 2.0 frame shows, and whether its
+// values are RAM sizes (stored as shift counts, shown and kept in bytes).
+struct ListField {
+    Nes20Field field;
+    HeaderField header;
+    bool ramSize;
+};
+constexpr ListField listFields[] = {
+    {Nes20Field::prgRam, HeaderField::prgRamShift, true},
+    {Nes20Field::prgNvram, HeaderField::prgNvramShift, true},
+    {Nes20Field::chrRam, HeaderField::chrRamShift, true},
+    {Nes20Field::chrNvram, HeaderField::chrNvramShift, true},
+    {Nes20Field::timing, HeaderField::timing, false},
+    {Nes20Field::consoleType, HeaderField::consoleType, false},
+    {Nes20Field::vsPpu, HeaderField::vsPpu, false},
+    {Nes20Field::vsHardware, HeaderField::vsHardware, false},
+    {Nes20Field::extendedConsoleType, HeaderField::extendedConsoleType, false},
+    {Nes20Field::expansionDevice, HeaderField::expansionDevice, false},
+};
+
+const ListField& ListFieldOf(Nes20Field field) {
+    for (const ListField& list : listFields) {
+        if (list.field == field) {
+            return list;
+        }
+    }
+    return listFields[0];
+}
+
+// Every value the field can hold, by name where it has one; a RAM size as
+// its size, its item data the size in bytes.
+void FillList(QComboBox& box, const ListField& list) {
+    std::uint32_t limit = FieldLimit(list.header, HeaderVersion::nes20);
+    for (std::uint32_t value = 0; value <= limit; ++value) {
+        if (list.ramSize) {
+            std::uint64_t bytes = RamSize(value);
+            box.addItem(
+                bytes == 0 ? QStringLiteral("none") : QString::fromStdString(SizeText(bytes)),
+                QVariant::fromValue<qulonglong>(bytes));
+            continue;
+        }
+        // The extended type's 0 to 2 are byte 7's own types: not given this way.
+        if (list.header == HeaderField::extendedConsoleType && value > 0 && value < 3) {
+            continue;
+        }
+        QString text = QString::fromStdString(Nes20ValueText(list.header, value));
+        box.addItem(text, QVariant::fromValue<qulonglong>(value));
+        box.setItemData(box.count() - 1, text, Qt::ToolTipRole);
+    }
+}
+
+// Beside the frames of an iNES header, as high as the NES 2.0 frame needs.
+constexpr int nes20ClientWidthTwips = 8295;
+constexpr int nes20ClientHeightTwips = 4680;
+
 constexpr int clientWidthTwips = 4095;
-constexpr int clientHeightTwips = 2415;
+constexpr int clientHeightTwips = 2775;
 // The frames keep this much room to the form's edges.
 constexpr int marginTwips = 120;
 constexpr double twipsPerInch = 1440;
 
 // The widest value a number box must show whole: a loaded count of 255 or a
-// typed mapper of three digits.
+// typed mapper of three digits; with NES 2.0, a mapper of four.
 const QString widestNumber = QStringLiteral("255");
+const QString widestNes20Mapper = QStringLiteral("4095");
 
 int Pixels(int twips, double scale) {
     return static_cast<int>(std::lround(twips * scale));
@@ -103,6 +211,11 @@ QWidget* NewControl(const Control& c, QWidget* container) {
             return new NameBox(caption, container);
         case Kind::checkBox:
             return new QCheckBox(caption, container);
+        case Kind::comboBox: {
+            auto* box = new QComboBox(container);
+            FillList(*box, ListFieldOf(*c.nes20));
+            return box;
+        }
     }
     return nullptr;
 }
@@ -117,8 +230,7 @@ struct FieldForm::Placed {
 FieldForm::FieldForm(FieldPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
     setObjectName(QStringLiteral("client"));
     BuildControls();
-    BindFields();
-    Rescale();
+    BindFields();  // also sizes the form
 }
 
 FieldForm::~FieldForm() {
@@ -154,11 +266,53 @@ void FieldForm::BindFields() {
     // The panel outlives the window; the controls may still call in while the window is destroyed.
     FieldPanel& model = panel_;
     QWidget* previous = nullptr;
+    auto tabAfter = [&previous](QWidget* widget) {
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    };
     for (const Placed& p : placed_) {
-        if (!p.control->field) {
+        const Control& c = *p.control;
+        if (c.kind == Kind::frame) {
+            if (std::string_view(c.name) == "Frame4") {
+                nes20Frame_ = p.widget;
+            }
             continue;
         }
-        PanelField field = *p.control->field;
+        if (std::string_view(c.name) == "nes2") {
+            nes20Switch_ = qobject_cast<QCheckBox*>(p.widget);
+            connect(nes20Switch_, &QCheckBox::clicked, this, [this](bool on) { SwitchFormat(on); });
+            tabAfter(p.widget);
+            continue;
+        }
+        if (c.nes20) {
+            Nes20Field field = *c.nes20;
+            if (auto* list = qobject_cast<QComboBox*>(p.widget)) {
+                lists_[field] = list;
+                connect(list, &QComboBox::activated, this,
+                        [this, list, field](int index) { Choose(field, *list, index); });
+            } else {
+                auto* text = qobject_cast<QLineEdit*>(p.widget);
+                nes20Boxes_[field] = text;
+                text->setValidator(new TypingLimitValidator(
+                    c.typingLimit,
+                    [&model, field] {
+                        const std::optional<std::string>& shown = model.Nes20(field);
+                        return shown ? FromText(*shown).size() : qsizetype{0};
+                    },
+                    text));
+                connect(text, &QLineEdit::textEdited, this, [&model, field](const QString& typed) {
+                    model.SetNes20(field, typed.toStdString());
+                });
+            }
+            tabAfter(p.widget);
+            continue;
+        }
+        if (!c.field) {
+            continue;
+        }
+        PanelField field = *c.field;
         if (auto* box = qobject_cast<QCheckBox*>(p.widget)) {
             checkBoxes_[field] = box;
             connect(box, &QCheckBox::clicked, this,
@@ -166,20 +320,19 @@ void FieldForm::BindFields() {
         } else {
             auto* text = qobject_cast<QLineEdit*>(p.widget);
             textBoxes_[field] = text;
-            if (p.control->typingLimit == 0) {
+            if (c.typingLimit == 0) {
                 continue;
             }
-            text->setValidator(new TypingLimitValidator(
-                p.control->typingLimit,
-                [&model, field] { return FromText(model.Text(field)).size(); }, text));
+            auto* limit = new TypingLimitValidator(
+                c.typingLimit, [&model, field] { return FromText(model.Text(field)).size(); },
+                text);
+            text->setValidator(limit);
+            limits_[field] = {limit, c.typingLimit};
             connect(text, &QLineEdit::textEdited, this, [&model, field](const QString& typed) {
                 model.SetText(field, typed.toStdString());
             });
         }
-        if (previous != nullptr) {
-            setTabOrder(previous, p.widget);
-        }
-        previous = p.widget;
+        tabAfter(p.widget);
     }
 
     mirror_ = panel_.AddListener([this](PanelField field) { Mirror(field); });
@@ -188,14 +341,117 @@ void FieldForm::BindFields() {
             Mirror(*p.control->field);
         }
     }
+    ShowNes20Fields();
+}
+
+bool FieldForm::ShowsNes20() const {
+    return panel_.format() == PanelFormat::nes20 ||
+           (panel_.format() == PanelFormat::asLoaded && panel_.loadedNes20());
+}
+
+// On: the next save writes NES 2.0 (an NES 2.0 file as it was loaded). Off:
+// an iNES header, as it always was (an NES 2.0 file is written as iNES).
+void FieldForm::SwitchFormat(bool on) {
+    bool loaded = panel_.loadedNes20();
+    if (on) {
+        panel_.SetFormat(loaded ? PanelFormat::asLoaded : PanelFormat::nes20);
+    } else {
+        panel_.SetFormat(loaded ? PanelFormat::ines : PanelFormat::asLoaded);
+    }
+    ShowNes20Fields();
+}
+
+void FieldForm::Choose(Nes20Field field, const QComboBox& list, int index) {
+    QVariant value = list.itemData(index);
+    if (!value.isValid()) {
+        return;
+    }
+    std::string text = std::to_string(value.toULongLong());
+    if (panel_.Nes20(field) == text) {
+        return;
+    }
+    panel_.SetNes20(field, text);
+    if (field == Nes20Field::consoleType) {
+        // Byte 13 means something else for every console type: what it held goes.
+        for (Nes20Field byte13 :
+             {Nes20Field::vsPpu, Nes20Field::vsHardware, Nes20Field::extendedConsoleType}) {
+            panel_.UnsetNes20(byte13);
+        }
+    }
+    ShowNes20Fields();
+}
+
+void FieldForm::ShowNes20Fields() {
+    bool shown = ShowsNes20();
+    if (nes20Switch_->isChecked() != shown) {
+        nes20Switch_->setChecked(shown);
+    }
+    for (auto& [field, limit] : limits_) {
+        // NES 2.0 counts: a mapper up to 4095, sizes up to 3839 units.
+        limit.validator->SetLimit(shown ? 4 : limit.inesLimit);
+    }
+    auto number = [this](Nes20Field field) -> std::uint64_t {
+        const std::optional<std::string>& text = panel_.Nes20(field);
+        try {
+            return text && !text->empty() ? std::stoull(*text) : 0;
+        } catch (const std::exception&) {
+            return ~std::uint64_t{0};
+        }
+    };
+    for (auto& [field, list] : lists_) {
+        std::uint64_t value = number(field);
+        int index = list->findData(QVariant::fromValue<qulonglong>(value));
+        // A value no item holds (a script's) shows as it is; Save names it.
+        if (index < 0) {
+            QString text = FromText(panel_.Nes20(field).value_or(""));
+            index = list->findText(text);
+            if (index < 0) {
+                list->addItem(text);
+                index = list->count() - 1;
+            }
+        }
+        if (list->currentIndex() != index) {
+            QSignalBlocker blocker(list);
+            list->setCurrentIndex(index);
+        }
+        list->setToolTip(list->currentText());
+    }
+    std::uint64_t console = number(Nes20Field::consoleType);
+    lists_.at(Nes20Field::vsPpu)->setEnabled(console == vsSystemConsole);
+    lists_.at(Nes20Field::vsHardware)->setEnabled(console == vsSystemConsole);
+    lists_.at(Nes20Field::extendedConsoleType)->setEnabled(console == extendedConsole);
+    for (auto& [field, box] : nes20Boxes_) {
+        QString text = FromText(panel_.Nes20(field).value_or("0"));
+        if (box->text() != text) {
+            QSignalBlocker blocker(box);
+            box->setText(text);
+        }
+    }
+    if (nes20Frame_->isVisibleTo(this) != shown || !nes20Placed_ || *nes20Placed_ != shown) {
+        nes20Placed_ = shown;
+        nes20Frame_->setVisible(shown);
+        Rescale();
+    }
 }
 
 void FieldForm::Rescale() {
+    bool nes20 = ShowsNes20();
     std::vector<ShownText> texts;
     for (const Placed& p : placed_) {
-        bool numberBox = p.control->kind == Kind::textBox;
-        texts.push_back(
-            {p.widget, numberBox ? widestNumber : QString::fromLatin1(p.control->caption)});
+        bool inNes20Frame =
+            p.control->nes20 || std::string_view(p.control->name) == "Frame4" ||
+            (p.control->container != nullptr && std::string_view(p.control->container) == "Frame4");
+        if (inNes20Frame && !nes20) {
+            continue;
+        }
+        QString text = QString::fromLatin1(p.control->caption);
+        if (p.control->kind == Kind::textBox) {
+            text =
+                nes20 && p.control->field == PanelField::mapper ? widestNes20Mapper : widestNumber;
+        } else if (p.control->kind == Kind::comboBox) {
+            text = QString::fromLatin1(p.control->widest);
+        }
+        texts.push_back({p.widget, text});
     }
     scale_ = FittingScale(
         logicalDpiY() / twipsPerInch, [this](double scale) { Place(scale); }, texts);
@@ -203,7 +459,9 @@ void FieldForm::Rescale() {
 }
 
 void FieldForm::Place(double scale) {
-    setFixedSize(Pixels(clientWidthTwips, scale), Pixels(clientHeightTwips, scale));
+    bool nes20 = ShowsNes20();
+    setFixedSize(Pixels(nes20 ? nes20ClientWidthTwips : clientWidthTwips, scale),
+                 Pixels(nes20 ? nes20ClientHeightTwips : clientHeightTwips, scale));
     for (const Placed& p : placed_) {
         p.widget->setGeometry(PixelRect(*p.control, scale));
     }
@@ -218,6 +476,7 @@ void FieldForm::changeEvent(QEvent* event) {
 
 void FieldForm::Mirror(PanelField field) {
     if (field == PanelField::romPath) {
+        ShowNes20Fields();
         return;
     }
     if (IsCheckField(field)) {

@@ -1,11 +1,13 @@
 #include "ui/form_scale.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <iterator>
@@ -75,6 +77,19 @@ QRect LineEditTextRoom(const QLineEdit& edit) {
                   -lineEditVerticalMargin);
 }
 
+QRect ComboBoxTextRoom(const QComboBox& list) {
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = list.rect();
+    option.frame = list.hasFrame();
+    option.editable = list.isEditable();
+    QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                               QStyle::SC_ComboBoxEditField, &list);
+    // The style draws the text a few pixels inside the edit field.
+    return field.adjusted(lineEditHorizontalMargin, 0, -lineEditHorizontalMargin, 0)
+        .intersected(list.rect());
+}
+
 namespace {
 
 // ShowsWhole, with the room the text takes already measured.
@@ -87,6 +102,9 @@ bool ShowsWholeText(const ShownText& shown, QSize needed) {
     }
     if (auto* box = qobject_cast<const QCheckBox*>(shown.control)) {
         return Fits(needed, TextRoom(*box, shown.text));
+    }
+    if (auto* list = qobject_cast<const QComboBox*>(shown.control)) {
+        return Fits(needed, ComboBoxTextRoom(*list));
     }
     if (auto* edit = qobject_cast<const QLineEdit*>(shown.control)) {
         // One pixel more for the cursor after the last character.

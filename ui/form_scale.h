@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QRect;
 class QWidget;
@@ -20,9 +21,12 @@ struct ShownText {
 // the few pixels it keeps of its own.
 QRect LineEditTextRoom(const QLineEdit& edit);
 
+// Where a closed QComboBox draws the chosen item's text.
+QRect ComboBoxTextRoom(const QComboBox& list);
+
 // Whether `shown.control` shows its text whole, in its own font, at its
 // size, with the style's own margins: labels, check boxes with their
-// indicator, text boxes, and frames, whose caption must also stay clear of
+// indicator, text boxes, lists, and frames, whose caption must also stay clear of
 // every control inside while no control reaches the border line.
 bool ShowsWhole(const ShownText& shown);
 

@@ -240,6 +240,7 @@ void MainForm::Load() {
     if (Attempt(loadWording, [this, &report] { report = LoadCommand(panel(), prompts()); })) {
         ShowLoaded();
     }
+    form_->ShowNes20Fields();
     ShowFileReport(report);
 }
 
@@ -254,6 +255,7 @@ void MainForm::Save() {
     });
     bool done = Attempt(saveWording, [this] { SaveCommand(panel(), prompts()); });
     panel().RemoveListener(saved);
+    form_->ShowNes20Fields();
     // A value the save refused leaves the file chosen.
     if (done && NoRomChosen(romPath)) {
         ShowEvent(noRomChosen);
@@ -281,6 +283,7 @@ void MainForm::CleanHeader() {
                       ? QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath()))
                       : noRomChosen);
     }
+    form_->ShowNes20Fields();
     ShowFileReport();
 }
 
@@ -289,6 +292,7 @@ void MainForm::RunScript() {
     if (Attempt(scriptWording, [this, &run] { run = RunScriptCommand(panel(), prompts()); })) {
         ShowEvent(ScriptEvent(run));
     }
+    form_->ShowNes20Fields();
     ShowFileReport();
 }
 
@@ -317,6 +321,7 @@ void MainForm::LoadDropped(const std::string& path) {
         })) {
         ShowLoaded();
     }
+    form_->ShowNes20Fields();
     ShowFileReport(report);
 }
 

@@ -18,6 +18,7 @@ class TypingLimitValidator : public QValidator {
                          QObject* parent = nullptr);
 
     State validate(QString& input, int& position) const override;
+    void SetLimit(qsizetype limit) { limit_ = limit; }
 
   private:
     qsizetype limit_;

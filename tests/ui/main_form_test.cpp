@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@
 #include "tests/support/scripted_prompts.h"
 #include "ui/caption_frame.h"
 #include "ui/contrast.h"
+#include "ui/field_form.h"
+#include "ui/form_scale.h"
 #include "ui/name_box.h"
 #include "ui/status_line.h"
 
@@ -153,6 +157,7 @@ class MainFormTest : public QObject {
     void mapnameIsLegibleInEveryStyle_data();
     void mapnameIsLegibleInEveryStyle();
     void aLongMapperNameEndsInAnEllipsis();
+    void tabMovesThroughTheFieldsFromPrg_data();
     void tabMovesThroughTheFieldsFromPrg();
     void typingStopsAtTheLimit_data();
     void typingStopsAtTheLimit();
@@ -164,6 +169,11 @@ class MainFormTest : public QObject {
     void typingTheMapperDigitByDigitShowsEachName();
     void programChangesShowInTheControlsWithoutMovingTheCursor();
     void loadShowsTheHeaderAndSaveWritesItBack();
+    void anNes20RomShowsItsFieldsAndSavesTheEditedOnes();
+    void theSwitchWritesAnInesRomAsNes20AndBack();
+    void consoleTypeDecidesWhichByte13ListsTakeAValue();
+    void saveChecksTheNes20Values_data();
+    void saveChecksTheNes20Values();
     void cleanHeaderRewritesTheLoadedFile();
     void createInfosheetAsksForTitleAndFile();
     void runScriptSetsTheFields();
@@ -235,9 +245,10 @@ QString CaptionOf(const QWidget* control) {
     return "<unknown kind>";
 }
 
-// Pixels per twip, read from the client area alone: 4095 twips wide.
+// Pixels per twip, read from the client area alone: 4095 twips wide, 8295
+// with the NES 2.0 frame beside the others.
 double ScaleOf(Window& w) {
-    return w.Client()->width() / 4095.0;
+    return w.Client()->width() / (w.Find("Frame4")->isVisibleTo(w.Client()) ? 8295.0 : 4095.0);
 }
 
 // Every edge within a pixel of where the twips put it at the form's scale.
@@ -275,7 +286,8 @@ void MainFormTest::windowHasItsCaptionClientAreaAndIcon() {
     // Never smaller than 15 twips to a pixel at 96 dots per inch.
     double least = w.form.logicalDpiY() / 1440.0;
     QVERIFY2(w.form.Scale() >= least, qPrintable(QString::number(w.form.Scale())));
-    QVERIFY(NearTwips(QRect(QPoint(0, 0), w.Client()->size()), QRect(0, 0, 4095, 2415),
+    // The frames, and below them the switch to NES 2.0.
+    QVERIFY(NearTwips(QRect(QPoint(0, 0), w.Client()->size()), QRect(0, 0, 4095, 2775),
                       w.form.Scale()));
     QCOMPARE(w.Client()->mapTo(&w.form, QPoint(0, 0)).y(),
              w.form.menuBar()->geometry().bottom() + 1);
@@ -311,18 +323,22 @@ void MainFormTest::theFormFitsTheApplicationFont_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("style");
     QTest::addColumn<int>("stretch");
-    for (const char* style : {"Fusion", "Windows"}) {
-        for (double points : {7.0, 9.0, 14.0}) {
-            QTest::addRow("%g pt, %s", points, style)
-                << points << QString(style) << int(QFont::Unstretched);
+    QTest::addColumn<bool>("nes20");
+    for (bool nes20 : {false, true}) {
+        const char* format = nes20 ? "NES 2.0" : "iNES";
+        for (const char* style : {"Fusion", "Windows"}) {
+            for (double points : {7.0, 9.0, 14.0}) {
+                QTest::addRow("%g pt, %s, %s", points, style, format)
+                    << points << QString(style) << int(QFont::Unstretched) << nes20;
+            }
+            // Narrow letters at a large size: the height of a line sizes the form,
+            // and a frame's caption, which must clear the frame's first row, needs
+            // more of it than any control does.
+            QTest::addRow("20 pt condensed, %s, %s", style, format)
+                << 20.0 << QString(style) << int(QFont::UltraCondensed) << nes20;
+            QTest::addRow("28 pt condensed, %s, %s", style, format)
+                << 28.0 << QString(style) << int(QFont::ExtraCondensed) << nes20;
         }
-        // Narrow letters at a large size: the height of a line sizes the form,
-        // and a frame's caption, which must clear the frame's first row, needs
-        // more of it than any control does.
-        QTest::addRow("20 pt condensed, %s", style)
-            << 20.0 << QString(style) << int(QFont::UltraCondensed);
-        QTest::addRow("28 pt condensed, %s", style)
-            << 28.0 << QString(style) << int(QFont::ExtraCondensed);
     }
 }
 
@@ -334,8 +350,13 @@ void MainFormTest::theFormFitsTheApplicationFont() {
     QFETCH(double, points);
     QFETCH(QString, style);
     QFETCH(int, stretch);
+    QFETCH(bool, nes20);
     ApplicationLook look(points, style, stretch);
     Window w;
+    if (nes20) {
+        w.Check("nes2")->click();
+    }
+    QCOMPARE(w.Find("Frame4")->isVisibleTo(w.Client()), nes20);
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     const double scale = ScaleOf(w);
@@ -368,26 +389,62 @@ void MainFormTest::theFormFitsTheApplicationFont() {
 
     QStyle* shown = w.form.style();
     QCOMPARE(shown->name(), style.toLower());
-    for (QLabel* label : w.Client()->findChildren<QLabel*>()) {
+    auto shownControls = [&w]<typename T>(T*) {
+        QList<T*> visible;
+        for (T* control : w.Client()->findChildren<T*>()) {
+            if (control->isVisibleTo(w.Client())) {
+                visible << control;
+            }
+        }
+        return visible;
+    };
+    for (QLabel* label : shownControls(static_cast<QLabel*>(nullptr))) {
         check(label, label->text(), label->width(), label->height(), label->width() / scale,
               label->height() / scale, 0);
     }
-    for (QCheckBox* box : w.Client()->findChildren<QCheckBox*>()) {
+    for (QCheckBox* box : shownControls(static_cast<QCheckBox*>(nullptr))) {
         int indicator = shown->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                         shown->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
         check(box, box->text(), box->width() - indicator, box->height(), box->width() / scale,
               box->height() / scale, indicator);
         QVERIFY(shown->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box) <= box->height());
     }
-    for (QLineEdit* box : w.Client()->findChildren<QLineEdit*>()) {
+    // The widest value each number box takes: a count, a mapper, and with NES 2.0
+    // a four-digit mapper, a submapper and a count of misc ROMs.
+    const std::map<QString, QString> widestNumbers{
+        {"mapper", nes20 ? "4095" : "255"}, {"submapper", "15"}, {"miscRoms", "3"}};
+    for (QLineEdit* box : shownControls(static_cast<QLineEdit*>(nullptr))) {
         int frame = shown->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-        QString widest = box->objectName() == "mapname" ? box->text() : "255";
+        auto number = widestNumbers.find(box->objectName());
+        QString widest = box->objectName() == "mapname"  ? box->text()
+                         : number != widestNumbers.end() ? number->second
+                                                         : "255";
         // QLineEdit keeps 2 pixels beside and 1 above and below its text, and a cursor.
         int margins = 2 * frame + 4 + 1;
         check(box, widest, box->width() - margins, box->height() - 2 * frame - 2,
               box->width() / scale, (box->height() - 2 * frame - 2) / scale, margins);
     }
-    for (CaptionFrame* frame : w.Client()->findChildren<CaptionFrame*>()) {
+    // The lists of sizes and short names show every item whole; those of
+    // long names at least the common ones.
+    const std::map<QString, QString> widestItems{{"vsHardware", "Dual System"},
+                                                 {"extendedConsoleType", "Famicom Network System"},
+                                                 {"expansionDevice", "standard controllers"}};
+    for (QComboBox* list : shownControls(static_cast<QComboBox*>(nullptr))) {
+        QRect room = ComboBoxTextRoom(*list);
+        QStringList items;
+        if (auto widest = widestItems.find(list->objectName()); widest != widestItems.end()) {
+            items << widest->second;
+        } else {
+            for (int i = 0; i < list->count(); ++i) {
+                items << list->itemText(i);
+            }
+        }
+        for (const QString& item : items) {
+            check(list, item, room.width(), room.height(), list->width() / scale,
+                  list->height() / scale, list->width() - room.width());
+        }
+    }
+    for (CaptionFrame* frame : shownControls(static_cast<CaptionFrame*>(nullptr))) {
         QRect caption = frame->CaptionRect();
         QRect inside = frame->BorderRect().adjusted(2, 2, -2, -2);
         int firstTop = frame->height();
@@ -408,7 +465,7 @@ void MainFormTest::theFormFitsTheApplicationFont() {
         QVERIFY(frame->BorderRect().top() > caption.top() &&
                 frame->BorderRect().top() < caption.bottom());
     }
-    QCOMPARE(cut, QStringList());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     QVERIFY2(scale <= needed * 1.03,
              qPrintable(QString("%1 pixels per twip where %2 would do").arg(scale).arg(needed)));
 }
@@ -478,19 +535,36 @@ void MainFormTest::aLongMapperNameEndsInAnEllipsis() {
     QCOMPARE(mapname->ShownText(), QString("MMC3"));
 }
 
+void MainFormTest::tabMovesThroughTheFieldsFromPrg_data() {
+    QTest::addColumn<bool>("nes20");
+    QTest::addColumn<QStringList>("visited");
+    const QStringList ines{"prg", "chrs", "mapper", "train", "bat", "vm", "hm", "vram", "nes2"};
+    QTest::newRow("iNES") << false << (ines + QStringList{"prg"});
+    // The Vs. and extended types wait for their console type.
+    QTest::newRow("NES 2.0") << true
+                             << (ines + QStringList{"submapper", "miscRoms", "prgRam", "prgNvram",
+                                                    "chrRam", "chrNvram", "timing", "consoleType",
+                                                    "expansionDevice", "prg"});
+}
+
 void MainFormTest::tabMovesThroughTheFieldsFromPrg() {
+    QFETCH(bool, nes20);
+    QFETCH(QStringList, visited);
     Window w;
+    if (nes20) {
+        w.panel.SetFormat(PanelFormat::nes20);
+        w.form.findChild<FieldForm*>()->ShowNes20Fields();
+    }
     w.form.show();
     w.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
     QTRY_VERIFY(QApplication::focusWidget() != nullptr);
-    QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 8; ++i) {
+    QStringList stops{QApplication::focusWidget()->objectName()};
+    while (stops.size() < visited.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
+        stops << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited,
-             QStringList({"prg", "chrs", "mapper", "train", "bat", "vm", "hm", "vram", "prg"}));
+    QCOMPARE(stops, visited);
 }
 
 void MainFormTest::typingStopsAtTheLimit_data() {
@@ -722,6 +796,194 @@ void MainFormTest::loadShowsTheHeaderAndSaveWritesItBack() {
     QCOMPARE(w.Text("mapname")->text(), QString());
     QVERIFY(w.Check("vm")->isChecked() && !w.Check("hm")->isChecked());
     QCOMPARE(w.Report(), QString());
+}
+
+// An NES 2.0 header of mapper 4, submapper 1, 8 x 16 KiB PRG, 16 x 8 KiB CHR,
+// vertical mirroring and a battery, 8 KiB of PRG-NVRAM, NTSC, standard controllers.
+std::string Nes20Rom() {
+    std::string header("NES\x1a\x08\x10\x43\x08\x10\x00\x70\x00\x00\x00\x00\x01", 16);
+    return header + std::string(8 * 16384 + 16 * 8192, '\x5a');
+}
+
+// The first 16 bytes in hex, for a failure that names the byte that differs.
+QByteArray HeaderHex(const std::string& bytes) {
+    return QByteArray::fromStdString(bytes.substr(0, 16)).toHex(' ');
+}
+
+QComboBox* List(Window& w, const char* name) {
+    return w.Find<QComboBox>(name);
+}
+
+// Picks the item of `list` whose text is `text`, as a click on it would.
+void Pick(QComboBox* list, const QString& text) {
+    int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+void MainFormTest::anNes20RomShowsItsFieldsAndSavesTheEditedOnes() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    std::string bytes = Nes20Rom();
+    WriteBytes(rom, bytes);
+    Window w;
+    QVERIFY(!w.Find("Frame4")->isVisibleTo(w.Client()));
+    const QSize ines = w.Client()->size();
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QVERIFY(w.Check("nes2")->isChecked());
+    QVERIFY(w.Find("Frame4")->isVisibleTo(w.Client()));
+    QVERIFY(w.Client()->width() > ines.width() && w.Client()->height() > ines.height());
+    QCOMPARE(w.Text("submapper")->text(), QString("1"));
+    QCOMPARE(w.Text("miscRoms")->text(), QString("0"));
+    QCOMPARE(List(w, "prgRam")->currentText(), QString("none"));
+    QCOMPARE(List(w, "prgNvram")->currentText(), QString("8 KiB"));
+    QCOMPARE(List(w, "timing")->currentText(), QString("NTSC"));
+    QCOMPARE(List(w, "consoleType")->currentText(), QString("NES/Famicom/Dendy"));
+    QCOMPARE(List(w, "expansionDevice")->currentText(), QString("standard controllers"));
+    QVERIFY(w.Report().contains("submapper 1"));
+
+    // A four-digit mapper, submapper 5, 32 KiB of CHR-RAM, PAL.
+    QLineEdit* mapper = w.Text("mapper");
+    mapper->selectAll();
+    QTest::keyClicks(mapper, "1234");
+    QCOMPARE(mapper->text(), QString("1234"));
+    QLineEdit* submapper = w.Text("submapper");
+    submapper->selectAll();
+    QTest::keyClicks(submapper, "5");
+    Pick(List(w, "chrRam"), "32 KiB");
+    Pick(List(w, "timing"), "PAL");
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    std::string expected = bytes;
+    expected[6] = '\x23';   // mapper 1234 = 0x4D2: low nibble 2 in byte 6 ...
+    expected[7] = '\xD8';   // ... D in byte 7, beside the NES 2.0 mark ...
+    expected[8] = '\x54';   // ... 4 in byte 8, under submapper 5
+    expected[11] = '\x09';  // CHR-RAM 64 << 9
+    expected[12] = '\x01';  // PAL
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(expected));
+    QCOMPARE(FileBytes(rom), expected);
+    // The reset after the write hides the frame again.
+    QVERIFY(!w.Find("Frame4")->isVisibleTo(w.Client()));
+    QCOMPARE(w.Client()->size(), ines);
+}
+
+void MainFormTest::theSwitchWritesAnInesRomAsNes20AndBack() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    // Junk where NES 2.0 keeps its fields: an NES 2.0 save writes zeros there.
+    std::string bytes = Mmc3Rom("DiskDude");
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QVERIFY(!w.Check("nes2")->isChecked());
+    w.Check("nes2")->click();
+    QCOMPARE(w.panel.format(), PanelFormat::nes20);
+    QVERIFY(w.Find("Frame4")->isVisibleTo(w.Client()));
+    QCOMPARE(List(w, "prgRam")->currentText(), QString("none"));
+    Pick(List(w, "prgRam"), "8 KiB");
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    std::string expected = bytes;
+    expected.replace(7, 9, std::string("\x08\x00\x00\x07\x00\x00\x00\x00\x00", 9));
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(expected));
+
+    // Loaded as NES 2.0 now; switched off, the save writes iNES and drops the RAM size.
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QVERIFY(w.Check("nes2")->isChecked());
+    w.Check("nes2")->click();
+    QCOMPARE(w.panel.format(), PanelFormat::ines);
+    QVERIFY(!w.Find("Frame4")->isVisibleTo(w.Client()));
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    expected.replace(7, 9, std::string(9, '\0'));
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(expected));
+}
+
+void MainFormTest::consoleTypeDecidesWhichByte13ListsTakeAValue() {
+    Window w;
+    w.Check("nes2")->click();
+    QComboBox* vsPpu = List(w, "vsPpu");
+    QComboBox* extended = List(w, "extendedConsoleType");
+    QVERIFY(!vsPpu->isEnabled() && !extended->isEnabled());
+    Pick(List(w, "consoleType"), "Vs. System");
+    QVERIFY(vsPpu->isEnabled() && List(w, "vsHardware")->isEnabled() && !extended->isEnabled());
+    Pick(vsPpu, "RC2C05-02");
+    QCOMPARE(w.panel.Nes20(Nes20Field::vsPpu), std::optional<std::string>("9"));
+    // Another console type: byte 13's Vs. value means nothing for it and goes.
+    Pick(List(w, "consoleType"), "extended console type");
+    QVERIFY(!vsPpu->isEnabled() && extended->isEnabled());
+    QCOMPARE(w.panel.Nes20(Nes20Field::vsPpu), std::nullopt);
+    QCOMPARE(vsPpu->currentIndex(), 0);
+    // The extended list starts at 3: 0 to 2 are byte 7's own types.
+    QCOMPARE(extended->itemText(1), QString("famiclone with decimal mode"));
+    // A value no item has, as a script may give it, shows as it is.
+    w.panel.SetNes20(Nes20Field::prgRam, "1000");
+    w.form.findChild<FieldForm*>()->ShowNes20Fields();
+    QCOMPARE(List(w, "prgRam")->currentText(), QString("1000"));
+}
+
+void MainFormTest::saveChecksTheNes20Values_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");  // "" when the save goes ahead
+    auto row = [](const char* name, const char* field, const char* value, const char* message) {
+        QTest::newRow(name) << QString(field) << QString(value) << QString(message);
+    };
+    const char* sizes =
+        "Invalid CHR or PRG value.  PRG must be 1 to 3839 units of 16384 and CHR 0 to 3839 "
+        "units of 8192.";
+    row("mapper 4095", "mapper", "4095", "");
+    row("mapper 4096", "mapper", "4096",
+        "Invalid mapper number.  Please assign a value between 0 and 4095");
+    row("PRG 3839", "prg", "3839", "");
+    row("PRG 3840", "prg", "3840", sizes);
+    row("PRG 0", "prg", "0", sizes);
+    row("CHR 3840", "chrs", "3840", sizes);
+    row("no mapper", "mapper", "", "You need to specify a mapper");
+    row("submapper 15", "submapper", "15", "");
+    row("submapper 16", "submapper", "16",
+        "Invalid submapper number.  Please assign a value between 0 and 15");
+    row("misc ROMs 3", "miscRoms", "3", "");
+    row("misc ROMs 4", "miscRoms", "4",
+        "Invalid number of misc ROMs.  Please assign a value between 0 and 3");
+}
+
+// Typed as a user types them, into an iNES ROM switched to NES 2.0.
+void MainFormTest::saveChecksTheNes20Values() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    std::string bytes = Mmc3Rom();
+    // Room for the largest PRG ROM the rows give.
+    bytes += std::string(3839 * 16384, '\0');
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    w.Check("nes2")->click();
+    QLineEdit* box = w.Text(qPrintable(field));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, value);
+    QCOMPARE(box->text(), value);
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    if (!message.isEmpty()) {
+        QCOMPARE(w.prompts.calls,
+                 (std::vector{MessageCall(message.toStdString(), "Invalid Value",
+                                          MessageIcon::critical, MessageButtons::ok)}));
+        QCOMPARE(FileBytes(rom), bytes);
+        return;
+    }
+    QCOMPARE(w.prompts.calls.size(), std::size_t{2});
+    QCOMPARE(FileBytes(rom)[7] & 0x0C, 0x08);  // marked NES 2.0
 }
 
 void MainFormTest::cleanHeaderRewritesTheLoadedFile() {

@@ -1,5 +1,6 @@
-// ombrix_screenshot PATH: saves a picture of the window with a ROM loaded,
-// for the README. `make screenshot` runs it; the tests never write it.
+// ombrix_screenshot PATH [nes2]: saves a picture of the window with a ROM
+// loaded, for the README; with "nes2" the ROM's header is NES 2.0. `make
+// screenshot` runs it; the tests never write it.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -12,8 +13,9 @@
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ombrix_screenshot PATH.png\n");
+    bool nes20 = argc == 3 && std::string(argv[2]) == "nes2";
+    if (argc != 2 && !nes20) {
+        std::fprintf(stderr, "usage: ombrix_screenshot PATH.png [nes2]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -22,8 +24,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QFile rom(dir.filePath("game.nes"));
     // Mapper 4 (MMC3), 8 x 16 KiB PRG, 16 x 8 KiB CHR, vertical mirroring and a battery.
-    std::string bytes = std::string("NES\x1a\x08\x10\x43\x00", 8) + std::string(8, '\0') +
-                        std::string(8 * 16384 + 16 * 8192, '\x5a');
+    // As NES 2.0: submapper 1, 8 KiB of battery-backed PRG-RAM, NTSC, standard controllers.
+    std::string header =
+        nes20 ? std::string("NES\x1a\x08\x10\x43\x08\x10\x00\x70\x00\x00\x00\x00\x01", 16)
+              : std::string("NES\x1a\x08\x10\x43\x00", 8) + std::string(8, '\0');
+    std::string bytes = header + std::string(8 * 16384 + 16 * 8192, '\x5a');
     if (!rom.open(QIODevice::WriteOnly) ||
         rom.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size())) {
