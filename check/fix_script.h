@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check/check_roms.h"
+#include "script/part_head.h"
 
 namespace ombrix {
 
@@ -27,25 +26,12 @@ struct FixScript {
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
                          std::size_t maxEntries, const std::string& checkId);
 
-// What the first line of every part of a fix script says: the check that
-// wrote it (the same for all its parts), which part it is of how many, and
-// the oldest ombrix-run that runs it as meant (an older one would pass over
-// EXPECT, whose word it does not know).
-struct PartHead {
-    std::string checkId;
-    std::size_t part = 1;  // from 1
-    std::size_t parts = 1;
-
-    bool operator==(const PartHead&) const = default;
-};
-
-// The ombrix-run that first knew EXPECT.
+// The ombrix-run that first knew EXPECT. Every part's first line, after its
+// PartHead, names it as the oldest that runs the part as meant (an older one
+// would pass over EXPECT, whose word it does not know).
 inline constexpr const char* fixScriptRunner = "1.1.0";
 
 // A new check id: 16 hexadecimal digits, random.
 std::string NewCheckId();
-
-// The head that `line` (a part's first line) gives; nothing when it is none.
-std::optional<PartHead> ReadPartHead(std::string_view line);
 
 }  // namespace ombrix

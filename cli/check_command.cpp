@@ -10,6 +10,7 @@
 #include "check/fix_script_files.h"
 #include "check/rom_paths.h"
 #include "cli/options.h"
+#include "cli/run_command_line.h"
 #include "core/failure.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
@@ -191,7 +192,8 @@ class Progress {
 };
 
 // Tells what writing the fix script came to; false when it was not written.
-bool ReportFixScript(const FixScriptFiles& files, std::FILE* notes, std::FILE* err) {
+bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std::FILE* notes,
+                     std::FILE* err) {
     if (!files.stale.empty()) {
         std::fprintf(err,
                      "ombrix-run: the fix script was not written: %s %s left from an earlier, "
@@ -213,6 +215,9 @@ bool ReportFixScript(const FixScriptFiles& files, std::FILE* notes, std::FILE* e
                  PrintableLine(Joined(files.written, ", ")).c_str(),
                  Counted(files.script.fixes, "ROM", "ROMs").c_str(), files.script.leftOut,
                  files.written.size() > 1 ? limit.c_str() : "");
+    if (files.script.fixes != 0) {
+        std::fputs(RunCommandLines(runner, files.written).c_str(), notes);
+    }
     return true;
 }
 
@@ -237,7 +242,7 @@ std::string CheckUsage() {
 }
 
 ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out,
-                           std::FILE* err) {
+                           std::FILE* err, const std::string& runner) {
     std::optional<CommandLine> options = ParseOptions(arguments, err);
     if (!options) {
         return ExitStatus::cannotRun;
@@ -307,7 +312,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     ExitStatus status = StatusOf(summary);
     if (const std::optional<std::string>& fixScript = options->Value(OptionName::fixScript);
         fixScript &&
-        !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database), notes, err)) {
+        !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database), runner, notes, err)) {
         status |= ExitStatus::cannotRun;
     }
     return status;

@@ -28,15 +28,20 @@ using ombrix::ExitStatus;
 using ombrix::OptionName;
 
 std::string Usage() {
-    return "Usage: ombrix-run [OPTION]... SCRIPT\n"
-           "Runs a Corvalen Ombrix script (.crs) as File, Run Script does, without a window.\n"
-           "SCRIPT \"-\" reads the script from standard input. Relative paths in a script are\n"
-           "taken in its folder, or in the current directory for a script that is no regular\n"
-           "file (standard input, a pipe).\n"
+    return "Usage: ombrix-run [OPTION]... SCRIPT...\n"
+           "Runs Corvalen Ombrix scripts (.crs) as File, Run Script does, without a window.\n"
+           "Several SCRIPTs run in order as one run, on one panel: all are read before\n"
+           "the first entry runs, and the first that is halted or aborted ends the run.\n"
+           "The parts of a fix script (fix.crs fix-2.crs ...) run so in one call; parts\n"
+           "of different checks are refused before anything runs. SCRIPT \"-\" reads a\n"
+           "script from standard input. Relative paths in a script are taken in its\n"
+           "folder, or in the current directory for a script that is no regular file\n"
+           "(standard input, a pipe).\n"
            "Messages go to standard error, each failure followed by a line that starts with\n"
-           "\"ombrix-run: \" and tells the entry and the reason. Exit status: 0 when the script\n"
-           "ran through, 1 when it was halted or aborted, 2 for a usage error or when\n"
-           "standard output cannot be written.\n"
+           "\"ombrix-run: \" and tells the entry and the reason (and the script, when\n"
+           "several run). Exit status: 0 when every script ran through, 1 when the run was\n"
+           "halted or aborted, 2 for a usage error or when standard output cannot be\n"
+           "written.\n"
            "\n" +
            ombrix::OptionHelp(Command::run);
 }
@@ -63,7 +68,9 @@ std::optional<std::vector<std::string>> CheckArguments(int argc, char** argv) {
 
 // The database check is a program of its own beside this one, which it
 // becomes, so that a script run loads none of the libraries the check needs.
-ExitStatus RunCheckProgram(const std::vector<std::string>& arguments) {
+// Its argv[0] is the name this program was started by, so that it can print
+// the command that runs the fix script it writes.
+ExitStatus RunCheckProgram(const char* runName, const std::vector<std::string>& arguments) {
     std::string folder;
     try {
         folder = ombrix::ProgramDirectory();
@@ -72,7 +79,8 @@ ExitStatus RunCheckProgram(const std::vector<std::string>& arguments) {
         return ExitStatus::cannotRun;
     }
     std::string program = folder + "/ombrix-check";
-    std::vector<char*> argv{program.data()};
+    std::string name = runName;
+    std::vector<char*> argv{name.data()};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -89,7 +97,7 @@ ExitStatus RunCheckProgram(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     ombrix::OccupyClosedStandardStreams();
     if (std::optional<std::vector<std::string>> check = CheckArguments(argc, argv)) {
-        return Code(RunCheckProgram(*check));
+        return Code(RunCheckProgram(argc > 0 ? argv[0] : "ombrix-run", *check));
     }
     ombrix::ParsedCommandLine parsed =
         ombrix::ParseCommandLine(Command::run, std::vector<std::string>(argv + 1, argv + argc));
@@ -106,15 +114,21 @@ int main(int argc, char** argv) {
         std::printf("ombrix-run (Corvalen Ombrix) %s\n", ombrix::settings::productVersion);
         return ombrix::FinishOutput(ExitStatus::success);
     }
-    if (line.operands.size() != 1) {
-        if (line.operands.size() > 1) {
-            std::fprintf(stderr, "ombrix-run: unexpected argument '%s'\n",
-                         ombrix::PrintableLine(line.operands[1]).c_str());
-        }
+    if (line.operands.empty()) {
         std::fputs(Usage().c_str(), stderr);
         return Code(ExitStatus::cannotRun);
     }
-    std::string script = line.operands.front() == "-" ? "/dev/stdin" : line.operands.front();
+    std::vector<std::string> scripts;
+    for (const std::string& operand : line.operands) {
+        if (operand == "-" &&
+            std::find(scripts.begin(), scripts.end(), "/dev/stdin") != scripts.end()) {
+            // A second read would find standard input used up.
+            std::fprintf(stderr, "ombrix-run: standard input (\"-\") can be one SCRIPT only\n%s",
+                         Usage().c_str());
+            return Code(ExitStatus::cannotRun);
+        }
+        scripts.push_back(operand == "-" ? "/dev/stdin" : operand);
+    }
 
     ombrix::ConsolePrompts prompts(stderr);
     ombrix::Workspace workspace(prompts);
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
         run.dryRun = &dryRun;
         run.describe = Describe;
     }
-    ombrix::ScriptOutcome outcome = ombrix::RunScriptFile(workspace.panel, prompts, script, run);
+    ombrix::ScriptOutcome outcome = ombrix::RunScriptFiles(workspace.panel, prompts, scripts, run);
     return ombrix::FinishOutput(outcome == ombrix::ScriptOutcome::ranThrough ? ExitStatus::success
                                                                              : ExitStatus::stopped);
 }

@@ -169,7 +169,8 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         std::string upper = UpperCaseText(spelled);
         DryRun* dryRun = context.dryRun;
         if (dryRun != nullptr) {
-            context.done = "unknown command, does nothing";
+            // A remark does nothing, as an unknown word does, but is no mistake.
+            context.done = ExactEquals(word, "REM") ? "remark" : "unknown command, does nothing";
         }
         if (ExactEquals(word, "OPEN")) {
             OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {

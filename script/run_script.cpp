@@ -1,5 +1,8 @@
 #include "script/run_script.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/failure.h"
 #include "core/field_reader.h"
 #include "core/number_text.h"
@@ -7,6 +10,7 @@
 #include "core/text_ops.h"
 #include "script/entry_text.h"
 #include "script/execute_command.h"
+#include "script/part_head.h"
 #include "script/script_context.h"
 #include "script/split_at_first_blank.h"
 
@@ -30,6 +34,7 @@ ScriptOutcome Aborted(Prompts& prompts, const RunOptions& options, const std::st
 }
 
 struct Script {
+    std::string path;
     std::vector<std::string> entries;
     std::string directory;
 };
@@ -53,7 +58,7 @@ bool HasAFolder(const std::string& path, const FieldReader& reader) {
 }
 
 Script ReadScript(const std::string& path, const RunOptions& options) {
-    Script script;
+    Script script{path, {}, {}};
     FieldReader reader =
         options.readStreams ? FieldReader::OpenStream(path) : FieldReader::OpenFile(path);
     while (!reader.AtEnd()) {
@@ -73,6 +78,72 @@ Script ReadScript(const std::string& path, const RunOptions& options) {
     return script;
 }
 
+// Runs one script's entries in `context`, `label` before each line told
+// ("fix-2.crs: " when several scripts run, so a line says whose entry it is).
+ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>& entries,
+                         const RunOptions& options, const std::string& label) {
+    Prompts& prompts = context.prompts;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t number = i + 1;
+        std::string entry = TrimmedText(entries[i]);
+        SplitText split;
+        try {
+            split = SplitAtFirstBlank(entry);
+        } catch (const InvalidArgument&) {
+            return Aborted(prompts, options, label + MalformedEntryReason(number, entry));
+        }
+        if (!ExecuteCommand(context, split.head, split.tail)) {
+            prompts.ShowMessage("Script error, execution halted.\rLine " +
+                                    SignedNumberText(static_cast<double>(number)),
+                                "Script Error", MessageIcon::critical, MessageButtons::ok);
+            if (options.explain) {
+                options.explain(label + EntryLabel(number, entry) + ": " + context.failure);
+            }
+            return ScriptOutcome::halted;
+        }
+        if (options.dryRun != nullptr && options.describe) {
+            options.describe(label + EntryLabel(number, entry) + ": " + context.done);
+        }
+    }
+    return ScriptOutcome::ranThrough;
+}
+
+std::string PartWords(const PartHead& head) {
+    return "part " + std::to_string(head.part) + " of " + std::to_string(head.parts) +
+           " of check " + head.checkId;
+}
+
+// Why fix-script parts among `scripts` cannot run together: they come from
+// two checks (whose fixes may contradict each other), or one part is given
+// twice (its EXPECT entries stop the second run); "" when they can. Scripts
+// without a head line are the user's own and run as given.
+std::string RefusedParts(const std::vector<Script>& scripts) {
+    std::vector<std::pair<const Script*, PartHead>> seen;
+    for (const Script& script : scripts) {
+        std::optional<PartHead> head;
+        if (!script.entries.empty()) {
+            head = ReadPartHead(TrimmedText(script.entries.front()));
+        }
+        if (!head) {
+            continue;
+        }
+        for (const auto& [other, otherHead] : seen) {
+            if (otherHead.checkId != head->checkId || otherHead.parts != head->parts) {
+                return other->path + " is " + PartWords(otherHead) + ", " + script.path + " " +
+                       PartWords(*head) +
+                       ": the parts of two checks do not run together; check again for one "
+                       "fix script";
+            }
+            if (otherHead.part == head->part) {
+                return other->path + " and " + script.path + " are both " + PartWords(*head) +
+                       "; a part runs once";
+            }
+        }
+        seen.emplace_back(&script, *head);
+    }
+    return "";
+}
+
 }  // namespace
 
 ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
@@ -81,26 +152,34 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
     ScriptContext context{panel, prompts, directory};
     context.dryRun = options.dryRun;
     context.files = options.files;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::size_t number = i + 1;
-        std::string entry = TrimmedText(entries[i]);
-        SplitText split;
+    return RunEntries(context, entries, options, "");
+}
+
+ScriptOutcome RunScriptFiles(FieldPanel& panel, Prompts& prompts,
+                             const std::vector<std::string>& paths, const RunOptions& options) {
+    std::vector<Script> scripts;
+    for (const std::string& path : paths) {
         try {
-            split = SplitAtFirstBlank(entry);
-        } catch (const InvalidArgument&) {
-            return Aborted(prompts, options, MalformedEntryReason(number, entry));
+            // The reader is closed when this block is left, before any message.
+            scripts.push_back(ReadScript(path, options));
+        } catch (const Failure& failure) {
+            return Aborted(prompts, options, failure.text());
         }
-        if (!ExecuteCommand(context, split.head, split.tail)) {
-            prompts.ShowMessage("Script error, execution halted.\rLine " +
-                                    SignedNumberText(static_cast<double>(number)),
-                                "Script Error", MessageIcon::critical, MessageButtons::ok);
-            if (options.explain) {
-                options.explain(EntryLabel(number, entry) + ": " + context.failure);
-            }
-            return ScriptOutcome::halted;
-        }
-        if (options.dryRun != nullptr && options.describe) {
-            options.describe(EntryLabel(number, entry) + ": " + context.done);
+    }
+    if (std::string refused = RefusedParts(scripts); !refused.empty()) {
+        return Aborted(prompts, options, refused);
+    }
+    // One run: the panel, the dry run's files and what EXPECT bound carry on
+    // from one script to the next; only the folder of relative paths changes.
+    ScriptContext context{panel, prompts, ""};
+    context.dryRun = options.dryRun;
+    context.files = options.files;
+    for (const Script& script : scripts) {
+        context.directory = script.directory;
+        std::string label = scripts.size() > 1 ? script.path + ": " : "";
+        if (ScriptOutcome outcome = RunEntries(context, script.entries, options, label);
+            outcome != ScriptOutcome::ranThrough) {
+            return outcome;
         }
     }
     return ScriptOutcome::ranThrough;
@@ -125,7 +204,7 @@ ScriptRun RunChosenFile(FieldPanel& panel, Prompts& prompts, const std::string& 
 
 ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
                             const RunOptions& options) {
-    return RunChosenFile(panel, prompts, path, options).outcome;
+    return RunScriptFiles(panel, prompts, {path}, options);
 }
 
 ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts) {

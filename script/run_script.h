@@ -51,6 +51,16 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
 ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::string& path,
                             const RunOptions& options = {});
 
+// Runs several script files as one run: every file is read first (one that
+// cannot be read aborts the run before any entry runs, and so do parts of a
+// fix script that come from different checks, or one part given twice), then
+// they run in order on the one panel and, for a dry run, the one view of the
+// files, each taking relative paths in its own folder as RunScriptFile does.
+// The first script that does not run through ends the run. With more than one
+// script, the lines told start with the script's path: "fix-2.crs: entry 3, ...".
+ScriptOutcome RunScriptFiles(FieldPanel& panel, Prompts& prompts,
+                             const std::vector<std::string>& paths, const RunOptions& options = {});
+
 // What a Run Script command did, for the window to tell the user.
 struct ScriptRun {
     bool chosen = false;  // false: the chooser was cancelled and nothing ran

@@ -188,7 +188,11 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/Vs/unknown.nes\n"
             "11 ROMs: 1 match, 8 differ, 1 unknown, 1 error\n"
             "Fix script: " +
-            dir.File("fix.crs") + ": 5 ROMs to fix, 3 left out\n");
+            dir.File("fix.crs") +
+            ": 5 ROMs to fix, 3 left out\n"
+            "Try it: " +
+            OMBRIX_RUN_PATH + " --dry-run " + dir.File("fix.crs") + "\nRun it: " + OMBRIX_RUN_PATH +
+            " " + dir.File("fix.crs") + "\n");
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     std::optional<PartHead> head = ReadPartHead(script.substr(0, script.find('\n')));
     ASSERT_TRUE(head) << script;
@@ -587,7 +591,10 @@ TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
                   ": No such file or directory\n"
                   "3 ROMs: 1 match, 1 differs, 0 unknown, 1 error\n"
                   "Fix script: " +
-                  dir.File("fix.crs") + ": 1 ROM to fix, 0 left out\n");
+                  dir.File("fix.crs") +
+                  ": 1 ROM to fix, 0 left out\n"
+                  "Try it: ombrix-run --dry-run " +
+                  dir.File("fix.crs") + "\nRun it: ombrix-run " + dir.File("fix.crs") + "\n");
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     EXPECT_EQ(script.find("OPEN "), script.rfind("OPEN ")) << script;
 }

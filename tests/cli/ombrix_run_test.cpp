@@ -164,9 +164,9 @@ TEST(OmbrixRun, UsageErrorsAndInformation) {
         int status;
         bool usageOnOut, usageOnErr;
     };
-    for (const Case& c : {Case{"--help", 0, true, false}, Case{"", 2, false, true},
-                          Case{"a.crs b.crs", 2, false, true}, Case{"--bogus", 2, false, true},
-                          Case{"--dry-run", 2, false, true}}) {
+    for (const Case& c :
+         {Case{"--help", 0, true, false}, Case{"", 2, false, true}, Case{"- -", 2, false, true},
+          Case{"--bogus", 2, false, true}, Case{"--dry-run", 2, false, true}}) {
         SCOPED_TRACE(c.arguments);
         TempDir dir;
         RunResult result = RunProgram(dir, c.arguments);

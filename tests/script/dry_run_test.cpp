@@ -121,7 +121,8 @@ TEST(DryRun, SaysWhatEachEntryWouldDo) {
     const std::string script =
         "OPEN game.nes\r\nSET MAP 4\r\nSET HM TRUE\r\nSET HM YES\r\nSET XY 1\r\n"
         "IS GAME sheet.txt\r\nIS GAME new.txt\r\nSAVE game.nes\r\nREM a remark\r\n"
-        "SAVE new.nes\r\nCLEAN new.nes\r\nSET PRG 2\r\nSAVE game.nes\r\n";
+        "SAVE new.nes\r\nCLEAN new.nes\r\nSET PRG 2\r\nSAVE game.nes\r\nrem this, or "
+        "that\r\nREMARK it\r\n";
     TempDir dir;
     MakeFixture(dir, script);
     DryRun dryRun;
@@ -148,7 +149,7 @@ TEST(DryRun, SaysWhatEachEntryWouldDo) {
             "entry 8, SAVE game.nes: writes " + d +
                 "/game.nes: header 4E 45 53 1A 02 01 41 00 44 69 73 6B 44 75 64 65 -> "
                 "4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65",
-            "entry 9, REM a remark: unknown command, does nothing",
+            "entry 9, REM a remark: remark",
             "entry 10, SAVE new.nes: creates " + d +
                 "/NEW.NES: header -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -> "
                 "00 00 00 00 00 00 01 00 -- -- -- -- -- -- -- --; writes an empty panel: PRG, CHR "
@@ -161,6 +162,10 @@ TEST(DryRun, SaysWhatEachEntryWouldDo) {
                 "/game.nes: header 4E 45 53 1A 02 01 40 00 44 69 73 6B 44 75 64 65 -> "
                 "4E 45 53 1A 02 00 01 00 44 69 73 6B 44 75 64 65; the empty CHR and mapper "
                 "become 0",
+            // A comma ends a remark too, as it ends every entry.
+            "entry 14, rem this: remark",
+            "entry 15, or that: unknown command, does nothing",
+            "entry 16, REMARK it: unknown command, does nothing",
         }));
 }
 
