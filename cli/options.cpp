@@ -13,7 +13,8 @@ constexpr std::array<Option, optionCount> options{{
     {OptionName::version, Command::run, "--version", nullptr, nullptr, "show the version"},
     {OptionName::dryRun, Command::run, "--dry-run", nullptr, nullptr,
      "write nothing: print what each entry would do, on standard output,\n"
-     "and end with the exit status of the real run"},
+     "and end with the exit status of the real run; with several\n"
+     "SCRIPTs, a later one sees what an earlier one would have written"},
     {OptionName::endOfOptions, Command::run, "--", nullptr, nullptr,
      "end of options: a script name that starts with a dash follows"},
     {OptionName::check, Command::run, "--check", "...", nullptr,
@@ -29,8 +30,10 @@ constexpr std::array<Option, optionCount> options{{
      "to standard error"},
     {OptionName::fixScript, Command::check, "--fix-script", "FILE", "a file name",
      "write a .crs script that sets the database's header fields of\n"
-     "every ROM that differs; read it, try it with --dry-run,\n"
-     "then run it with ombrix-run FILE"},
+     "every ROM that differs, in parts FILE, FILE-2, ... when it is\n"
+     "long; read it, then run the two commands the check prints\n"
+     "after it: ombrix-run --dry-run with every part, which writes\n"
+     "nothing, then ombrix-run with every part"},
     {OptionName::target, Command::check, "--target", "FORMAT", "keep, nes2 or ines",
      "the header format the fix script writes: keep (the default)\n"
      "keeps each header's, and gives NES 2.0 to a game that iNES\n"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Usage: staged_install_test.sh BUILD_DIR
+# Usage: staged_install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
+source_dir=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -22,6 +23,13 @@ for program in ombrix ombrix-run; do
     [ "$(readlink "$root/bin/$program")" = "../lib/corvalen-ombrix/$program" ] ||
         fail "bin/$program points to $(readlink "$root/bin/$program")"
 done
+
+# Every program installed is named in the README's table of where files live.
+table=$(sed -n '/^## Where files live/,/^## /p' "$source_dir/README.md")
+while IFS= read -r -d '' program; do
+    name=$(basename "$program")
+    grep -q -e "\`[^\`]*$name\`" <<<"$table" || fail "README's file table does not name $name"
+done < <(find "$root" -type f -perm -u+x -print0)
 
 desktop-file-validate "$root/share/applications/corvalen-ombrix.desktop" ||
     fail "the desktop file does not validate"
@@ -105,7 +113,10 @@ check --fix-script "$work/blank.crs" >"$stage/stdout" 2>"$stage/stderr" || statu
 [ "$status" -eq 1 ] || fail "the check of a ROM that differs exited with $status: $(cat "$stage/stderr")"
 grep -qx "differs $work/roms/Blank.nes: Blank UxROM: mapper 0->2, mirroring H->V" "$stage/stdout" ||
     fail "the check said: $(cat "$stage/stdout") $(cat "$stage/stderr")"
-"$root/bin/ombrix-run" "$work/blank.crs" 2>"$stage/stderr" || fail "the fix script failed: $(cat "$stage/stderr")"
+# The command the check prints runs the script as printed.
+run_it=$(sed -n 's/^Run it: //p' "$stage/stdout")
+[ "$run_it" = "$root/bin/ombrix-run $work/blank.crs" ] || fail "the check printed: $(cat "$stage/stdout")"
+eval "$run_it" 2>"$stage/stderr" || fail "the fix script failed: $(cat "$stage/stderr")"
 check >"$stage/stdout" 2>"$stage/stderr" || fail "the check after the fix said: $(cat "$stage/stdout")"
 [ "$(od -An -tx1 -j4 -N4 "$work/roms/Blank.nes" | tr -d ' ')" = "01002100" ] ||
     fail "the fix wrote another header"
