@@ -44,6 +44,20 @@ std::string RemarkLine(std::string text) {
     return "REM " + (text.empty() ? std::string("-") : text) + "\n";
 }
 
+// The remark that names a ROM the script leaves out, and why: in double
+// quotes, so the path keeps its commas and reads back whole. A path with a
+// double quote cannot be spelled so and gets a plain remark.
+std::string LeftOutLine(const std::string& path, const std::string& name,
+                        const std::string& reason) {
+    std::string words = name + "): " + reason;
+    std::replace_if(
+        words.begin(), words.end(), [](char c) { return c == '"'; }, '\'');
+    if (path.find('"') != std::string::npos) {
+        return RemarkLine("left out: " + path + " (" + words);
+    }
+    return "\"REM left out: " + path + " (" + words + "\"\n";
+}
+
 struct SetKey {
     InesField field;
     const char* key;
@@ -110,21 +124,34 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
     const HeaderFix& fix = rom.fix;
     if (!fix.leftOut.empty()) {
         ++script.leftOut;
-        return {RemarkLine("left out: " + rom.path + " (" + name + "): " + fix.leftOut)};
+        return {LeftOutLine(rom.path, name, fix.leftOut)};
+    }
+    if (rom.result.verdict == Verdict::headerless) {
+        // Given a header only on request: the one fix that writes more than header bytes.
+        ++script.leftOut;
+        return {LeftOutLine(rom.path, name, "it has no header; --add-headers gives it one")};
     }
     std::optional<std::string> expect =
         EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
                   Crc32Text(rom.result.dataCrc32));
+    std::optional<std::string> clean = EntryLine("CLEAN " + rom.path);
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
-    if (!expect || !open || !save) {
+    if (!expect || !clean || !open || !save) {
         ++script.leftOut;
-        return {RemarkLine("left out: " + rom.path + " (" + name +
-                           "): a script cannot spell this path")};
+        return {LeftOutLine(rom.path, name, "a script cannot spell this path")};
     }
     ++script.fixes;
-    // EXPECT first: nothing in the block runs unless the file is the one checked.
-    std::vector<std::string> lines{RemarkLine(name), *expect, *open};
+    // EXPECT first: nothing in the block runs unless the file is the one
+    // checked. CLEAN before the load, so the fields are saved over a clean header.
+    std::vector<std::string> lines{RemarkLine(name), *expect};
+    if (fix.clean) {
+        lines.push_back(*clean);
+    }
+    if (!fix.WritesFields()) {
+        return lines;
+    }
+    lines.push_back(*open);
     for (const FieldDifference& difference : fix.before) {
         lines.push_back(SetEntry(difference) + "\n");
     }

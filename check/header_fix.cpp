@@ -89,7 +89,84 @@ HeaderFix ToInes(const CheckResult& result) {
     return fix;
 }
 
+HeaderFix FieldsFix(const CheckResult& result, HeaderTarget target) {
+    switch (target) {
+        case HeaderTarget::keep:
+            // A header marked NES 2.0 stays so when written, whatever else it says.
+            if (result.version == HeaderVersion::nes20 || HasNes20Marker(result.header) ||
+                !InesCannotSay(*result.entry).empty()) {
+                return ToNes20(result);
+            }
+            return ToInes(result);
+        case HeaderTarget::nes2:
+            return ToNes20(result);
+        case HeaderTarget::ines:
+            break;
+    }
+    return ToInes(result);
+}
+
+// The header a headerless ROM gets: iNES unless the game needs NES 2.0 to
+// run or the target asks for it.
+HeaderFix HeaderlessFix(const GameEntry& entry, HeaderTarget target) {
+    HeaderFix fix;
+    std::vector<std::string> needs = InesCannotSay(entry);
+    bool nes20 = target == HeaderTarget::nes2 || (target == HeaderTarget::keep && !needs.empty());
+    if (!nes20 && !needs.empty()) {
+        fix.leftOut = "an iNES header cannot say " + Joined(needs);
+        return fix;
+    }
+    fix.leftOut =
+        nes20 || !MirroringBitsOf(entry.mirroring, entry.mapper) ? Nes20CannotHold(entry) : "";
+    if (fix.leftOut.empty()) {
+        fix.addHeader = HeaderOf(entry, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
+    }
+    return fix;
+}
+
 }  // namespace
+
+HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version) {
+    using enum HeaderField;
+    bool nes20 = version == HeaderVersion::nes20;
+    FieldValues values = EntryValues(entry);
+    auto value = [&](InesField field) {
+        return static_cast<std::uint32_t>(values[static_cast<std::size_t>(field)].value_or(0));
+    };
+    std::uint64_t chr = entry.chr ? entry.chr->size : 0;
+    HeaderBytes header = SignedHeader({});
+    if (nes20) {
+        SetFieldValue(header, formatMarker, nes20Marker, version);
+        SetRomSize(header, prgRom, entry.prg.size);
+        SetRomSize(header, chrRom, chr);
+    } else {
+        SetFieldValue(header, prgRom, static_cast<std::uint32_t>(entry.prg.size / prgRomUnit),
+                      version);
+        SetFieldValue(header, chrRom, static_cast<std::uint32_t>(chr / chrRomUnit), version);
+    }
+    SetFieldValue(header, mapper, static_cast<std::uint32_t>(entry.mapper), version);
+    SetFieldValue(header, verticalMirroring, value(InesField::mirroring), version);
+    SetFieldValue(header, battery, value(InesField::battery), version);
+    SetFieldValue(header, trainer, value(InesField::trainer), version);
+    SetFieldValue(header, fourScreen, value(InesField::fourScreen), version);
+    if (!nes20) {
+        return header;
+    }
+    SetFieldValue(header, submapper, value(InesField::submapper), version);
+    SetRamSize(header, prgRamShift, entry.prgRam);
+    SetRamSize(header, prgNvramShift, entry.prgNvram);
+    SetRamSize(header, chrRamShift, entry.chrRam);
+    SetRamSize(header, chrNvramShift, entry.chrNvram);
+    // The console type first: the rows of byte 13 depend on it.
+    SetFieldValue(header, consoleType, value(InesField::consoleType), version);
+    SetFieldValue(header, extendedConsoleType, value(InesField::extendedConsoleType), version);
+    SetFieldValue(header, vsPpu, value(InesField::vsPpu), version);
+    SetFieldValue(header, vsHardware, value(InesField::vsHardware), version);
+    SetFieldValue(header, timing, value(InesField::timing), version);
+    SetFieldValue(header, miscRoms, value(InesField::miscRoms), version);
+    SetFieldValue(header, expansionDevice, value(InesField::expansionDevice), version);
+    return header;
+}
 
 std::optional<HeaderTarget> TargetNamed(std::string_view name) {
     constexpr std::array<std::pair<std::string_view, HeaderTarget>, 3> names{{
@@ -106,24 +183,29 @@ std::optional<HeaderTarget> TargetNamed(std::string_view name) {
 }
 
 HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
-    if (result.entry == nullptr ||
-        (result.verdict != Verdict::match && result.verdict != Verdict::differs)) {
+    if (result.entry == nullptr) {
         return {};
     }
-    switch (target) {
-        case HeaderTarget::keep:
-            // A header marked NES 2.0 stays so when written, whatever else it says.
-            if (result.version == HeaderVersion::nes20 || HasNes20Marker(result.header) ||
-                !InesCannotSay(*result.entry).empty()) {
-                return ToNes20(result);
-            }
-            return ToInes(result);
-        case HeaderTarget::nes2:
-            return ToNes20(result);
-        case HeaderTarget::ines:
-            break;
+    if (result.verdict == Verdict::headerless) {
+        return HeaderlessFix(*result.entry, target);
     }
-    return ToInes(result);
+    if (result.verdict != Verdict::match && result.verdict != Verdict::differs) {
+        return {};
+    }
+    bool text = !TextFromByte7(result.header, result.version).empty();
+    if (text && HasNes20Marker(result.header)) {
+        // CLEAN keeps what a header marked NES 2.0 holds, and a load reads the text as fields.
+        HeaderFix fix;
+        fix.leftOut = "byte 7 holds text that marks the header NES 2.0, which CLEAN keeps";
+        return fix;
+    }
+    HeaderFix fix = FieldsFix(result, target);
+    if (fix.leftOut.empty()) {
+        // A fixed ROM has a clean header, whatever else its fix does.
+        fix.clean = CleanedKeepingNes20(result.header) != result.header;
+        fix.rewrite = text && !fix.WritesFields();
+    }
+    return fix;
 }
 
 }  // namespace ombrix

@@ -27,14 +27,30 @@ struct HeaderFix {
     std::vector<FieldDifference> before;
     std::optional<bool> nes20;  // switch to NES 2.0 (true) or iNES (false)
     std::vector<FieldDifference> sets;
+    // CLEAN before the fields: the signature, or bytes 8 to 15 of a header
+    // not marked NES 2.0, are not what a clean header holds.
+    bool clean = false;
+    // A load and save though no field differs: byte 7 holds text, whose low
+    // bits a save clears.
+    bool rewrite = false;
+    // For a headerless ROM: the 16 bytes that giving it a header puts in
+    // front of its data, the game's fields in the target's format.
+    std::optional<HeaderBytes> addHeader;
     // Why the script cannot give the header the database's fields; "" when it can.
     std::string leftOut;
 
     bool operator==(const HeaderFix&) const = default;
-    bool Any() const { return !before.empty() || nes20 || !sets.empty() || !leftOut.empty(); }
+    // Whether the fix loads the header, sets fields and saves it.
+    bool WritesFields() const { return !before.empty() || nes20 || !sets.empty() || rewrite; }
+    bool Any() const { return WritesFields() || clean || addHeader || !leftOut.empty(); }
 };
 
+// The header that holds the game's fields in `version` (iNES or NES 2.0) and
+// nothing else. Throws Overflow for a field the format cannot hold.
+HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version);
+
 // The fix for a ROM the check found in the database; nothing for any other.
+// A headerless ROM's fix is the header it would be given.
 HeaderFix FixFor(const CheckResult& result, HeaderTarget target);
 
 }  // namespace ombrix

@@ -76,14 +76,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
     return joined;
 }
 
-std::vector<std::string> DifferenceTexts(const CheckResult& result) {
-    std::vector<std::string> texts;
-    for (const FieldDifference& difference : result.differences) {
-        texts.push_back(DifferenceText(difference));
-    }
-    return texts;
-}
-
 // What a line says beyond the verdict, the game and its differences.
 std::vector<std::string> Notes(const CheckedRom& rom) {
     const CheckResult& result = rom.result;
@@ -111,8 +103,8 @@ std::string ReportLine(const CheckedRom& rom) {
     if (result.entry != nullptr) {
         parts.push_back(DisplayName(*result.entry));
     }
-    if (!result.differences.empty()) {
-        parts.push_back(Joined(DifferenceTexts(result), ", "));
+    if (std::vector<std::string> differences = DifferenceTexts(result); !differences.empty()) {
+        parts.push_back(Joined(differences, ", "));
     }
     std::vector<std::string> notes = Notes(rom);
     if (!notes.empty()) {

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <span>
 #include <tuple>
 
 #include "core/header_bytes.h"
+#include "core/hex_bytes.h"
+#include "core/ines_signature.h"
 #include "core/nes20_names.h"
 #include "gamedb/ines_fields.h"
 
@@ -15,6 +19,7 @@ constexpr std::uint64_t maxInesCount = 255;
 // Counts from 0xF00 up are the exponent form's.
 constexpr std::uint64_t maxNes20Count = 0xEFF;
 constexpr std::uint64_t maxNes20Mapper = 4095;
+constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 
 std::size_t Index(InesField field) {
     return static_cast<std::size_t>(field);
@@ -137,7 +142,130 @@ std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
     return text;
 }
 
+// The data after the first 16 bytes looked up: the data the header
+// declares, all of it, or its PRG and CHR ROM alone.
+void FindGame(const GameDatabase& database, const RomHashes& hashes, CheckResult& result) {
+    if (hashes.declared && (result.entry = database.FindRom(*hashes.declared))) {
+        result.foundBy = FoundBy::declaredData;
+        std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;
+        if (rest > 0) {
+            result.remarks.push_back(std::to_string(rest) +
+                                     " bytes follow the data the header declares");
+        }
+    } else if ((result.entry = database.FindRom(hashes.whole))) {
+        result.foundBy = FoundBy::wholeData;
+    } else if ((result.entry = FindByPrgAndChr(database, hashes, result.remarks))) {
+        result.foundBy = FoundBy::prgAndChr;
+        result.remarks.push_back(
+            "found by its PRG and CHR ROM; the rest of its data is not the "
+            "database's");
+    }
+}
+
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// Why a file with the signature is no game the database knows, where its
+// size tells: shorter or longer than its header says, or data that is no
+// whole number of 8 KiB banks where the header declares whole ones. An NES
+// 2.0 header with miscellaneous ROMs declares no end.
+std::vector<std::string> SizeReasons(const RomHashes& hashes) {
+    constexpr std::uint64_t bank = chrRomUnit;
+    DeclaredSizes declared = DeclaredSizesOf(hashes.header);
+    std::uint64_t trainer = declared.trainer ? trainerSize : 0;
+    std::uint64_t romData =
+        declared.prg > noEnd - declared.chr ? noEnd : declared.prg + declared.chr;
+    std::uint64_t expected = romData > noEnd - trainer ? noEnd : romData + trainer;
+    std::uint64_t data = hashes.fileSize - headerSize;
+    bool miscRoms = HasNes20Marker(hashes.header) &&
+                    FieldValue(hashes.header, HeaderField::miscRoms, HeaderVersion::nes20) != 0;
+    std::vector<std::string> reasons;
+    if (data < expected) {
+        reasons.push_back(expected == noEnd
+                              ? "shorter than its header says"
+                              : Bytes(expected - data) + " shorter than its header says");
+    } else if (data > expected && !miscRoms) {
+        reasons.push_back(Bytes(data - expected) + " longer than its header says");
+    }
+    std::uint64_t dataAfterTrainer = data - std::min(data, trainer);
+    if (!miscRoms && romData % bank == 0 && dataAfterTrainer % bank != 0) {
+        reasons.push_back("data is not whole 8 KiB units");
+    }
+    return reasons;
+}
+
+bool Printable(std::uint8_t byte) {
+    constexpr std::uint8_t blank = 0x20;
+    constexpr std::uint8_t deleteCharacter = 0x7F;
+    return byte >= blank && byte < deleteCharacter;
+}
+
+std::string Characters(std::span<const std::uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What in a header is no field, which CLEAN clears: text from byte 7 on,
+// else whatever a header not marked NES 2.0 holds in bytes 8 to 15 ("junk in
+// bytes 8 to 15: 69 73 6B 44 75 64 65 21 ("iskDude!")"). "" for nothing.
+std::string JunkNote(const HeaderBytes& header, HeaderVersion version) {
+    if (std::string text = TextFromByte7(header, version); !text.empty()) {
+        return "byte 7 holds text (\"" + text + "\"), so its high nibble is not a mapper";
+    }
+    if (HasNes20Marker(header)) {
+        return "";
+    }
+    std::size_t first = tailOffset;
+    while (first < headerSize && header[first] == 0) {
+        ++first;
+    }
+    if (first == headerSize) {
+        return "";
+    }
+    std::size_t last = headerSize - 1;
+    while (header[last] == 0) {
+        --last;
+    }
+    std::span<const std::uint8_t> junk = std::span(header).subspan(first, last + 1 - first);
+    std::string note =
+        first == last ? "junk in byte " + std::to_string(first)
+                      : "junk in bytes " + std::to_string(first) + " to " + std::to_string(last);
+    note += ": " + HexBytes(junk, " ");
+    if (std::all_of(junk.begin(), junk.end(), Printable)) {
+        note += " (\"" + Characters(junk) + "\")";
+    }
+    return note;
+}
+
 }  // namespace
+
+std::string TextFromByte7(const HeaderBytes& header, HeaderVersion version) {
+    constexpr std::size_t shortest = 4;
+    if (version == HeaderVersion::nes20) {
+        return "";
+    }
+    std::size_t end = flags7Offset;
+    while (end < headerSize && Printable(header[end])) {
+        ++end;
+    }
+    if (end - flags7Offset < shortest) {
+        return "";
+    }
+    return Characters(std::span(header).subspan(flags7Offset, end - flags7Offset));
+}
+
+std::vector<std::string> DifferenceTexts(const CheckResult& result) {
+    std::vector<std::string> texts;
+    if (result.damagedSignature) {
+        texts.push_back("signature " +
+                        HexBytes(std::span(result.header).first(inesSignature.size()), " ") + "->" +
+                        HexBytes(inesSignature, " "));
+    }
+    for (const FieldDifference& difference : result.differences) {
+        texts.push_back(DifferenceText(difference));
+    }
+    return texts;
+}
 
 std::string DifferenceText(const FieldDifference& difference) {
     const InesFieldWords& words = WordsOf(difference.field);
@@ -272,35 +400,44 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     CheckResult result;
     result.header = hashes.header;
     result.dataCrc32 = hashes.dataCrc32;
-    if (hashes.declared && (result.entry = database.FindRom(*hashes.declared))) {
-        result.foundBy = FoundBy::declaredData;
-        std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;
-        if (rest > 0) {
-            result.remarks.push_back(std::to_string(rest) +
-                                     " bytes follow the data the header declares");
-        }
-    } else if ((result.entry = database.FindRom(hashes.whole))) {
-        result.foundBy = FoundBy::wholeData;
-    } else if ((result.entry = FindByPrgAndChr(database, hashes, result.remarks))) {
-        result.foundBy = FoundBy::prgAndChr;
-        result.remarks.push_back(
-            "found by its PRG and CHR ROM; the rest of its data is not the "
-            "database's");
+    bool signedFile = StartsWithInesSignature(hashes.header);
+    FindGame(database, hashes, result);
+    if (result.entry == nullptr && hashes.headerless &&
+        (result.entry = database.FindRom(*hashes.headerless))) {
+        result.foundBy = FoundBy::headerless;
+        result.remarks.clear();
     }
     if (result.entry == nullptr) {
+        if (!signedFile) {
+            result.verdict = Verdict::error;
+            result.remarks = {"not an iNES file: it does not start with \"NES\" and 1A"};
+            return result;
+        }
         result.verdict = Verdict::unknown;
+        std::vector<std::string> reasons = SizeReasons(hashes);
+        result.remarks.insert(result.remarks.end(), reasons.begin(), reasons.end());
         return result;
     }
+    bool headerless = result.foundBy == FoundBy::headerless;
+    result.damagedSignature = !signedFile && !headerless;
     if (std::vector<const GameEntry*> rivals = database.Rivals(*result.entry); !rivals.empty()) {
         result.verdict = Verdict::ambiguous;
         result.remarks.push_back(RivalsText(rivals));
         return result;
     }
+    if (headerless) {
+        result.verdict = Verdict::headerless;
+        return result;
+    }
     result.version = VersionOf(hashes.header, hashes.fileSize);
     result.differences = Differences(*result.entry, hashes.header, result.version);
-    result.verdict = result.differences.empty() ? Verdict::match : Verdict::differs;
+    result.verdict =
+        result.differences.empty() && !result.damagedSignature ? Verdict::match : Verdict::differs;
     if (result.version != HeaderVersion::nes20) {
         result.nes20WouldAdd = Nes20WouldAdd(*result.entry);
+    }
+    if (std::string junk = JunkNote(hashes.header, result.version); !junk.empty()) {
+        result.remarks.push_back(junk);
     }
     return result;
 }

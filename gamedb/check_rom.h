@@ -32,25 +32,35 @@ enum class FoundBy {
     declaredData,  // the data the header declares
     wholeData,     // everything after the header
     prgAndChr,     // the PRG and CHR ROM alone
+    headerless,    // the whole file, which has no header
 };
 
 struct CheckResult {
     Verdict verdict = Verdict::unknown;
     const GameEntry* entry = nullptr;
     FoundBy foundBy = FoundBy::nothing;
+    // The first 16 bytes of the file, which for a headerless ROM are data.
     HeaderBytes header{};
-    // The CRC-32 of everything after the header: with `header`, what a fix
-    // script's EXPECT finds in the file it was made from.
+    // The CRC-32 of everything after those 16 bytes: with `header`, what a
+    // fix script's EXPECT finds in the file it was made from.
     std::uint32_t dataCrc32 = 0;
+    // The file does not start with "NES" and 1A, yet what follows its first
+    // 16 bytes is a game's: the header is there, its signature damaged.
+    bool damagedSignature = false;
     // How the header was read: an NES 2.0 header is compared in every field,
     // any other in the fields iNES holds.
     HeaderVersion version = HeaderVersion::ines;
     std::vector<FieldDifference> differences;
     // For a header that is not NES 2.0: what NES 2.0 would add ("submapper 1").
     std::vector<std::string> nes20WouldAdd;
-    // How the game was found when not plainly, and the reason of an error.
+    // How the game was found when not plainly, what in the header is junk,
+    // why a ROM is unknown, and the reason of an error.
     std::vector<std::string> remarks;
 };
+
+// Every difference as the report names it: a damaged signature first
+// ("signature 58 45 53 1A->4E 45 53 1A"), then the fields.
+std::vector<std::string> DifferenceTexts(const CheckResult& result);
 
 // A value for each field; nothing where there is none to compare.
 using FieldValues = std::array<std::optional<std::uint64_t>, inesFieldCount>;
@@ -72,7 +82,14 @@ std::vector<std::string> InesCannotSay(const GameEntry& entry);
 // Why no NES 2.0 header holds the game's fields; "" when one can.
 std::string Nes20CannotHold(const GameEntry& entry);
 
-// Looks the digests up and compares the header with the game found.
+// The text some tools wrote from byte 7 on ("DiskDude!"): bytes 7 to 10 at
+// least, all printable, in a header that is no NES 2.0 one; "" for none.
+std::string TextFromByte7(const HeaderBytes& header, HeaderVersion version);
+
+// Looks the digests up and compares the header with the game found. A file
+// without the signature is a game's with a damaged signature when the data
+// after its first 16 bytes is one, else a headerless game's when its whole
+// content is one, else no ROM.
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes);
 
 // Hashes the file and checks it; a file that cannot be read or is no ROM is

@@ -34,8 +34,12 @@ struct HashPlan {
     std::uint64_t chrSize = 0;
     // The declared data is a prefix of the whole unless they disagree on the trainer.
     bool separateDeclared = false;
-    // Where a piece fed must end: the trainer's edges and the two ends above, in order.
-    std::array<std::uint64_t, 4> cuts{};
+    // The whole file is hashed as ROM data too, its first 512 bytes a trainer or not.
+    bool headerless = false;
+    bool headerlessTrainer = false;
+    // Where a piece fed must end: the edges of both trainers and the two ends
+    // above, in order.
+    std::array<std::uint64_t, 5> cuts{};
 };
 
 HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
@@ -54,7 +58,10 @@ HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
     plan.wholeTrainer = wholeTrainer && roomForTrainer;
     plan.wholeBegin = headerSize + (plan.wholeTrainer ? trainerSize : 0);
     plan.separateDeclared = plan.declaredTrainer != plan.wholeTrainer;
-    plan.cuts = {headerSize, headerSize + trainerSize, plan.prgEnd, plan.declaredEnd};
+    plan.headerless = !StartsWithInesSignature(header);
+    plan.headerlessTrainer = plan.headerless && size % romBank == trainerSize;
+    plan.cuts = {headerSize, headerSize + trainerSize, plan.prgEnd, plan.declaredEnd,
+                 plan.headerlessTrainer ? trainerSize : headerSize};
     std::sort(plan.cuts.begin(), plan.cuts.end());
     return plan;
 }
@@ -88,6 +95,9 @@ class HashFeeder {
         if (plan.separateDeclared) {
             separate_ = Track{plan.declaredBegin, plan.declaredEnd, {}};
         }
+        if (plan.headerless) {
+            headerless_ = Track{plan.headerlessTrainer ? trainerSize : 0, noEnd, {}};
+        }
     }
 
     void Feed(std::uint64_t position, std::span<const std::uint8_t> bytes) {
@@ -118,6 +128,10 @@ class HashFeeder {
         hashes.prg = prg_;
         hashes.chrSize = chrSize_;
         hashes.chrCrc32 = chrCrc32_;
+        if (headerless_) {
+            hashes.headerless =
+                WithTrainer(headerless_->hash, plan_.headerlessTrainer, headerlessTrainer_);
+        }
     }
 
   private:
@@ -130,6 +144,12 @@ class HashFeeder {
         whole_.Feed(at, piece);
         if (separate_) {
             separate_->Feed(at, piece);
+        }
+        if (headerless_) {
+            if (plan_.headerlessTrainer && at < trainerSize) {
+                std::copy(piece.begin(), piece.end(), headerlessTrainer_.begin() + at);
+            }
+            headerless_->Feed(at, piece);
         }
     }
 
@@ -153,6 +173,8 @@ class HashFeeder {
     Track whole_;
     std::optional<Track> separate_;
     std::array<std::uint8_t, trainerSize> trainer_{};
+    std::optional<Track> headerless_;
+    std::array<std::uint8_t, trainerSize> headerlessTrainer_{};
     std::optional<RomDigest> prg_;
     std::optional<DataHash> declared_;
     std::optional<std::uint64_t> chrSize_;
@@ -181,9 +203,6 @@ RomHashes HashRomFile(const std::string& path) {
         throw NotARom(path, "shorter than an iNES header (16 bytes)");
     }
     std::copy_n(buffer.begin(), headerSize, hashes.header.begin());
-    if (!StartsWithInesSignature(hashes.header)) {
-        throw NotARom(path, "not an iNES file: it does not start with \"NES\" and 1A");
-    }
 
     HashFeeder feeder(PlanHashes(hashes.header, file.size()));
     for (std::uint64_t position = 0; count > 0;) {

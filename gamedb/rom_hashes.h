@@ -11,7 +11,7 @@
 
 namespace ombrix {
 
-// A file that is no iNES ROM: shorter than a header, or without the signature.
+// A file too short to be an iNES ROM: shorter than a header.
 class NotARom : public FileError {
   public:
     using FileError::FileError;
@@ -48,13 +48,19 @@ struct RomHashes {
     // from the running CRCs, not hashed again); nothing without CHR ROM.
     std::optional<std::uint64_t> chrSize;
     std::optional<std::uint32_t> chrCrc32;
+    // For a file that does not start with the signature, which may never have
+    // had a header: the whole file as ROM data, a trainer (512 bytes more than
+    // whole 8 KiB banks) last. The digests above read its first 16 bytes as a
+    // header whose signature is damaged.
+    std::optional<RomDigest> headerless;
 
     bool operator==(const RomHashes&) const = default;
 };
 
 // Reads the file at `path` once, front to back in large chunks, and hashes it.
 // Throws FileError when it cannot be read or is no regular file (never waits
-// on a pipe), NotARom when it is too short or lacks the signature.
+// on a pipe), NotARom when it is shorter than a header. Only a file without
+// the signature costs the digest of the whole file as well.
 RomHashes HashRomFile(const std::string& path);
 
 }  // namespace ombrix

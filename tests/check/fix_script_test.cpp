@@ -83,8 +83,8 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
                                        "SET HM TRUE\n"
                                        "SET B TRUE\n"
                                        "SAVE /roms/Super Game.nes\n"
-                                       "REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
-                                       "clear the Vs. System flag in byte 7\n"
+                                       "\"REM left out: /roms/Vs. Game.nes (Vs. Game): SAVE would "
+                                       "clear the Vs. System flag in byte 7\"\n"
                                        "REM Super Game (Japan)\n"
                                        "EXPECT /roms/b/Game.NES" +
                                        seen +
@@ -121,7 +121,7 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
         {"/roms/\"a\", b.nes",
          {"REM left out: /roms/'a'  b.nes (Game  'The'): a script cannot spell this path"}},
         {"/roms/blank at the end ",
-         {"REM left out: /roms/blank at the end  (Game  'The'): a script cannot spell this path"}},
+         {"REM left out: /roms/blank at the end  (Game, 'The'): a script cannot spell this path"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -142,6 +142,39 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
                        1000, checkId)
             .parts;
     EXPECT_EQ(Entries(parts[0])[2], "REM -");
+}
+
+// A left-out ROM's remark names its path as it is, commas and line ends
+// included, so it can be copied; only a double quote cannot be spelled.
+TEST(WriteFixScript, NamesALeftOutPathWholeInItsRemark) {
+    GameEntry game = Game("Bad, \"Names\"\\Game, \"The\".nes");
+    struct Case {
+        std::string path;
+        std::string entry;
+    };
+    const std::vector<Case> cases{
+        {"/roms/Mario, Luigi.nes",
+         "REM left out: /roms/Mario, Luigi.nes (Game, 'The'): needs \"NES 2.0\", here"},
+        {"/roms/new\r\nline, .nes",
+         "REM left out: /roms/new\r\nline, .nes (Game, 'The'): needs \"NES 2.0\", here"},
+        {"/roms/\"a\", b.nes",
+         "REM left out: /roms/'a'  b.nes (Game  'The'): needs 'NES 2.0'  here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> parts =
+            WriteFixScript({Rom(c.path, game, Verdict::differs, {}, "needs \"NES 2.0\", here")},
+                           "db", 1000, checkId)
+                .parts;
+        std::vector<std::string> entries = Entries(parts.at(0));
+        ASSERT_EQ(entries.size(), 3u) << parts[0];
+        std::string expected = c.entry;
+        // The reason's quotes become single ones, whichever way the path is spelled.
+        for (std::size_t at; (at = expected.find("\"NES 2.0\"")) != std::string::npos;) {
+            expected.replace(at, 9, "'NES 2.0'");
+        }
+        EXPECT_EQ(entries[2], expected);
+    }
 }
 
 TEST(WriteFixScript, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {

@@ -25,9 +25,9 @@ const GameDatabase& Fixture() {
     return database;
 }
 
-// The lines a fix script has for the ROM after its name: from OPEN to SAVE
-// without those two and the EXPECT before them, or the remark that leaves it out; nothing when the
-// ROM has nothing to fix.
+// The lines a fix script has for the ROM after its name and EXPECT: "CLEAN"
+// for its CLEAN, then what is between OPEN and SAVE; or the reason of the
+// remark that leaves it out; nothing when the ROM has nothing to fix.
 std::vector<std::string> FixLines(const std::string& file, HeaderTarget target) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("rom.nes"), file);
@@ -44,13 +44,24 @@ std::vector<std::string> FixLines(const std::string& file, HeaderTarget target) 
     }
     // The two opening lines and the game's name.
     lines.erase(lines.begin(), lines.begin() + 2);
-    if (lines.front().starts_with("REM left out: ")) {
-        return {lines.front().substr(lines.front().find("): ") + 3)};
+    if (lines.front().starts_with("\"REM left out: ")) {
+        std::string reason = lines.front().substr(lines.front().find("): ") + 3);
+        return {reason.substr(0, reason.size() - 1)};
     }
     EXPECT_TRUE(lines.at(1).starts_with("EXPECT " + dir.File("rom.nes") + " ")) << lines.at(1);
-    EXPECT_EQ(lines.at(2), "OPEN " + dir.File("rom.nes"));
+    std::vector<std::string> fix;
+    std::size_t at = 2;
+    if (at < lines.size() && lines[at] == "CLEAN " + dir.File("rom.nes")) {
+        fix.push_back("CLEAN");
+        ++at;
+    }
+    if (at == lines.size()) {
+        return fix;
+    }
+    EXPECT_EQ(lines.at(at), "OPEN " + dir.File("rom.nes"));
     EXPECT_EQ(lines.back(), "SAVE " + dir.File("rom.nes"));
-    return std::vector<std::string>(lines.begin() + 3, lines.end() - 1);
+    fix.insert(fix.end(), lines.begin() + static_cast<std::ptrdiff_t>(at) + 1, lines.end() - 1);
+    return fix;
 }
 
 Header With(Header header, std::size_t offset, std::uint8_t value) {
@@ -83,6 +94,10 @@ TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
     std::string a = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
     std::string aNes20File = RomFile(aNes20, FixtureRomData('A'));
     std::string l = RomFile(InesHeader(2, 1, 3, 1), FixtureRomData('L'));
+    Header diskDude = InesHeader(2, 1, 0, 1);
+    for (std::size_t i = 0; i < 9; ++i) {
+        diskDude[7 + i] = static_cast<std::uint8_t>("DiskDude!"[i]);
+    }
     struct Case {
         const char* name;
         std::string file;
@@ -149,6 +164,33 @@ TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
          RomFile(tNes20AsNes, FixtureRomData('T')),
          HeaderTarget::keep,
          {"SET CONSOLE 3", "SET EXTCONSOLE 3", "SET TIMING 3"}},
+        {"junk in bytes 8 to 15 alone is cleaned",
+         RomFile(With(InesHeader(2, 1, 0, 1), 12, 'x'), FixtureRomData('A')),
+         HeaderTarget::keep,
+         {"CLEAN"}},
+        {"junk is cleaned before the fields are set",
+         RomFile(With(InesHeader(8, 16, 1, 1), 9, 1), FixtureRomData('B')),
+         HeaderTarget::ines,
+         {"CLEAN", "SET MAP 4", "SET HM TRUE", "SET B TRUE"}},
+        {"junk is cleaned before an iNES header becomes NES 2.0",
+         RomFile(With(InesHeader(2, 1, 0, 1), 15, 1), FixtureRomData('A')), HeaderTarget::nes2,
+         PlainNes20Fields({"CLEAN", "SET NES2 TRUE", "SET SUB 0"}, noRam)},
+        {"DiskDude! is cleaned and the mapper set",
+         RomFile(diskDude, FixtureRomData('A')),
+         HeaderTarget::keep,
+         {"CLEAN", "SET MAP 0"}},
+        {"a damaged signature alone is cleaned",
+         RomFile(With(aNes20, 2, 0), FixtureRomData('A')),
+         HeaderTarget::keep,
+         {"CLEAN"}},
+        {"a damaged signature is cleaned before the fields are set",
+         RomFile(With(InesHeader(8, 16, 1, 1), 0, 'X'), FixtureRomData('B')),
+         HeaderTarget::keep,
+         {"CLEAN", "SET MAP 4", "SET HM TRUE", "SET B TRUE"}},
+        {"text in byte 7 that marks NES 2.0 is left out",
+         RomFile(With(diskDude, 7, 'H'), FixtureRomData('A')),
+         HeaderTarget::keep,
+         {"byte 7 holds text that marks the header NES 2.0, which CLEAN keeps"}},
         {"a ROM of no game has nothing to fix",
          RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(0x1234, 40960)),
          HeaderTarget::nes2,
@@ -181,6 +223,67 @@ TEST(FixFor, LeavesOutWhatNoHeaderOfTheTargetHolds) {
     EXPECT_EQ(FixFor(result, HeaderTarget::nes2).leftOut,
               "a PRG-NVRAM of 3000 bytes is no size a header holds");
     EXPECT_EQ(FixFor(result, HeaderTarget::ines).leftOut, "");
+}
+
+// Text in byte 7 whose high nibble happens to be the mapper's still leaves
+// its low bits there after a CLEAN; a save clears them.
+TEST(FixFor, SavesOverTextInByte7WhereNoFieldDiffers) {
+    GameEntry game;
+    game.prg.size = 32768;
+    game.chr = RomDigest{8192, 0, {}};
+    game.mapper = 0x44;
+    game.mirroring = 'V';
+    CheckResult result;
+    result.verdict = Verdict::match;
+    result.entry = &game;
+    result.header = InesHeader(2, 1, 0x04, 1);
+    for (std::size_t i = 0; i < 9; ++i) {
+        result.header[7 + i] = static_cast<std::uint8_t>("DiskDude!"[i]);
+    }
+    result.version = HeaderVersion::archaicInes;
+    HeaderFix fix = FixFor(result, HeaderTarget::keep);
+    EXPECT_TRUE(fix.clean);
+    EXPECT_TRUE(fix.rewrite);
+    EXPECT_TRUE(fix.sets.empty());
+    result.header = InesHeader(2, 1, 0x44, 1);
+    result.header[9] = 1;
+    fix = FixFor(result, HeaderTarget::keep);
+    EXPECT_TRUE(fix.clean);
+    EXPECT_FALSE(fix.rewrite) << "junk in bytes 8 to 15 alone needs no save";
+    EXPECT_FALSE(fix.WritesFields());
+}
+
+// The header a headerless ROM would be given holds the game's every field in
+// the target's format: put in front of the data, it checks as a match with
+// nothing to fix.
+TEST(FixFor, GivesAHeaderlessRomTheHeaderThatMatches) {
+    TempDir dir;
+    for (HeaderTarget target : {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines}) {
+        for (char letter = 'A'; letter <= 'T'; ++letter) {
+            SCOPED_TRACE(std::string(1, letter) + " " + std::to_string(static_cast<int>(target)));
+            testing::WriteFileBytes(dir.File("rom.nes"), FixtureRomData(letter));
+            CheckRun run = CheckRoms(Fixture(), {{dir.File("rom.nes"), std::nullopt}}, {}, target);
+            const CheckedRom& headerless = run.roms.at(0);
+            EXPECT_EQ(headerless.result.verdict, Verdict::headerless);
+            EXPECT_TRUE(headerless.toFix);
+            if (!headerless.fix.addHeader) {
+                EXPECT_NE(headerless.fix.leftOut, "");
+                continue;
+            }
+            EXPECT_EQ(headerless.fix.leftOut, "");
+            const HeaderBytes& header = *headerless.fix.addHeader;
+            testing::WriteFileBytes(dir.File("rom.nes"), std::string(header.begin(), header.end()) +
+                                                             FixtureRomData(letter));
+            CheckRun again =
+                CheckRoms(Fixture(), {{dir.File("rom.nes"), std::nullopt}}, {}, target);
+            const CheckedRom& given = again.roms.at(0);
+            EXPECT_EQ(given.result.verdict, Verdict::match);
+            EXPECT_FALSE(given.toFix);
+            EXPECT_EQ(HasNes20Marker(header), target == HeaderTarget::nes2 ||
+                                                  (target == HeaderTarget::keep &&
+                                                   !InesCannotSay(*given.result.entry).empty()));
+        }
+    }
 }
 
 TEST(TargetNamed, KnowsTheThreeFormats) {

@@ -231,9 +231,9 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "SAVE " +
             roms +
             "/B wrong size.nes\n"
-            "REM left out: " +
-            roms + "/Mario  Luigi.nes (" + lb +
-            "): an iNES header cannot say submapper 4\n"
+            "\"REM left out: " +
+            roms + "/Mario, Luigi.nes (" + lb +
+            "): an iNES header cannot say submapper 4\"\n"
             "REM Fixture E - trainer\n" +
             expect("Hacks/E no trainer flag.nes") + "OPEN " + roms +
             "/Hacks/E no trainer flag.nes\n"
@@ -255,14 +255,14 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "SAVE " +
             roms +
             "/Hacks/I vertical.nes\n"
-            "REM left out: " +
+            "\"REM left out: " +
             roms +
-            "/Hacks/J.nes (Fixture J - mapper 268 2 MiB): an iNES header cannot say mapper 268  "
-            "submapper 1\n"
-            "REM left out: " +
+            "/Hacks/J.nes (Fixture J - mapper 268 2 MiB): an iNES header cannot say mapper 268, "
+            "submapper 1\"\n"
+            "\"REM left out: " +
             roms +
             "/Vs/D.nes (Fixture D - Vs four-screen): an iNES header cannot say Vs. System (PPU "
-            "RP2C04-0002  hardware Unisystem)\n");
+            "RP2C04-0002, hardware Unisystem)\"\n");
 
     // The dry run shows every header write and changes nothing.
     std::map<std::string, std::string> checked = testing::Snapshot(roms);
@@ -423,7 +423,7 @@ TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
         std::sort(wantFixed.begin(), wantFixed.end());
         EXPECT_EQ(fixed, wantFixed) << script;
         std::vector<std::string> leftOut;
-        for (const std::string& line : LinesAfter(script, "REM left out: " + roms + "/")) {
+        for (const std::string& line : LinesAfter(script, "\"REM left out: " + roms + "/")) {
             leftOut.push_back(line.substr(0, line.find(" (")));
         }
         std::sort(leftOut.begin(), leftOut.end());
@@ -469,6 +469,119 @@ TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
             }
             bool nes20 = std::find(c.nes20.begin(), c.nes20.end(), name) != c.nes20.end();
             EXPECT_EQ(now[7] & 0x0C, nes20 ? 0x08 : 0x00);
+        }
+    }
+}
+
+testing::Header With(testing::Header header, std::size_t offset, std::uint8_t value) {
+    header[offset] = value;
+    return header;
+}
+
+// `text` from `offset` on in the header.
+testing::Header Written(testing::Header header, std::size_t offset, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        header[offset + i] = static_cast<std::uint8_t>(text[i]);
+    }
+    return header;
+}
+
+// Each kind of ROM a collection holds, from check to fixed collection on its
+// own: what the check says and its exit status, what the script makes of the
+// file, and what the second check says.
+TEST(OmbrixRunCheck, FixesEachKindOfRomToACleanHeaderAndNothingElse) {
+    using Header = testing::Header;
+    const Header a = InesHeader(2, 1, 0, 1);
+    const Header aNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    const Header oNes20Ntsc{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08, 0, 0, 0, 0x07, 0, 0, 0, 1};
+    const Header oNes20{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08, 0, 0, 0x90, 0x07, 1, 0, 0, 1};
+    std::string aData = FixtureRomData('A');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string line;  // what the first check says after the path
+        int status;
+        // The header after the run, the rest of the file as it was; nothing
+        // for a file the script leaves as it is.
+        std::optional<Header> fixed;
+        int statusAfter;
+    };
+    const std::string nameA = "Fixture A - NROM vertical";
+    const std::vector<Case> cases{
+        {"junk alone", RomFile(Written(a, 8, "iskDude!"), aData),
+         "match: " + nameA + ": junk in bytes 8 to 15: 69 73 6B 44 75 64 65 21 (\"iskDude!\")", 1,
+         a, 0},
+        {"DiskDude!", RomFile(Written(a, 7, "DiskDude!"), aData),
+         "differs: " + nameA +
+             ": mapper 64->0: byte 7 holds text (\"DiskDude!\"), so its high nibble is not a "
+             "mapper",
+         1, a, 0},
+        {"damaged signature", RomFile(With(a, 0, 'X'), aData),
+         "differs: " + nameA + ": signature 58 45 53 1A->4E 45 53 1A", 1, a, 0},
+        {"damaged signature, wrong fields and junk",
+         RomFile(With(With(InesHeader(8, 16, 1, 1), 1, 'e'), 10, 0x40), FixtureRomData('B')),
+         "differs: Fixture B - MMC3 battery: signature 4E 65 53 1A->4E 45 53 1A, mapper 1->4, "
+         "mirroring V->H, battery no->yes: junk in byte 10: 40 (\"@\")",
+         1, InesHeader(8, 16, 4, 2), 0},
+        {"damaged signature of an NES 2.0 header", RomFile(With(aNes20, 3, 0), aData),
+         "differs: " + nameA + ": signature 4E 45 53 00->4E 45 53 1A", 1, aNes20, 0},
+        {"NES 2.0 fields", RomFile(oNes20Ntsc, FixtureRomData('O')),
+         "differs: Fixture O - MMC1 PAL battery: PRG-NVRAM 0->32 KiB, timing NTSC->PAL", 1, oNes20,
+         0},
+        {"trainer and junk", RomFile(With(InesHeader(1, 1, 0, 0), 12, 0xFF), FixtureRomData('E')),
+         "differs: Fixture E - trainer: trainer no->yes: junk in byte 12: FF", 1,
+         InesHeader(1, 1, 0, 4), 0},
+        {"a match", RomFile(a, aData), "match: " + nameA, 0, std::nullopt, 0},
+        {"overdumped", RomFile(a, aData, PatternBytes(0x99, 8192)),
+         "match: " + nameA + ": 8192 bytes follow the data the header declares", 0, std::nullopt,
+         0},
+        {"overdumped, of no game", RomFile(a, PatternBytes(0x1234, 49152)),
+         "unknown: 8192 bytes longer than its header says", 4, std::nullopt, 4},
+        {"truncated", RomFile(a, aData.substr(0, 40000)),
+         "unknown: 960 bytes shorter than its header says; data is not whole 8 KiB units", 4,
+         std::nullopt, 4},
+        {"headerless", aData, "headerless: " + nameA, 1, std::nullopt, 1},
+        {"no header, no game", PatternBytes(0x1234, 40960),
+         "error: not an iNES file: it does not start with \"NES\" and 1A", 4, std::nullopt, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string rom = dir.File("roms/x, y.nes");
+        std::filesystem::create_directories(dir.File("roms"));
+        testing::WriteFileBytes(rom, c.file);
+        RunOutput check = OmbrixRun(
+            dir, {"--check", "--db", Fixture(), "--fix-script", dir.File("fix.crs"), rom});
+        EXPECT_EQ(check.status, c.status) << check.out << check.err;
+        std::string verdict = c.line.substr(0, c.line.find(':'));
+        verdict.resize(std::max<std::size_t>(verdict.size(), 7), ' ');
+        EXPECT_NE(
+            check.out.find("\n" + verdict + " " + rom + c.line.substr(c.line.find(':')) + "\n"),
+            std::string::npos)
+            << check.out;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+
+        RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.out << dryRun.err;
+        EXPECT_EQ(testing::ReadFileBytes(rom), c.file);
+        RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(fix.status, 0) << fix.out << fix.err << script;
+        std::string now = testing::ReadFileBytes(rom);
+        if (c.fixed) {
+            EXPECT_EQ(now,
+                      std::string(c.fixed->begin(), c.fixed->end()) + c.file.substr(headerSize))
+                << script;
+        } else {
+            EXPECT_EQ(now, c.file) << script;
+        }
+
+        RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), rom});
+        EXPECT_EQ(again.status, c.statusAfter) << again.out;
+        if (c.fixed) {
+            EXPECT_NE(again.out.find("\nmatch   " + rom + ": " + nameA.substr(0, 8)),
+                      std::string::npos)
+                << again.out;
+            EXPECT_EQ(again.out.find("junk"), std::string::npos) << again.out;
         }
     }
 }

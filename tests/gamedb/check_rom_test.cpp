@@ -32,6 +32,11 @@ std::string Same(const std::string& text) {
     return text;
 }
 
+testing::Header With(testing::Header header, std::size_t offset, std::uint8_t value) {
+    header[offset] = value;
+    return header;
+}
+
 struct Case {
     const char* name;
     std::string file;
@@ -101,6 +106,15 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
     testing::Header tNes20Nes = tNes20;
     tNes20Nes[7] = 0x08;
     tNes20Nes[12] = 0;
+    const testing::Header aInes = InesHeader(2, 1, 0, 1);
+    testing::Header iskDude = aInes;
+    testing::Header diskDude = aInes;
+    for (std::size_t i = 0; i < 9; ++i) {
+        diskDude[7 + i] = static_cast<std::uint8_t>("DiskDude!"[i]);
+        if (i > 0) {
+            iskDude[7 + i] = diskDude[7 + i];
+        }
+    }
     const std::vector<Case> cases{
         {"A as the database has it", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')),
          Verdict::match, a, FoundBy::declaredData, "", "", ""},
@@ -135,7 +149,8 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
          "mirroring V->H,battery no->yes,trainer yes->no,four-screen yes->no", "", ""},
         {"B with wrong sizes and trailing junk",
          RomFile(InesHeader(4, 16, 4, 2), FixtureRomData('B'), junk), Verdict::unknown, "",
-         FoundBy::nothing, "", "", ""},
+         FoundBy::nothing, "", "",
+         "65564 bytes longer than its header says,data is not whole 8 KiB units"},
         {"C, CHR-RAM and PAL", RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')), Verdict::match,
          "Fixture C - UxROM CHR-RAM PAL", FoundBy::declaredData, "", "timing PAL", ""},
         {"D, a Vs. System game", RomFile(InesHeader(2, 1, 99, 8, 1), FixtureRomData('D')),
@@ -241,6 +256,48 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
          "", "", "shorter than an iNES header (16 bytes)"},
         {"a text file", "Collection index\n", Verdict::error, "", FoundBy::nothing, "", "",
          "not an iNES file: it does not start with \"NES\" and 1A"},
+        {"A with junk in bytes 8 to 15", RomFile(iskDude, FixtureRomData('A')), Verdict::match, a,
+         FoundBy::declaredData, "", "",
+         "junk in bytes 8 to 15: 69 73 6B 44 75 64 65 21 (\"iskDude!\")"},
+        {"A with one junk byte", RomFile(With(aInes, 13, 0xFF), FixtureRomData('A')),
+         Verdict::match, a, FoundBy::declaredData, "", "", "junk in byte 13: FF"},
+        {"A with bytes 9 and 10 set",
+         RomFile(With(With(aInes, 9, 1), 10, 0x80), FixtureRomData('A')), Verdict::match, a,
+         FoundBy::declaredData, "", "", "junk in bytes 9 to 10: 01 80"},
+        {"A with DiskDude! from byte 7 on", RomFile(diskDude, FixtureRomData('A')),
+         Verdict::differs, a, FoundBy::declaredData, "mapper 64->0", "",
+         "byte 7 holds text (\"DiskDude!\"), so its high nibble is not a mapper"},
+        {"A with a damaged signature", RomFile(With(aInes, 0, 'X'), FixtureRomData('A')),
+         Verdict::differs, a, FoundBy::declaredData, "signature 58 45 53 1A->4E 45 53 1A", "", ""},
+        {"A with a damaged signature, the wrong mirroring and junk",
+         RomFile(With(With(With(aInes, 3, 0), 6, 0), 15, '!'), FixtureRomData('A')),
+         Verdict::differs, a, FoundBy::declaredData,
+         "signature 4E 45 53 00->4E 45 53 1A,mirroring H->V", "", "junk in byte 15: 21 (\"!\")"},
+        {"an NES 2.0 header with a damaged signature",
+         RomFile(With(aNes20, 1, 'e'), FixtureRomData('A')), Verdict::differs, a,
+         FoundBy::declaredData, "signature 4E 65 53 1A->4E 45 53 1A", "", ""},
+        {"A without a header", FixtureRomData('A'), Verdict::headerless, a, FoundBy::headerless, "",
+         "", ""},
+        {"E without a header, its trainer first", FixtureRomData('E'), Verdict::headerless, e,
+         FoundBy::headerless, "", "", ""},
+        {"a file of no game without the signature", PatternBytes(0x1234, 40960), Verdict::error, "",
+         FoundBy::nothing, "", "", "not an iNES file: it does not start with \"NES\" and 1A"},
+        {"A cut short", RomFile(aInes, FixtureRomData('A').substr(0, 40000)), Verdict::unknown, "",
+         FoundBy::nothing, "", "",
+         "960 bytes shorter than its header says,data is not whole 8 KiB units"},
+        {"A cut at a bank", RomFile(aInes, FixtureRomData('A').substr(0, 32768)), Verdict::unknown,
+         "", FoundBy::nothing, "", "", "8192 bytes shorter than its header says"},
+        {"an overdump of no game", RomFile(aInes, PatternBytes(0x1234, 49152)), Verdict::unknown,
+         "", FoundBy::nothing, "", "", "8192 bytes longer than its header says"},
+        {"no game with an unflagged trainer", RomFile(aInes, PatternBytes(0x1234, 41472)),
+         Verdict::unknown, "", FoundBy::nothing, "", "",
+         "512 bytes longer than its header says,data is not whole 8 KiB units"},
+        {"an NES 2.0 header of no game with a misc ROM",
+         RomFile(With(aNes20, 14, 1), PatternBytes(0x1234, 41000)), Verdict::unknown, "",
+         FoundBy::nothing, "", "", ""},
+        {"an NES 2.0 header beyond its file", RomFile(aNes20Beyond, PatternBytes(0x1234, 40960)),
+         Verdict::unknown, "", FoundBy::nothing, "", "",
+         "4194304 bytes shorter than its header says"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -250,7 +307,7 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
         EXPECT_EQ(VerdictWord(result.verdict), std::string(VerdictWord(c.verdict)));
         EXPECT_EQ(result.entry ? DisplayName(*result.entry) : "", c.game);
         EXPECT_EQ(static_cast<int>(result.foundBy), static_cast<int>(c.foundBy));
-        EXPECT_EQ(Joined(result.differences, DifferenceText), c.differences);
+        EXPECT_EQ(Joined(DifferenceTexts(result), Same), c.differences);
         EXPECT_EQ(Joined(result.nes20WouldAdd, Same), c.nes20WouldAdd);
         EXPECT_EQ(Joined(result.remarks, Same), c.remarks);
     }

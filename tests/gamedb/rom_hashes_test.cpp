@@ -72,6 +72,33 @@ TEST(HashRomFile, GivesTheDigestsTheDatabaseHasForEveryFixtureGame) {
         EXPECT_EQ(hashes.prg, game.prg);
         EXPECT_EQ(hashes.chrSize, game.chr ? std::optional(game.chr->size) : std::nullopt);
         EXPECT_EQ(hashes.chrCrc32, game.chr ? std::optional(game.chr->crc32) : std::nullopt);
+        EXPECT_EQ(hashes.headerless, std::nullopt) << "a file with the signature costs no more";
+    }
+}
+
+// A file without the signature is read both ways at once: its first 16 bytes
+// a damaged header, and all of it data that never had a header.
+TEST(HashRomFile, HashesAFileWithoutTheSignatureWholeAsWell) {
+    for (char letter : {'A', 'E', 'B'}) {
+        SCOPED_TRACE(std::string(1, letter));
+        const GameEntry& game = Game(letter);
+        // The whole file is the data, a trainer first as a file holds it.
+        RomHashes headerless = HashBytes(FixtureRomData(letter));
+        EXPECT_EQ(headerless.headerless, game.rom);
+        EXPECT_EQ(headerless.fileSize, game.rom.size);
+
+        testing::Header damaged = InesHeader(2, 1, 0, 1);
+        damaged[0] = 'X';
+        std::string file = RomFile(damaged, FixtureRomData(letter));
+        RomHashes hashes = HashBytes(file);
+        EXPECT_EQ(hashes.header, damaged);
+        EXPECT_EQ(hashes.whole, game.rom);
+        EXPECT_EQ(hashes.dataCrc32, InOrderCrc32(file));
+        ASSERT_TRUE(hashes.headerless);
+        EXPECT_EQ(hashes.headerless->size, file.size());
+        DataHash all;
+        all.Update(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+        EXPECT_EQ(*hashes.headerless, all.Digest()) << "16 bytes over 8 KiB units: no trainer";
     }
 }
 
@@ -176,8 +203,6 @@ TEST(HashRomFile, RefusesWhatIsNoRomFile) {
     const std::vector<Case> cases{
         {dir.File("short.nes"), "NES\x1a\x02\x01", "shorter than an iNES header (16 bytes)"},
         {dir.File("empty.nes"), "", "shorter than an iNES header (16 bytes)"},
-        {dir.File("text.nes"), "This is a text file, not a ROM.\n",
-         "not an iNES file: it does not start with \"NES\" and 1A"},
         {dir.File("missing.nes"), nullptr, "No such file or directory"},
         {dir.path(), nullptr, "Is a directory"},
         {dir.File("pipe.nes"), nullptr, "Not a regular file"},
