@@ -221,12 +221,14 @@ std::string CheckUsage() {
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
            "ROM gets a line: match, differs (with header->database values), unknown (not\n"
-           "in the database), ambiguous (the database has its data twice, with other\n"
+           "in the database, with what its size tells), headerless (the data of a game,\n"
+           "without a header), ambiguous (the database has its data twice, with other\n"
            "fields) or error; then a summary. Nothing is written to any ROM.\n"
            "\n" +
            OptionHelp(Command::check) +
            "\n"
-           "Exit status, the sum of: 1 when some ROM differs or has something to fix,\n"
+           "Exit status, the sum of: 1 when some ROM differs, is headerless or has\n"
+           "something to fix (junk in its header),\n"
            "4 when some ROM is unknown, ambiguous or cannot be read, 8 when there is no\n"
            "ROM file at the PATHs; 0 when every ROM matches and nothing is to fix. 2 when\n"
            "the check cannot run (a usage error, a database that cannot be found or read)\n"
