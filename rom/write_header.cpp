@@ -37,9 +37,10 @@ bool WritesNes20(const FieldPanel& panel) {
            (panel.format() == PanelFormat::asLoaded && panel.loadedNes20());
 }
 
-// The Save command's checks in order; the message of the first that rejects.
+}  // namespace
+
 // An NES 2.0 header holds larger counts and mappers, and fields of its own.
-const char* FirstRejection(const FieldPanel& panel) {
+const char* SaveRejection(const FieldPanel& panel) {
     double c = CheckedValue(panel.chrs());
     double p = CheckedValue(panel.prg());
     double m = CheckedValue(panel.mapper());
@@ -82,6 +83,8 @@ const char* FirstRejection(const FieldPanel& panel) {
     }
     return nullptr;
 }
+
+namespace {
 
 // A size count as its header byte; an overflow names the field, its text and the range.
 std::uint8_t CountByte(const char* field, const std::string& text) {
@@ -231,7 +234,7 @@ void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     if (NoRomChosen(panel.romPath())) {
         return;
     }
-    if (const char* rejection = FirstRejection(panel)) {
+    if (const char* rejection = SaveRejection(panel)) {
         prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
         return;
     }

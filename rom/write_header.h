@@ -19,6 +19,10 @@ class Prompts;
 void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
+// The Save command's checks in order: the message of the first that refuses
+// a value, null when none does.
+const char* SaveRejection(const FieldPanel& panel);
+
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.
 void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files = SystemFiles());

@@ -14,7 +14,7 @@ namespace ombrix {
 namespace {
 
 // Keeps the database once read, or why it could not be read, for the checks after.
-DatabaseCheck::LineFor DatabaseLines(std::string databasePath) {
+DatabaseCheck::AnswerFor DatabaseAnswers(std::string databasePath) {
     struct Read {
         std::optional<GameDatabase> database;
         std::string unreadable;
@@ -28,18 +28,28 @@ DatabaseCheck::LineFor DatabaseLines(std::string databasePath) {
                 read->unreadable = std::string("Database unreadable: ") + failure.what();
             }
         }
-        return read->database ? DatabaseLine(CheckRomFile(*read->database, romPath))
-                              : read->unreadable;
+        if (!read->database) {
+            return DatabaseCheck::Answer{read->unreadable, {{}, read->unreadable}};
+        }
+        CheckResult result = CheckRomFile(*read->database, romPath);
+        return DatabaseCheck::Answer{DatabaseLine(result), DatabaseFieldsFor(result)};
     };
 }
 
 }  // namespace
 
 DatabaseCheck::DatabaseCheck(std::string databasePath, QObject* parent)
-    : DatabaseCheck(DatabaseLines(std::move(databasePath)), parent) {}
+    : DatabaseCheck(DatabaseAnswers(std::move(databasePath)), parent) {}
 
 DatabaseCheck::DatabaseCheck(LineFor lineFor, QObject* parent)
-    : QObject(parent), lineFor_(std::move(lineFor)) {}
+    : DatabaseCheck(
+          [lineFor = std::move(lineFor)](const std::string& path) {
+              return Answer{lineFor(path), {{}, "the check gives no fields"}};
+          },
+          parent) {}
+
+DatabaseCheck::DatabaseCheck(AnswerFor answerFor, QObject* parent)
+    : QObject(parent), answerFor_(std::move(answerFor)) {}
 
 DatabaseCheck::~DatabaseCheck() {
     {
@@ -57,6 +67,7 @@ void DatabaseCheck::Check(const std::string& path) {
         std::lock_guard lock(mutex_);
         pending_ = path;
         ++request_;
+        fields_.reset();
         if (!worker_.joinable()) {
             worker_ = std::thread(&DatabaseCheck::Work, this);
         }
@@ -68,6 +79,7 @@ void DatabaseCheck::Cancel() {
     std::lock_guard lock(mutex_);
     pending_.reset();
     ++request_;
+    fields_.reset();
 }
 
 void DatabaseCheck::Work() {
@@ -84,17 +96,19 @@ void DatabaseCheck::Work() {
             pending_.reset();
             request = request_;
         }
-        QString line = FromText(lineFor_(path));
+        Answer answer = answerFor_(path);
+        QString line = FromText(answer.line);
         // Delivered on the window's thread, and only if no request came since.
         QMetaObject::invokeMethod(
             this,
-            [this, request, line] {
+            [this, request, line, fields = std::move(answer.fields)] {
                 bool current;
                 {
                     std::lock_guard lock(mutex_);
                     current = request == request_;
                 }
                 if (current) {
+                    fields_ = fields;
                     emit Checked(line);
                 }
             },

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "ui/database_fields.h"
+
 namespace ombrix {
 
 // Checks loaded ROMs against the NES 2.0 database on a thread of its own, so
@@ -20,10 +22,17 @@ class DatabaseCheck : public QObject {
   public:
     // The status line's text for the ROM at a path; called on the check's thread only.
     using LineFor = std::function<std::string(const std::string& romPath)>;
+    // The line and the fields Apply Database Fields gives the panel.
+    struct Answer {
+        std::string line;
+        DatabaseFields fields;
+    };
+    using AnswerFor = std::function<Answer(const std::string& romPath)>;
 
     // Reads the database on the first check, not at start-up.
     explicit DatabaseCheck(std::string databasePath, QObject* parent = nullptr);
     explicit DatabaseCheck(LineFor lineFor, QObject* parent = nullptr);
+    explicit DatabaseCheck(AnswerFor answerFor, QObject* parent = nullptr);
     // Waits for the check under way, if any.
     ~DatabaseCheck() override;
     DatabaseCheck(const DatabaseCheck&) = delete;
@@ -34,6 +43,9 @@ class DatabaseCheck : public QObject {
     void Check(const std::string& path);
     // Forgets the last request: no Checked follows for it.
     void Cancel();
+    // The database's fields for the ROM of the last Checked; nothing while a
+    // check is under way or after a Cancel.
+    const std::optional<DatabaseFields>& Fields() const { return fields_; }
 
   signals:
     // The status line's text for the ROM, "" when there is nothing to say.
@@ -42,7 +54,8 @@ class DatabaseCheck : public QObject {
   private:
     void Work();
 
-    const LineFor lineFor_;
+    const AnswerFor answerFor_;
+    std::optional<DatabaseFields> fields_;  // the window's thread only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::string> pending_;

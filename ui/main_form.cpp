@@ -4,11 +4,15 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStringList>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,7 +33,9 @@
 #include "ui/chooser_record.h"
 #include "ui/chosen_file_prompts.h"
 #include "ui/database_check.h"
+#include "ui/database_fields.h"
 #include "ui/field_form.h"
+#include "ui/header_bytes_text.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
 #include "ui/status_line.h"
@@ -46,6 +52,7 @@ struct MainForm::MenuItem {
     const char* name;
     const char* caption;  // "-" for a separator line
     void (MainForm::*run)();
+    const char* shortcut = nullptr;
 };
 
 namespace {
@@ -111,6 +118,7 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
                {"mnuSave", "&Save", &MainForm::Save},
                {"mnuCreateInfosheet", "Create &Infosheet", &MainForm::CreateInfosheet},
                {"mnuCLeanHeader", "&Clean Header", &MainForm::CleanHeader},
+               {"mnuApplyDatabase", "Apply &Database Fields", &MainForm::ApplyDatabase, "Ctrl+D"},
                {"mnuRunScript", "&Run Script", &MainForm::RunScript},
                {"mnubar1", "-", nullptr},
                {"MenuFileExit", "E&xit", &MainForm::EndProgram}});
@@ -133,6 +141,9 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
         }
     });
     ShowEvent(QStringLiteral("No ROM loaded: File, Load opens one, or drop a .nes file here"));
+    // The header bytes are read when asked for, not at every change of a field.
+    statusLine_->installEventFilter(this);
+    form_->findChild<QWidget*>(QStringLiteral("nes2"))->installEventFilter(this);
     setAcceptDrops(true);
     form_->FirstField()->setFocus();
 }
@@ -187,6 +198,9 @@ void MainForm::BuildMenu(const char* name, const char* caption,
         } else {
             action = menu->addAction(QString::fromLatin1(item.caption));
             connect(action, &QAction::triggered, this, item.run);
+            if (item.shortcut != nullptr) {
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            }
         }
         action->setObjectName(QString::fromLatin1(item.name));
     }
@@ -297,6 +311,48 @@ void MainForm::RunScript() {
 }
 
 // Ends the program at once: the last window closes, and nothing asks or saves.
+void MainForm::ApplyDatabase() {
+    if (NoRomChosen(panel().romPath())) {
+        ShowEvent(noRomChosen);
+        return;
+    }
+    if (database_ == nullptr) {
+        ShowEvent(QStringLiteral("Nothing applied: no NES 2.0 database was found"));
+        return;
+    }
+    const std::optional<DatabaseFields>& fields = database_->Fields();
+    if (!fields) {
+        ShowEvent(QStringLiteral("Nothing applied yet: the database check is still under way"));
+        return;
+    }
+    if (!fields->none.empty()) {
+        ShowEvent(QStringLiteral("Nothing applied: %1").arg(FromText(fields->none)));
+        return;
+    }
+    ApplyDatabaseFields(*fields, panel());
+    form_->ShowNes20Fields();
+    ShowEvent(QStringLiteral("Database fields applied: check them, then File, Save writes them"));
+}
+
+QString MainForm::HeaderBytesTip() const {
+    return FromText(HeaderBytesText(workspace_.panel));
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    QStringList tip;
+    if (watched == statusLine_) {
+        tip << statusLine_->WholeText();
+    }
+    tip << HeaderBytesTip();
+    tip.removeAll(QString());
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip.join(u'\n'),
+                       qobject_cast<QWidget*>(watched));
+    return true;
+}
+
 void MainForm::EndProgram() {
     close();
 }

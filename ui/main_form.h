@@ -41,11 +41,15 @@ class MainForm : public QMainWindow {
     double Scale() const;
     // Places the window in the middle of its screen.
     void CenterOnScreen();
+    // The loaded file's header bytes on disk and as Save would write them:
+    // the tool tip of the status line and of the NES 2.0 switch.
+    QString HeaderBytesTip() const;
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct MenuItem;
@@ -59,6 +63,7 @@ class MainForm : public QMainWindow {
     void Save();
     void CreateInfosheet();
     void CleanHeader();
+    void ApplyDatabase();
     void RunScript();
     void EndProgram();
     void About();

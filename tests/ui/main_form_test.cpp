@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -192,6 +195,9 @@ class MainFormTest : public QObject {
     void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
     void withoutADatabaseTheStatusLineIsAsBefore();
     void anUnreadableDatabaseIsNamedOnTheFirstLoad();
+    void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data();
+    void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree();
+    void theHeaderBytesTipShowsTheDiskAndWhatSaveWrites();
 };
 
 struct Placement {
@@ -661,7 +667,10 @@ void MainFormTest::menusHoldTheirItemsInOrder() {
     QCOMPARE(items("MenuFile"),
              QStringList({"MenuFileLoad &Load", "mnuSave &Save",
                           "mnuCreateInfosheet Create &Infosheet", "mnuCLeanHeader &Clean Header",
+                          "mnuApplyDatabase Apply &Database Fields (shortcut, check mark, "
+                          "disabled or hidden)",
                           "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit"}));
+    QCOMPARE(w.Find<QAction>("mnuApplyDatabase")->shortcut(), QKeySequence("Ctrl+D"));
     QCOMPARE(items("mnuAbt"),
              QStringList({"mnuAbout &About", "mnuReg &Registration", "mnuScripts &Scripts"}));
 }
@@ -1528,6 +1537,105 @@ void MainFormTest::anUnreadableDatabaseIsNamedOnTheFirstLoad() {
     QTRY_COMPARE(w.Status()->Text(StatusLine::Part::database),
                  "Database unreadable: " + home.Database() +
                      ":4: the file ends before the database does; is it truncated?");
+}
+
+void MainFormTest::applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data() {
+    QTest::addColumn<char>("game");
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<QString>("mapper");  // after the apply
+    QTest::addColumn<bool>("nes20");
+    QTest::addColumn<QString>("event");
+    const QString applied = "Database fields applied: check them, then File, Save writes them";
+    QTest::newRow("iNES fields") << 'B' << FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B') << "4"
+                                 << false << applied;
+    // Mapper 268 needs NES 2.0: the header becomes one.
+    QTest::newRow("needs NES 2.0")
+        << 'J' << FixtureRom(testing::InesHeader(128, 0, 12, 0), 'J') << "268" << true << applied;
+    QTest::newRow("agrees") << 'A' << FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A') << "0"
+                            << false
+                            << "Nothing applied: the header already has the database's fields";
+}
+
+void MainFormTest::applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree() {
+    QFETCH(char, game);
+    QFETCH(std::string, bytes);
+    QFETCH(QString, mapper);
+    QFETCH(bool, nes20);
+    QFETCH(QString, event);
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QString rom = dir.filePath(QString("%1.nes").arg(game));
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    StatusLine* line = w.Status();
+    QTRY_VERIFY(line->Text(StatusLine::Part::database).startsWith("Database: Fixture"));
+    w.Choose("mnuApplyDatabase");
+    QCOMPARE(line->Text(StatusLine::Part::event), event);
+    QCOMPARE(FileBytes(rom), bytes);  // nothing written until Save
+    QCOMPARE(w.Text("mapper")->text(), mapper);
+    QCOMPARE(w.Check("nes2")->isChecked(), nes20);
+    QCOMPARE(w.Find("Frame4")->isVisibleTo(w.Client()), nes20);
+
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header agrees"),
+                 qPrintable(line->Text(StatusLine::Part::database)));
+    QCOMPARE(FileBytes(rom).substr(16), bytes.substr(16));
+}
+
+QString HexOf(const std::string& bytes) {
+    return QString::fromLatin1(QByteArray::fromStdString(bytes.substr(0, 16)).toHex(' ').toUpper());
+}
+
+void MainFormTest::theHeaderBytesTipShowsTheDiskAndWhatSaveWrites() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    // Junk at 8 to 15, which an iNES save leaves and an NES 2.0 save clears.
+    std::string bytes = Mmc3Rom("DiskDude");
+    WriteBytes(rom, bytes);
+    Window w;
+    QCOMPARE(w.form.HeaderBytesTip(), QString());
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    const QString disk = "On disk:     " + HexOf(bytes);
+    QCOMPARE(w.form.HeaderBytesTip(), disk + "\nSave writes: " + HexOf(bytes));
+
+    w.Text("mapper")->selectAll();
+    QTest::keyClick(w.Text("mapper"), Qt::Key_1);
+    std::string mapper1 = bytes;
+    mapper1[6] = '\x13';
+    QCOMPARE(w.form.HeaderBytesTip(), disk + "\nSave writes: " + HexOf(mapper1));
+    w.Check("nes2")->click();
+    std::string nes20 = mapper1;
+    nes20.replace(7, 9, std::string("\x08\0\0\0\0\0\0\0\0", 9));
+    QCOMPARE(w.form.HeaderBytesTip(), disk + "\nSave writes: " + HexOf(nes20));
+    w.Check("nes2")->click();
+    w.Text("mapper")->selectAll();
+    QTest::keyClicks(w.Text("mapper"), "300");
+    QCOMPARE(w.form.HeaderBytesTip(),
+             disk +
+                 "\nSave writes: nothing, Invalid mapper number.  Please assign a value "
+                 "between 0 and 255");
+    // Asking writes nothing and leaves the panel as it was.
+    QCOMPARE(FileBytes(rom), bytes);
+    QCOMPARE(w.Text("mapper")->text(), QString("300"));
+    QCOMPARE(w.panel.romPath(), Path(rom));
+
+    // The status line's tip holds its text and the bytes.
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    StatusLine* line = w.Status();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(line, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), line->WholeText() + "\n" + w.form.HeaderBytesTip());
+    QToolTip::hideText();
 }
 
 }  // namespace ombrix
