@@ -1,5 +1,10 @@
 #include "gamedb/database_line.h"
 
+#include <span>
+
+#include "core/hex_bytes.h"
+#include "core/ines_signature.h"
+
 namespace ombrix {
 namespace {
 
@@ -30,11 +35,15 @@ std::string DatabaseLine(const CheckResult& result) {
             break;
     }
     std::string line = "Database: " + DisplayName(*result.entry) + ": ";
-    if (result.differences.empty()) {
+    if (result.differences.empty() && !result.damagedSignature) {
         return line + "header agrees";
     }
     std::string database;
     std::string header;
+    if (result.damagedSignature) {
+        database = "signature " + HexBytes(inesSignature, " ");
+        header = HexBytes(std::span(result.header).first(inesSignature.size()), " ");
+    }
     for (const FieldDifference& difference : result.differences) {
         std::string separator = database.empty() ? "" : ", ";
         database += separator + Value(difference.field, difference.database, true);

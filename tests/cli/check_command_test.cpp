@@ -636,6 +636,9 @@ TEST(CheckCommand, ExitStatusAddsUpWhatItFound) {
         {"unfixable.nes", RomFile(InesHeader(128, 0, 12, 1), FixtureRomData('J'))},
         {"unknown.nes", RomFile(InesHeader(2, 1, 0, 1), PatternBytes(0x1234, 40960))},
         {"text.nes", "This is no ROM.\n"},
+        {"junk.nes", RomFile(With(InesHeader(2, 1, 0, 1), 9, 1), FixtureRomData('A'))},
+        {"headerless.nes", FixtureRomData('A')},
+        {"truncated.nes", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A').substr(1))},
     };
     for (const auto& [name, bytes] : roms) {
         testing::WriteFileBytes(dir.File(name), bytes);
@@ -655,6 +658,11 @@ TEST(CheckCommand, ExitStatusAddsUpWhatItFound) {
         {{"text.nes"}, 4},
         {{"gone.nes"}, 4},
         {{"match.nes", "differs.nes", "unknown.nes"}, 1 + 4},
+        // Junk in a header that agrees is something to fix, and so is a headerless ROM.
+        {{"junk.nes"}, 1},
+        {{"headerless.nes"}, 1},
+        {{"truncated.nes"}, 4},
+        {{"headerless.nes", "truncated.nes", "match.nes"}, 1 + 4},
         {{"empty"}, 8},
         {{"--fix-script", "fix.crs", "differs.nes"}, 1},
         {{"--fix-script", "match.nes", "differs.nes"}, 1 + 2},

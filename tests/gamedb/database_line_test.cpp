@@ -15,6 +15,7 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
         Verdict verdict;
         std::vector<FieldDifference> differences;
         std::string line;
+        bool damagedSignature = false;
     };
     const std::vector<Case> cases{
         {Verdict::match, {}, "Database: Super Game (Japan): header agrees"},
@@ -30,6 +31,14 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
           {InesField::fourScreen, 0, 1}},
          "Database: Super Game (Japan): PRG 8, CHR 16, horizontal, battery, no trainer, "
          "four-screen (header: 4, 0, vertical, no battery, trainer, no four-screen)"},
+        {Verdict::differs,
+         {},
+         "Database: Super Game (Japan): signature 4E 45 53 1A (header: 58 45 53 1A)",
+         true},
+        {Verdict::differs,
+         {{InesField::mapper, 1, 4}},
+         "Database: Super Game (Japan): signature 4E 45 53 1A, mapper 4 (header: 58 45 53 1A, 1)",
+         true},
         {Verdict::unknown, {}, "Not in the database"},
         {Verdict::error, {}, ""},
     };
@@ -39,6 +48,8 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
         result.entry =
             c.verdict == Verdict::match || c.verdict == Verdict::differs ? &game : nullptr;
         result.differences = c.differences;
+        result.header = {'X', 'E', 'S', 0x1A};
+        result.damagedSignature = c.damagedSignature;
         EXPECT_EQ(DatabaseLine(result), c.line);
     }
 }
