@@ -84,6 +84,7 @@ bench: deps
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
 	bench/runner_floor.sh
+	bench/several_scripts.sh
 	bench/long_paths.sh
 	bench/window_startup.sh
 	bench/gamedb.sh
