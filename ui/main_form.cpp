@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/failure.h"
 #include "core/prompts.h"
@@ -222,6 +223,26 @@ void MainForm::CenterOnScreen() {
     QRect frame = frameGeometry();
     frame.moveCenter(shownOn->availableGeometry().center());
     move(frame.topLeft());
+}
+
+// A window that grew past its screen's edge (the NES 2.0 frame came) moves back onto it.
+void MainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!isVisible() || screen() == nullptr) {
+        return;
+    }
+    QRect available = screen()->availableGeometry();
+    // The frame the window manager draws, around the new size.
+    QRect frame = frameGeometry();
+    frame.setSize(event->size() + (frame.size() - geometry().size()));
+    QPoint topLeft = frame.topLeft();
+    topLeft.setX(
+        std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - frame.width())));
+    topLeft.setY(
+        std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - frame.height())));
+    if (topLeft != frame.topLeft()) {
+        move(topLeft);
+    }
 }
 
 void MainForm::showEvent(QShowEvent* event) {

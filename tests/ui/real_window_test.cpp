@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -37,8 +38,9 @@ void Xdotool(const QStringList& arguments) {
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 }
 
+// One key or several, separated by blanks, pressed in turn.
 void Key(const char* keys) {
-    Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+    Xdotool(QStringList{QStringLiteral("key")} + QString::fromLatin1(keys).split(u' '));
 }
 
 // xdotool counts the screen's own pixels; Qt's scaling makes each of its pixels several.
@@ -156,9 +158,13 @@ class RealWindowTest : public QObject {
     void initTestCase();
     void theWindowOpensCentredAfterTheMapperMessage();
     void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
+    void anNes20RomEditedByKeyboardIsSavedAsTyped();
+    void anInesRomSwitchedToNes20IsSavedAsOne();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
+    void LoadByKeyboard(Program& program, const QString& rom);
+    void SaveByKeyboard(Program& program);
     void Open(MainForm& form, const char* menu, const char* menuKeys, const char* itemKey);
 };
 
@@ -271,6 +277,96 @@ void RealWindowTest::afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     // Every click before the Save landed: battery and 4 screen VRAM on, trainer off again.
     QCOMPARE(saved.read(8), QByteArray("NES\x1a\x02\x01\x4b\x00", 8));
+}
+
+std::string FileHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<unreadable>";
+    }
+    return file.read(16).toHex(' ').toStdString();
+}
+
+QString FocusName() {
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->objectName()
+                                                  : QStringLiteral("<none>");
+}
+
+// File, Load with its keys, the name typed into the chooser; the focus back on the first field.
+void RealWindowTest::LoadByKeyboard(Program& program, const QString& rom) {
+    User user({TypeAndEnter(rom)});
+    Open(program.form, "MenuFile", "alt+f", "l");
+    QTRY_COMPARE(program.workspace.panel.romPath(), QFile::encodeName(rom).toStdString());
+    QVERIFY(user.allAnswered());
+    QTRY_COMPARE(FocusName(), QStringLiteral("prg"));
+}
+
+// File, Save with its keys: No to cleaning, Enter to the closing message.
+void RealWindowTest::SaveByKeyboard(Program& program) {
+    User user({Keys("n"), Keys("Return")});
+    Open(program.form, "MenuFile", "alt+f", "s");
+    QTRY_VERIFY(user.allAnswered());
+    QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
+    QCOMPARE(user.unexpected(), 0);
+}
+
+void RealWindowTest::anNes20RomEditedByKeyboardIsSavedAsTyped() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    // Mapper 4 submapper 1, 8 KiB of PRG-NVRAM, NTSC, standard controllers.
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x08\x10\x00\x70\x00\x00\x00\x00\x01", 16) +
+                        std::string(0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    QTRY_VERIFY(program.form.findChild<QWidget*>(QStringLiteral("Frame4"))->isVisible());
+    // From PRG past the iNES fields and the switch to the submapper, which gets a 5.
+    Key("Tab Tab Tab Tab Tab Tab Tab Tab Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("submapper"));
+    Key("ctrl+a 5");
+    // On to PRG-RAM, seven sizes down from none: 8 KiB.
+    Key("Tab Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("prgRam"));
+    Key("Down Down Down Down Down Down Down");
+    auto* prgRam = program.form.findChild<QComboBox*>(QStringLiteral("prgRam"));
+    QTRY_COMPARE(prgRam->currentText(), QStringLiteral("8 KiB"));
+    SaveByKeyboard(program);
+    QCOMPARE(FileHeader(rom), std::string("4e 45 53 1a 02 01 41 08 50 00 77 00 00 00 00 01"));
+}
+
+void RealWindowTest::anInesRomSwitchedToNes20IsSavedAsOne() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    // Junk at 8 to 15, which an NES 2.0 header cannot keep.
+    WriteBytes(rom,
+               std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude" + std::string(0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    auto* frame = program.form.findChild<QWidget*>(QStringLiteral("Frame4"));
+    QVERIFY(!frame->isVisible());
+    const QSize ines = program.form.size();
+    Key("Tab Tab Tab Tab Tab Tab Tab Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("nes2"));
+    Key("space");
+    QTRY_VERIFY(frame->isVisible());
+    // The window grows for the frame and stays on the screen.
+    QTRY_VERIFY(program.form.width() > ines.width());
+    auto where = [&program] {
+        QRect shown = program.form.frameGeometry();
+        QRect screen = program.form.screen()->availableGeometry();
+        return QString("frame %1,%2 %3x%4 on %5x%6")
+            .arg(shown.x())
+            .arg(shown.y())
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(screen.width())
+            .arg(screen.height());
+    };
+    QTRY_VERIFY2(program.form.screen()->availableGeometry().contains(program.form.frameGeometry()),
+                 qPrintable(where()));
+    SaveByKeyboard(program);
+    QCOMPARE(FileHeader(rom), std::string("4e 45 53 1a 02 01 41 08 00 00 00 00 00 00 00 00"));
 }
 
 }  // namespace ombrix

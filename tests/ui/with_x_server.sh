@@ -3,6 +3,7 @@
 # platform: focus, pop-ups and real dialogs behave there as on a desktop.
 # Exits 77 (a skip) when no X server can be started, except on CI, where
 # the test must run.
+# OMBRIX_TEST_SCREEN sets the screen's size in pixels, 1280x1024 unless given.
 # Usage: with_x_server.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
@@ -35,7 +36,7 @@ trap cleanup EXIT
 # a start is tried a few times before the test gives up.
 start_x() {
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${OMBRIX_TEST_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     pids+=("$xvfb")
     for _ in $(seq 200); do
