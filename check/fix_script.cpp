@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "check/fresh_header_fix.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
 
@@ -118,18 +119,48 @@ std::string SetEntry(const FieldDifference& difference) {
     return std::string("SET ") + row->key + " " + std::to_string(difference.database);
 }
 
+// A headerless ROM's block: the check of the whole file (EXPECT reads its
+// first 16 bytes as the header), the format and every field of the header it
+// gets, then ADDHEADER, which writes that header in front of the old content.
+// Only on request, since it replaces the ROM with a new file.
+std::vector<std::string> AddHeaderLines(const CheckedRom& rom, FixScript& script, bool addHeaders) {
+    std::string name = DisplayName(*rom.result.entry);
+    const HeaderFix& fix = rom.fix;
+    std::string leftOut = !fix.leftOut.empty() ? fix.leftOut
+                          : !addHeaders        ? "it has no header; --add-headers gives it one"
+                                               : "";
+    std::optional<std::string> expect =
+        EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
+                  Crc32Text(rom.result.dataCrc32));
+    std::optional<std::string> add = EntryLine("ADDHEADER " + rom.path);
+    if (leftOut.empty() && (!expect || !add)) {
+        leftOut = "a script cannot spell this path";
+    }
+    if (!leftOut.empty() || !fix.addHeader) {
+        ++script.leftOut;
+        return {LeftOutLine(rom.path, name, leftOut)};
+    }
+    ++script.fixes;
+    bool nes20 = HasNes20Marker(*fix.addHeader);
+    std::vector<std::string> lines{RemarkLine(name + ": it has no header; this gives it one"),
+                                   *expect, nes20 ? "SET NES2 TRUE\n" : "SET NES2 FALSE\n"};
+    for (const FieldDifference& difference : FreshHeaderSets(*rom.result.entry, nes20)) {
+        lines.push_back(SetEntry(difference) + "\n");
+    }
+    lines.push_back(*add);
+    return lines;
+}
+
 // The lines for one ROM to fix: its commands, or a remark why not.
-std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script) {
+std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders) {
+    if (rom.result.verdict == Verdict::headerless) {
+        return AddHeaderLines(rom, script, addHeaders);
+    }
     std::string name = DisplayName(*rom.result.entry);
     const HeaderFix& fix = rom.fix;
     if (!fix.leftOut.empty()) {
         ++script.leftOut;
         return {LeftOutLine(rom.path, name, fix.leftOut)};
-    }
-    if (rom.result.verdict == Verdict::headerless) {
-        // Given a header only on request: the one fix that writes more than header bytes.
-        ++script.leftOut;
-        return {LeftOutLine(rom.path, name, "it has no header; --add-headers gives it one")};
     }
     std::optional<std::string> expect =
         EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
@@ -183,7 +214,7 @@ std::string NewCheckId() {
 }
 
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         std::size_t maxEntries, const std::string& checkId) {
+                         std::size_t maxEntries, const std::string& checkId, bool addHeaders) {
     // The head line comes first in every part; it is made once the parts are counted.
     const std::string afterHead =
         RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it.");
@@ -195,7 +226,7 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
         if (!rom.toFix) {
             continue;
         }
-        std::vector<std::string> lines = RomLines(rom, script);
+        std::vector<std::string> lines = RomLines(rom, script, addHeaders);
         if (parts.empty() || entries + lines.size() > maxEntries) {
             parts.push_back(afterHead);
             entries = openingEntries;

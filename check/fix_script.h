@@ -22,9 +22,13 @@ struct FixScript {
 // changes), SAVE; the paths of `roms` as they are written, so absolute. A
 // ROM it cannot fix gets a REM entry saying why. Each part holds at most
 // `maxEntries` entries, never splits one ROM's commands, and starts with the
-// head line of PartHead, which names `checkId`.
+// head line of PartHead, which names `checkId`. A headerless ROM gets, with
+// `addHeaders`, EXPECT (its first 16 bytes and the CRC-32 of the rest), SET
+// NES2 and a SET for every field of its game, and ADDHEADER; without it, a REM
+// entry saying how to ask for that.
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         std::size_t maxEntries, const std::string& checkId);
+                         std::size_t maxEntries, const std::string& checkId,
+                         bool addHeaders = false);
 
 // The ombrix-run that first knew EXPECT. Every part's first line, after its
 // PartHead, names it as the oldest that runs the part as meant (an older one

@@ -160,7 +160,8 @@ FileLock LockParts(const std::string& path) {
 }  // namespace
 
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
-                                   const GameDatabase& database, FileSystem& fileSystem) {
+                                   const GameDatabase& database, FileSystem& fileSystem,
+                                   bool addHeaders) {
     std::vector<CheckedRom> toFix;
     for (const CheckedRom& rom : roms) {
         if (rom.toFix) {
@@ -173,7 +174,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
         name += " (" + database.date() + ")";
     }
     FixScriptFiles files;
-    files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId());
+    files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId(), addHeaders);
     try {
         // One check at a time looks for stale parts and writes its own, so
         // that no two checks leave a script made of parts of both.

@@ -26,9 +26,9 @@ struct FixScriptFiles {
 // them rather than remove them, and writes nothing, so no folder holds a
 // script whose parts come from two checks. Each part replaces an older file
 // whole or not at all (ReplaceWhole) through `fileSystem`. A ROM is never
-// written over (RefuseToReplaceRom).
+// written over (RefuseToReplaceRom). `addHeaders` as for WriteFixScript.
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
                                    const GameDatabase& database,
-                                   FileSystem& fileSystem = SystemFiles());
+                                   FileSystem& fileSystem = SystemFiles(), bool addHeaders = false);
 
 }  // namespace ombrix

@@ -110,6 +110,13 @@ HeaderFix FieldsFix(const CheckResult& result, HeaderTarget target) {
 // run or the target asks for it.
 HeaderFix HeaderlessFix(const GameEntry& entry, HeaderTarget target) {
     HeaderFix fix;
+    if (entry.trainer) {
+        // Its data is hashed with the trainer last, where an iNES file never holds it.
+        fix.leftOut =
+            "its game has a trainer, and nothing tells where a file without a header "
+            "holds it";
+        return fix;
+    }
     std::vector<std::string> needs = InesCannotSay(entry);
     bool nes20 = target == HeaderTarget::nes2 || (target == HeaderTarget::keep && !needs.empty());
     if (!nes20 && !needs.empty()) {

@@ -217,7 +217,7 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
 
 std::string CheckUsage() {
     return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]\n"
-           "                         [--target keep|nes2|ines] PATH...\n"
+           "                         [--target keep|nes2|ines] [--add-headers] PATH...\n"
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
            "ROM gets a line: match, differs (with header->database values), unknown (not\n"
@@ -251,6 +251,10 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         std::fprintf(err, "ombrix-run: --target needs keep, nes2 or ines, not '%s'\n%s",
                      PrintableLine(*options->Value(OptionName::target)).c_str(),
                      CheckUsage().c_str());
+        return ExitStatus::cannotRun;
+    }
+    if (options->Has(OptionName::addHeaders) && !options->Has(OptionName::fixScript)) {
+        std::fprintf(err, "ombrix-run: --add-headers needs --fix-script\n%s", CheckUsage().c_str());
         return ExitStatus::cannotRun;
     }
     bool tsv = options->Has(OptionName::tsv);
@@ -306,7 +310,9 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     ExitStatus status = StatusOf(summary);
     if (const std::optional<std::string>& fixScript = options->Value(OptionName::fixScript);
         fixScript &&
-        !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database), runner, notes, err)) {
+        !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database, SystemFiles(),
+                                             options->Has(OptionName::addHeaders)),
+                         runner, notes, err)) {
         status |= ExitStatus::cannotRun;
     }
     return status;

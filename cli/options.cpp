@@ -39,6 +39,11 @@ constexpr std::array<Option, optionCount> options{{
      "keeps each header's, and gives NES 2.0 to a game that iNES\n"
      "cannot say enough of to run; nes2 writes NES 2.0 for every\n"
      "ROM; ines writes iNES only and leaves out what needs more"},
+    {OptionName::addHeaders, Command::check, "--add-headers", nullptr, nullptr,
+     "with --fix-script: give each headerless ROM the database knows\n"
+     "a header (ADDHEADER). The one fix that writes more than header\n"
+     "bytes: a new file holds the header and the old content, and\n"
+     "takes the ROM's place; without it such ROMs are left out"},
 }};
 
 constexpr bool InEnumOrder() {

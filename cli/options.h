@@ -22,8 +22,9 @@ enum class OptionName {
     tsv,
     fixScript,
     target,
+    addHeaders,
 };
-inline constexpr std::size_t optionCount = 9;
+inline constexpr std::size_t optionCount = 10;
 
 struct Option {
     OptionName option;

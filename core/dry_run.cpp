@@ -1,13 +1,52 @@
 #include "core/dry_run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <vector>
 
 #include "core/failure.h"
 
 namespace ombrix {
+
+namespace {
+
+// Whether the system lets this program give a file this owner and group.
+bool MayGive(uid_t owner, gid_t group) {
+    if (::geteuid() == 0) {
+        return true;
+    }
+    if (owner != ::geteuid()) {
+        return false;
+    }
+    if (group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return count >= 0 &&
+           std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// What the real CreateBeside would give the new file: the permissions of the
+// regular file at `path`, and its owner where they may be given.
+FileStatus StatusBeside(const std::string& path) {
+    FileStatus status{::geteuid(), ::getegid(), 0666, 1};
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        status.mode = old.st_mode & 0777;
+        if (MayGive(old.st_uid, old.st_gid)) {
+            status.owner = old.st_uid;
+            status.group = old.st_gid;
+        }
+    }
+    return status;
+}
+
+}  // namespace
 
 // An open file of a dry run: the real file below, when there is one, and the
 // run's record of it, made at the first write.
@@ -21,6 +60,13 @@ class DryRun::DryFile final : public OpenFile {
             return real_->ReadAt(offset, bytes);
         }
         const File& file = *record_;
+        if (!file.onDisk) {
+            std::size_t count =
+                offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
+            std::copy_n(file.whole.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                        bytes.begin());
+            return count;
+        }
         std::size_t count =
             offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
         std::span<std::uint8_t> read = bytes.first(count);
@@ -40,6 +86,15 @@ class DryRun::DryFile final : public OpenFile {
 
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         File& file = Record();
+        if (!file.onDisk) {
+            if (file.whole.size() < offset + bytes.size()) {
+                file.whole.resize(offset + bytes.size());
+            }
+            std::copy(bytes.begin(), bytes.end(),
+                      file.whole.begin() + static_cast<std::ptrdiff_t>(offset));
+            file.size = file.whole.size();
+            return;
+        }
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             file.written[offset + i] = bytes[i];
         }
@@ -48,6 +103,9 @@ class DryRun::DryFile final : public OpenFile {
 
     void Truncate(std::uint64_t length) override {
         File& file = Record();
+        if (!file.onDisk) {
+            file.whole.resize(length);
+        }
         file.size = length;
         file.realLimit = std::min(file.realLimit, length);
         file.written.erase(file.written.lower_bound(length), file.written.end());
@@ -69,6 +127,7 @@ class DryRun::DryFile final : public OpenFile {
     FileIdentity identity() const override {
         return real_ ? real_->identity() : FileIdentity{madeDevice, record_->made};
     }
+    FileStatus status() const override { return real_ ? real_->status() : record_->status; }
 
   private:
     File& Record() {
@@ -108,6 +167,7 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
         file = &files_[path];
         file->onDisk = false;
         file->made = ++made_;
+        file->status = StatusBeside(path);
     }
     return std::make_unique<DryFile>(*this, path, nullptr, file);
 }
@@ -124,6 +184,12 @@ std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAcce
     return std::make_unique<DryFile>(*this, path, std::move(real), file);
 }
 
+std::string DryRun::FinalPath(const std::string& path) {
+    const File* file = Known(path);
+    // The run makes no links: a file it made is where its name says.
+    return file != nullptr && !file->onDisk ? path : real_.FinalPath(path);
+}
+
 bool DryRun::Exists(const std::string& path) {
     const File* file = Known(path);
     return (file != nullptr && !file->onDisk) || real_.Exists(path);
@@ -134,6 +200,7 @@ std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
     File record;
     record.onDisk = false;
     record.made = ++made_;
+    record.status = StatusBeside(path);
     std::string name = path + ".dry-run-" + std::to_string(record.made);
     File* file = &(files_[name] = std::move(record));
     return std::make_unique<DryFile>(*this, name, nullptr, file);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/real_file_system.h"
@@ -26,6 +27,7 @@ class DryRun final : public FileSystem {
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
     bool Exists(const std::string& path) override;
+    std::string FinalPath(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
@@ -37,12 +39,16 @@ class DryRun final : public FileSystem {
     // A file that a dry write has touched, as a real run would have left it.
     // A byte not written comes from the real file below `realLimit`, else it
     // is zero.
+    // A file the run made holds its bytes whole, as it is written whole (a
+    // ROM given a header is copied into one).
     struct File {
         bool onDisk = true;      // false: made by this run
         std::uint64_t made = 0;  // which of the files made by this run, from 1
         std::uint64_t size = 0;
         std::uint64_t realLimit = 0;
         std::map<std::uint64_t, std::uint8_t> written;
+        std::vector<std::uint8_t> whole;  // of a file the run made
+        FileStatus status;                // of a file the run made
     };
     class DryFile;
 

@@ -23,6 +23,18 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Who owns a file, what it may be used for and how many names it has: what
+// a file that takes another's place must keep, and the hard links a rename
+// would part from it.
+struct FileStatus {
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0;  // the permission bits
+    std::uint64_t links = 1;
+
+    bool operator==(const FileStatus&) const = default;
+};
+
 // One file opened by a FileSystem. Every failure throws FileError with the
 // path and the reason.
 class OpenFile {
@@ -57,6 +69,8 @@ class OpenFile {
     // The file this open reached, as the open found it; a file that only a
     // dry run has made has an identity of its own.
     virtual FileIdentity identity() const = 0;
+    // The file's owner, permissions and count of names as they are now.
+    virtual FileStatus status() const = 0;
 
     const std::string& path() const { return path_; }
 
@@ -84,6 +98,9 @@ class FileSystem {
     virtual std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) = 0;
     // Whether a file or folder has the name.
     virtual bool Exists(const std::string& path) = 0;
+    // The path of the file `path` names with every symbolic link on the way
+    // followed, absolute; throws FileError when no file has the name.
+    virtual std::string FinalPath(const std::string& path) = 0;
     // Gives `each` the names in `folder` but "." and "..", each with whether
     // it is a folder (not a link to one). Returns 0, or the system's error
     // number when the folder cannot be listed; a read error part way ends the
@@ -94,7 +111,8 @@ class FileSystem {
     // A new, empty regular file in the folder of `path`, under a name that no
     // file had (made with O_EXCL), to be written and then renamed to `path`.
     // It has the permissions of the regular file at `path` where one is (a
-    // symbolic link there is not followed), else those of any new file.
+    // symbolic link there is not followed), and its owner and group where the
+    // system lets the program give them, else those of any new file.
     // Removed again unless Close succeeds. Failures name `path`.
     virtual std::unique_ptr<OpenFile> CreateBeside(const std::string& path) = 0;
     // Gives the file `from` the name `to` in one step, replacing what had

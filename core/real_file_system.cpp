@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <random>
 
 #include "core/failure.h"
@@ -138,6 +140,13 @@ class RealFile final : public OpenFile {
     bool regular() const override { return regular_; }
     FileIdentity identity() const override { return identity_; }
 
+    FileStatus status() const override {
+        struct stat status {};
+        Retried(path(), [&] { return ::fstat(descriptor_, &status); });
+        return {status.st_uid, status.st_gid, static_cast<std::uint32_t>(status.st_mode & 07777),
+                static_cast<std::uint64_t>(status.st_nlink)};
+    }
+
     // What the open found: the file's kind, size and identity.
     void Found(bool regular, std::uint64_t size, FileIdentity identity) {
         regular_ = regular;
@@ -268,6 +277,16 @@ std::unique_ptr<OpenFile> RealFileSystem::OpenIfExists(const std::string& path, 
 
 bool RealFileSystem::Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::string RealFileSystem::FinalPath(const std::string& path) {
+    RefuseNul(path);
+    std::unique_ptr<char, decltype(&std::free)> final(::realpath(path.c_str(), nullptr),
+                                                      &std::free);
+    if (!final) {
+        throw FileError::FromErrno(path, errno);
+    }
+    return final.get();
 }
 
 int RealFileSystem::List(const std::string& folder,

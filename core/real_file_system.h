@@ -14,6 +14,7 @@ class RealFileSystem final : public FileSystem {
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
     bool Exists(const std::string& path) override;
+    std::string FinalPath(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;

@@ -9,12 +9,19 @@
 namespace ombrix {
 
 void ReplaceWhole(FileSystem& files, const std::string& path, std::string_view bytes) {
+    ReplaceWhole(files, path, [bytes](OpenFile& file) {
+        file.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    });
+}
+
+void ReplaceWhole(FileSystem& files, const std::string& path,
+                  const std::function<void(OpenFile& file)>& write) {
     bool hadFile = files.Exists(path);
     // Set once the new file is closed: from then on it no longer removes itself.
     std::string closed;
     try {
         std::unique_ptr<OpenFile> file = files.CreateBeside(path);
-        file->WriteAt(0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        write(*file);
         file->Sync();
         file->Close();
         closed = file->path();

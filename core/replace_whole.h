@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ namespace ombrix {
 // the rename (the folder could not be synced) it says that the new file is in
 // place whole.
 void ReplaceWhole(FileSystem& files, const std::string& path, std::string_view bytes);
+
+// As above, with the new file's bytes written by `write`, which may also
+// refuse the new file (throwing FileError) before it takes the name.
+void ReplaceWhole(FileSystem& files, const std::string& path,
+                  const std::function<void(OpenFile& file)>& write);
 
 }  // namespace ombrix

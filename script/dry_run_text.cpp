@@ -59,6 +59,15 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
     return text + (before.exists ? ", replacing " + Bytes(before.size) + ")" : ", a new file)");
 }
 
+std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
+    std::string text = "adds the header " + HexBytes(added.header, " ") + " to " + path;
+    if (added.finalPath != path) {
+        text += ", which leads to " + added.finalPath;
+    }
+    return text + ": " + Bytes(added.sizeBefore) + " -> " + Bytes(added.sizeAfter) +
+           ", the old content after the header";
+}
+
 std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
     return "checks " + path + ": header " + HexBytes(expected.header, " ") + " and CRC-32 " +
            Crc32Text(expected.dataCrc32) + " of the data as expected";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rom/add_header.h"
 #include "rom/expect_rom.h"
 
 namespace ombrix {
@@ -30,6 +31,10 @@ std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
 // What a dry run says of an IS.
 std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,
                                const FileGlimpse& after);
+
+// What a dry run says of an ADDHEADER: the header, the file the path leads
+// to where that is another, and the size before and after.
+std::string AddHeaderText(const std::string& path, const AddedHeader& added);
 
 // What a dry run says of an EXPECT that found the file as expected.
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);

@@ -9,6 +9,7 @@
 #include "core/field_panel.h"
 #include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
+#include "rom/add_header.h"
 #include "rom/clean_header.h"
 #include "rom/expect_rom.h"
 #include "rom/load_header.h"
@@ -219,6 +220,14 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         return HeaderWriteText(shown, before, after);
                     });
+            });
+        }
+        if (ExactEquals(word, "ADDHEADER")) {
+            OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
+                AddedHeader added = AddHeader(context.panel, path.path(), path);
+                if (dryRun != nullptr) {
+                    context.done = AddHeaderText(shown, added);
+                }
             });
         }
         if (ExactEquals(word, "EXPECT")) {

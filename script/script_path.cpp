@@ -110,6 +110,10 @@ bool ScriptPath::Exists(const std::string& path) {
     return files_.Exists(Named(path));
 }
 
+std::string ScriptPath::FinalPath(const std::string& path) {
+    return files_.FinalPath(Named(path));
+}
+
 std::unique_ptr<OpenFile> ScriptPath::CreateBeside(const std::string& path) {
     return files_.CreateBeside(Named(path));
 }

@@ -24,10 +24,15 @@ using testing::TempDir;
 
 const std::string rom = std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude" + "ROM DATA";
 
-// script.crs, game.nes, an older sheet.txt, a folder roms/ and a named pipe pipe.nes.
+// A ROM without a header.
+const std::string raw = std::string(8192, '\x5A') + std::string(8192, '\xA5');
+
+// script.crs, game.nes, a headerless raw.bin, an older sheet.txt, a folder
+// roms/ and a named pipe pipe.nes.
 void MakeFixture(const TempDir& dir, const std::string& script) {
     testing::WriteFileBytes(dir.File("script.crs"), script);
     testing::WriteFileBytes(dir.File("game.nes"), rom);
+    testing::WriteFileBytes(dir.File("raw.bin"), raw);
     testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
     std::filesystem::create_directory(dir.File("roms"));
     ASSERT_EQ(::mkfifo(dir.File("pipe.nes").c_str(), 0666), 0);
@@ -80,6 +85,15 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "OPEN game.nes\r\nIS GAME " + std::string(300, 's') + ".txt\r\nSET PRG 9",
              // Refused as it stands, in another case than the file the SAVE made.
              std::string("SET PRG 3\r\nSAVE new.nes\r\nOPEN new.nes") + '\0' + ".bak",
+             // A header given is read by the next command; a second is refused.
+             "SET PRG 1\r\nSET CHR 1\r\nADDHEADER raw.bin\r\nOPEN raw.bin\r\nSAVE copy.nes",
+             "SET PRG 1\r\nADDHEADER raw.bin\r\nADDHEADER raw.bin\r\nSET PRG 9",
+             "EXPECT raw.bin 5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A 1A015BBF\r\nSET PRG 1\r\n"
+             "ADDHEADER raw.bin\r\nOPEN raw.bin",
+             "ADDHEADER game.nes\r\nSET PRG 9",
+             "SET PRG 300\r\nADDHEADER raw.bin",
+             "SET NES2 TRUE\r\nSET MAP 268\r\nADDHEADER raw.bin\r\nOPEN raw.bin",
+             "ADDHEADER missing.bin",
          }) {
         SCOPED_TRACE(script);
         TempDir dryDir;
@@ -115,6 +129,26 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
                 : dry.described.size();
         EXPECT_EQ(dry.described.size(), ran) << "one line for every entry that ran";
     }
+}
+
+TEST(DryRun, SaysWhichHeaderAnAddHeaderGivesAndTheSizes) {
+    TempDir dir;
+    MakeFixture(dir, "SET PRG 1\r\nSET MAP 4\r\nADDHEADER link.bin\r\nADDHEADER raw.bin");
+    std::filesystem::create_symlink("raw.bin", dir.File("link.bin"));
+    DryRun dryRun;
+    ScriptRun dry = RunScript(dir, &dryRun);
+    std::string d = std::filesystem::canonical(dir.path()).string();
+    EXPECT_EQ(dry.outcome, ScriptOutcome::halted);
+    ASSERT_EQ(dry.described.size(), 3u);
+    EXPECT_EQ(dry.described[2],
+              "entry 3, ADDHEADER link.bin: adds the header 4E 45 53 1A 01 00 40 00 00 00 00 00 "
+              "00 00 00 00 to " +
+                  dir.path() + "/link.bin, which leads to " + d +
+                  "/raw.bin: 16384 bytes -> 16400 bytes, the old content after the header");
+    ASSERT_EQ(dry.reasons.size(), 1u);
+    EXPECT_NE(dry.reasons[0].find("Already starts with the iNES signature"), std::string::npos)
+        << dry.reasons[0];
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("raw.bin")), raw) << "the dry run wrote";
 }
 
 TEST(DryRun, SaysWhatEachEntryWouldDo) {

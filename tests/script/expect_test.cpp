@@ -60,6 +60,9 @@ class SwappingFiles final : public FileSystem {
         return SystemFiles().OpenIfExists(path, access);
     }
     bool Exists(const std::string& path) override { return SystemFiles().Exists(path); }
+    std::string FinalPath(const std::string& path) override {
+        return SystemFiles().FinalPath(path);
+    }
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override {
         return SystemFiles().List(folder, each);

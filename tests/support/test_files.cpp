@@ -51,6 +51,7 @@ class TestFiles::WatchedFile final : public OpenFile {
     std::uint64_t size() const override { return file_->size(); }
     bool regular() const override { return file_->regular(); }
     FileIdentity identity() const override { return file_->identity(); }
+    FileStatus status() const override { return file_->status(); }
 
   private:
     template <typename... Numbers>
@@ -90,6 +91,11 @@ std::unique_ptr<OpenFile> TestFiles::OpenIfExists(const std::string& path, FileA
 bool TestFiles::Exists(const std::string& path) {
     calls.push_back("Exists " + path);
     return below_.Exists(path);
+}
+
+std::string TestFiles::FinalPath(const std::string& path) {
+    calls.push_back("FinalPath " + path);
+    return below_.FinalPath(path);
 }
 
 void TestFiles::Refuse(const std::string& kind, const std::string& path) const {

@@ -28,7 +28,7 @@ class TestFiles final : public FileSystem {
     // below: "Sync", "Close" (the file is closed when dropped, as after a
     // close that failed), "Rename", "SyncFolderOf".
     std::set<std::string> refused;
-    // "Open PATH", "OpenIfExists PATH", "Exists PATH", "List PATH",
+    // "Open PATH", "OpenIfExists PATH", "Exists PATH", "FinalPath PATH", "List PATH",
     // "CreateBeside PATH", "Rename FROM TO", "Remove PATH", "SyncFolderOf
     // PATH", and for an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
     // "WriteAt PATH OFFSET COUNT", "Truncate PATH LENGTH", "Sync PATH",
@@ -41,6 +41,7 @@ class TestFiles final : public FileSystem {
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
     bool Exists(const std::string& path) override;
+    std::string FinalPath(const std::string& path) override;
     int List(const std::string& folder,
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
