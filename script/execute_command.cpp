@@ -225,6 +225,12 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         if (ExactEquals(word, "ADDHEADER")) {
             OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 AddedHeader added = AddHeader(context.panel, path.path(), path);
+                if (context.expected && ExactEquals(UpperCaseText(context.expected->path),
+                                                    UpperCaseText(path.path()))) {
+                    // The file EXPECT checked is gone; what took its place is
+                    // this command's own, and the later commands must reach it.
+                    context.expected->file = Files(context).Open(added.finalPath, FileAccess::read);
+                }
                 if (dryRun != nullptr) {
                     context.done = AddHeaderText(shown, added);
                 }

@@ -151,6 +151,26 @@ TEST(DryRun, SaysWhichHeaderAnAddHeaderGivesAndTheSizes) {
     EXPECT_EQ(testing::ReadFileBytes(dir.File("raw.bin")), raw) << "the dry run wrote";
 }
 
+// After an EXPECT the header is given to the file it checked, and the later
+// commands on the path reach the file that took its place, and only that.
+TEST(DryRun, AfterAnAddHeaderTheExpectedFileIsTheNewOne) {
+    const std::string script =
+        "EXPECT raw.bin 5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A 1A015BBF\r\nSET PRG 1\r\n"
+        "ADDHEADER raw.bin\r\nOPEN raw.bin\r\nSET MAP 4\r\nSAVE raw.bin";
+    for (bool dry : {true, false}) {
+        SCOPED_TRACE(dry ? "dry run" : "run");
+        TempDir dir;
+        MakeFixture(dir, script);
+        DryRun dryRun;
+        ScriptRun run = RunScript(dir, dry ? &dryRun : nullptr);
+        EXPECT_EQ(run.outcome, ScriptOutcome::ranThrough) << ::testing::PrintToString(run.reasons);
+        if (!dry) {
+            EXPECT_EQ(testing::ReadFileBytes(dir.File("raw.bin")),
+                      std::string("NES\x1a\x01\0\x40\0\0\0\0\0\0\0\0\0", 16) + raw);
+        }
+    }
+}
+
 TEST(DryRun, SaysWhatEachEntryWouldDo) {
     const std::string script =
         "OPEN game.nes\r\nSET MAP 4\r\nSET HM TRUE\r\nSET HM YES\r\nSET XY 1\r\n"
