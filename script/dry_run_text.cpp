@@ -1,5 +1,7 @@
 #include "script/dry_run_text.h"
 
+#include <filesystem>
+
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/file_handle.h"
@@ -61,7 +63,8 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 
 std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
     std::string text = "adds the header " + HexBytes(added.header, " ") + " to " + path;
-    if (added.finalPath != path) {
+    // Named only where a link leads elsewhere, not for a path merely relative.
+    if (added.finalPath != std::filesystem::absolute(path).lexically_normal().string()) {
         text += ", which leads to " + added.finalPath;
     }
     return text + ": " + Bytes(added.sizeBefore) + " -> " + Bytes(added.sizeAfter) +

@@ -133,18 +133,25 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
 
 TEST(DryRun, SaysWhichHeaderAnAddHeaderGivesAndTheSizes) {
     TempDir dir;
-    MakeFixture(dir, "SET PRG 1\r\nSET MAP 4\r\nADDHEADER link.bin\r\nADDHEADER raw.bin");
+    MakeFixture(dir,
+                "SET PRG 1\r\nSET MAP 4\r\nADDHEADER link.bin\r\nADDHEADER plain.bin\r\n"
+                "ADDHEADER raw.bin");
     std::filesystem::create_symlink("raw.bin", dir.File("link.bin"));
+    testing::WriteFileBytes(dir.File("plain.bin"), "plain");
     DryRun dryRun;
     ScriptRun dry = RunScript(dir, &dryRun);
     std::string d = std::filesystem::canonical(dir.path()).string();
     EXPECT_EQ(dry.outcome, ScriptOutcome::halted);
-    ASSERT_EQ(dry.described.size(), 3u);
+    ASSERT_EQ(dry.described.size(), 4u);
     EXPECT_EQ(dry.described[2],
               "entry 3, ADDHEADER link.bin: adds the header 4E 45 53 1A 01 00 40 00 00 00 00 00 "
               "00 00 00 00 to " +
                   dir.path() + "/link.bin, which leads to " + d +
                   "/raw.bin: 16384 bytes -> 16400 bytes, the old content after the header");
+    EXPECT_EQ(dry.described[3],
+              "entry 4, ADDHEADER plain.bin: adds the header 4E 45 53 1A 00 00 00 00 00 00 00 00 "
+              "00 00 00 00 to " +
+                  dir.path() + "/plain.bin: 5 bytes -> 21 bytes, the old content after the header");
     ASSERT_EQ(dry.reasons.size(), 1u);
     EXPECT_NE(dry.reasons[0].find("Already starts with the iNES signature"), std::string::npos)
         << dry.reasons[0];
