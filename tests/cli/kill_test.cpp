@@ -252,5 +252,26 @@ TEST(KilledRun, AFixScriptIsAlwaysTheOldOrTheNewWhole) {
     }
 }
 
+// A header given to a ROM of a few megabytes, killed at random and at each
+// call that writes: the ROM is the old file or the header and the old content.
+TEST(KilledRun, AHeaderGivenIsTheOldRomOrTheNewWhole) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("add.crs"),
+                            "SET MAP 4\r\nSET PRG 128\r\nSET VM TRUE\r\nADDHEADER rom.bin\r\n");
+    std::string rom = testing::PatternBytes(0x5EED, 2 * 1024 * 1024 + 8192);
+    KillCase c{"ADDHEADER", {dir.File("add.crs")}, dir.File("rom.bin"), rom, {}};
+    testing::WriteFileBytes(c.target, rom);
+    std::chrono::microseconds full = RunTime(c.arguments);
+    std::string added = testing::ReadFileBytes(c.target);
+    ASSERT_EQ(added.substr(16), rom);
+    c.wholes.insert(added);
+    Outcomes outcomes = KillAtRandom(dir, c, 60, full + full / 5);
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.whole, 0) << "no kill came after the header was given";
+    if (!KillAtEachCall(dir, c)) {
+        GTEST_SKIP() << "strace cannot trace a program here";
+    }
+}
+
 }  // namespace
 }  // namespace ombrix
