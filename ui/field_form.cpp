@@ -398,7 +398,21 @@ void FieldForm::ShowNes20Fields() {
             return ~std::uint64_t{0};
         }
     };
+    // Byte 13 holds the Vs. types or the extended type, as the console type says.
+    std::uint64_t console = number(Nes20Field::consoleType);
+    auto applies = [console](Nes20Field field) {
+        switch (field) {
+            case Nes20Field::vsPpu:
+            case Nes20Field::vsHardware:
+                return console == vsSystemConsole;
+            case Nes20Field::extendedConsoleType:
+                return console == extendedConsole;
+            default:
+                return true;
+        }
+    };
     for (auto& [field, list] : lists_) {
+        list->setEnabled(applies(field));
         std::uint64_t value = number(field);
         int index = list->findData(QVariant::fromValue<qulonglong>(value));
         // A value no item holds (a script's) shows as it is; Save names it.
@@ -410,16 +424,16 @@ void FieldForm::ShowNes20Fields() {
                 index = list->count() - 1;
             }
         }
+        // A type byte 13 does not hold shows nothing.
+        if (!list->isEnabled()) {
+            index = -1;
+        }
         if (list->currentIndex() != index) {
             QSignalBlocker blocker(list);
             list->setCurrentIndex(index);
         }
         list->setToolTip(list->currentText());
     }
-    std::uint64_t console = number(Nes20Field::consoleType);
-    lists_.at(Nes20Field::vsPpu)->setEnabled(console == vsSystemConsole);
-    lists_.at(Nes20Field::vsHardware)->setEnabled(console == vsSystemConsole);
-    lists_.at(Nes20Field::extendedConsoleType)->setEnabled(console == extendedConsole);
     for (auto& [field, box] : nes20Boxes_) {
         QString text = FromText(panel_.Nes20(field).value_or("0"));
         if (box->text() != text) {

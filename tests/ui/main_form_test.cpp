@@ -918,7 +918,9 @@ void MainFormTest::consoleTypeDecidesWhichByte13ListsTakeAValue() {
     QComboBox* vsPpu = List(w, "vsPpu");
     QComboBox* extended = List(w, "extendedConsoleType");
     QVERIFY(!vsPpu->isEnabled() && !extended->isEnabled());
+    QCOMPARE(vsPpu->currentText(), QString());
     Pick(List(w, "consoleType"), "Vs. System");
+    QCOMPARE(vsPpu->currentText(), QString("RP2C03B"));
     QVERIFY(vsPpu->isEnabled() && List(w, "vsHardware")->isEnabled() && !extended->isEnabled());
     Pick(vsPpu, "RC2C05-02");
     QCOMPARE(w.panel.Nes20(Nes20Field::vsPpu), std::optional<std::string>("9"));
@@ -926,7 +928,9 @@ void MainFormTest::consoleTypeDecidesWhichByte13ListsTakeAValue() {
     Pick(List(w, "consoleType"), "extended console type");
     QVERIFY(!vsPpu->isEnabled() && extended->isEnabled());
     QCOMPARE(w.panel.Nes20(Nes20Field::vsPpu), std::nullopt);
-    QCOMPARE(vsPpu->currentIndex(), 0);
+    QCOMPARE(vsPpu->currentText(), QString());
+    // What the save writes into byte 13 until a type is chosen.
+    QCOMPARE(extended->currentText(), QString("NES/Famicom/Dendy"));
     // The extended list starts at 3: 0 to 2 are byte 7's own types.
     QCOMPARE(extended->itemText(1), QString("famiclone with decimal mode"));
     // A value no item has, as a script may give it, shows as it is.

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +21,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    // As the real-window tests take them: the font's size, and how long the
+    // window stays up for a picture of the whole screen.
+    bool sized = false;
+    double points = qEnvironmentVariable("OMBRIX_TEST_POINTS").toDouble(&sized);
+    if (sized) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    int holdMs = qEnvironmentVariableIntValue("OMBRIX_SCREENSHOT_HOLD_MS");
     // A cursor that does not blink makes the picture the same on every run.
     QApplication::setCursorFlashTime(0);
     QTemporaryDir dir;
@@ -42,8 +54,13 @@ int main(int argc, char** argv) {
     ombrix::Workspace workspace(prompts);
     ombrix::MainForm form(workspace);
     form.findChild<QAction*>(QStringLiteral("MenuFileLoad"))->trigger();
+    form.CenterOnScreen();
     form.show();
     QApplication::processEvents();
+    if (holdMs > 0) {
+        QTimer::singleShot(holdMs, &application, &QApplication::quit);
+        QApplication::exec();
+    }
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot save %s\n", argv[1]);
         return 1;
