@@ -211,11 +211,9 @@ QWidget* NewControl(const Control& c, QWidget* container) {
             return new NameBox(caption, container);
         case Kind::checkBox:
             return new QCheckBox(caption, container);
-        case Kind::comboBox: {
-            auto* box = new QComboBox(container);
-            FillList(*box, ListFieldOf(*c.nes20));
-            return box;
-        }
+        case Kind::comboBox:
+            // Filled when first shown: most ROMs are iNES, and the start is quicker without.
+            return new QComboBox(container);
     }
     return nullptr;
 }
@@ -411,8 +409,18 @@ void FieldForm::ShowNes20Fields() {
                 return true;
         }
     };
+    if (shown && !listsFilled_) {
+        listsFilled_ = true;
+        for (auto& [field, list] : lists_) {
+            QSignalBlocker blocker(list);
+            FillList(*list, ListFieldOf(field));
+        }
+    }
     for (auto& [field, list] : lists_) {
         list->setEnabled(applies(field));
+        if (!listsFilled_) {
+            continue;
+        }
         std::uint64_t value = number(field);
         int index = list->findData(QVariant::fromValue<qulonglong>(value));
         // A value no item holds (a script's) shows as it is; Save names it.

@@ -78,6 +78,7 @@ class FieldForm : public QWidget {
     QCheckBox* nes20Switch_ = nullptr;
     QWidget* nes20Frame_ = nullptr;
     std::optional<bool> nes20Placed_;
+    bool listsFilled_ = false;
     double scale_ = 0;
 };
 
