@@ -77,7 +77,7 @@ constexpr Control controls[] = {
      "Write an NES 2.0 header"},
     // The fields only NES 2.0 has, in a frame of their own beside the others
     // that shows while the header is one: a label beside each control.
-    {"Frame4", Kind::frame, nullptr, "NES 2.0", 4080, 120, 4095, 4440},
+    {"Frame4", Kind::frame, nullptr, "NES 2.0", 4080, 120, 4095, 5190},
     {"Label7", Kind::label, "Frame4", "Submapper", 120, 240, 1215, 255},
     {"submapper", Kind::textBox, "Frame4", "", 1395, 240, 375, 285, std::nullopt, 2,
      "Submapper number", Nes20Field::submapper},
@@ -114,6 +114,13 @@ constexpr Control controls[] = {
     {"Label18", Kind::label, "Frame4", "Expansion", 120, 4035, 1215, 255},
     {"expansionDevice", Kind::comboBox, "Frame4", "", 1395, 3990, 2580, 330, std::nullopt, 0,
      "Default expansion device", Nes20Field::expansionDevice, "standard controllers"},
+    // A ROM size that is no whole count of units, in bytes; empty while the count holds it.
+    {"Label19", Kind::label, "Frame4", "PRG ROM bytes", 120, 4410, 1215, 255},
+    {"prgSize", Kind::textBox, "Frame4", "", 1395, 4365, 1470, 285, std::nullopt, 20,
+     "PRG ROM size in bytes", Nes20Field::prgSize},
+    {"Label20", Kind::label, "Frame4", "CHR ROM bytes", 120, 4785, 1215, 255},
+    {"chrSize", Kind::textBox, "Frame4", "", 1395, 4740, 1470, 285, std::nullopt, 20,
+     "CHR ROM size in bytes", Nes20Field::chrSize},
 };
 
 // The header field each list of the NES 2.0 frame shows, and whether its
@@ -169,7 +176,7 @@ void FillList(QComboBox& box, const ListField& list) {
 
 // Beside the frames of an iNES header, as high as the NES 2.0 frame needs.
 constexpr int nes20ClientWidthTwips = 8295;
-constexpr int nes20ClientHeightTwips = 4680;
+constexpr int nes20ClientHeightTwips = 5430;
 
 constexpr int clientWidthTwips = 4095;
 constexpr int clientHeightTwips = 2775;
@@ -181,6 +188,8 @@ constexpr double twipsPerInch = 1440;
 // typed mapper of three digits; with NES 2.0, a mapper of four.
 const QString widestNumber = QStringLiteral("255");
 const QString widestNes20Mapper = QStringLiteral("4095");
+// A size in bytes: 12 MiB, or 24 KiB, which no count of 16 KiB units gives.
+const QString widestBytes = QStringLiteral("12582912");
 
 int Pixels(int twips, double scale) {
     return static_cast<int>(std::lround(twips * scale));
@@ -301,7 +310,13 @@ void FieldForm::BindFields() {
                     },
                     text));
                 connect(text, &QLineEdit::textEdited, this, [&model, field](const QString& typed) {
-                    model.SetNes20(field, typed.toStdString());
+                    // An emptied size in bytes gives the size back to the count.
+                    bool size = field == Nes20Field::prgSize || field == Nes20Field::chrSize;
+                    if (size && typed.isEmpty()) {
+                        model.UnsetNes20(field);
+                    } else {
+                        model.SetNes20(field, typed.toStdString());
+                    }
                 });
             }
             tabAfter(p.widget);
@@ -443,7 +458,8 @@ void FieldForm::ShowNes20Fields() {
         list->setToolTip(list->currentText());
     }
     for (auto& [field, box] : nes20Boxes_) {
-        QString text = FromText(panel_.Nes20(field).value_or("0"));
+        bool size = field == Nes20Field::prgSize || field == Nes20Field::chrSize;
+        QString text = FromText(panel_.Nes20(field).value_or(size ? "" : "0"));
         if (box->text() != text) {
             QSignalBlocker blocker(box);
             box->setText(text);
@@ -467,7 +483,9 @@ void FieldForm::Rescale() {
             continue;
         }
         QString text = QString::fromLatin1(p.control->caption);
-        if (p.control->kind == Kind::textBox) {
+        if (p.control->kind == Kind::textBox && p.control->typingLimit == 20) {
+            text = widestBytes;
+        } else if (p.control->kind == Kind::textBox) {
             text =
                 nes20 && p.control->field == PanelField::mapper ? widestNes20Mapper : widestNumber;
         } else if (p.control->kind == Kind::comboBox) {
@@ -500,6 +518,17 @@ void FieldForm::Mirror(PanelField field) {
     if (field == PanelField::romPath) {
         ShowNes20Fields();
         return;
+    }
+    // A count given replaces the size in bytes.
+    if (field == PanelField::prg || field == PanelField::chrs) {
+        Nes20Field bytes = field == PanelField::prg ? Nes20Field::prgSize : Nes20Field::chrSize;
+        if (auto box = nes20Boxes_.find(bytes); box != nes20Boxes_.end()) {
+            QString text = FromText(panel_.Nes20(bytes).value_or(""));
+            if (box->second->text() != text) {
+                QSignalBlocker blocker(box->second);
+                box->second->setText(text);
+            }
+        }
     }
     if (IsCheckField(field)) {
         QCheckBox* box = checkBoxes_.at(field);

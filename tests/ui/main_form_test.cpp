@@ -175,6 +175,7 @@ class MainFormTest : public QObject {
     void anNes20RomShowsItsFieldsAndSavesTheEditedOnes();
     void theSwitchWritesAnInesRomAsNes20AndBack();
     void consoleTypeDecidesWhichByte13ListsTakeAValue();
+    void aSizeThatIsNoCountShowsAndIsEditedInBytes();
     void saveChecksTheNes20Values_data();
     void saveChecksTheNes20Values();
     void cleanHeaderRewritesTheLoadedFile();
@@ -417,8 +418,11 @@ void MainFormTest::theFormFitsTheApplicationFont() {
     }
     // The widest value each number box takes: a count, a mapper, and with NES 2.0
     // a four-digit mapper, a submapper and a count of misc ROMs.
-    const std::map<QString, QString> widestNumbers{
-        {"mapper", nes20 ? "4095" : "255"}, {"submapper", "15"}, {"miscRoms", "3"}};
+    const std::map<QString, QString> widestNumbers{{"mapper", nes20 ? "4095" : "255"},
+                                                   {"submapper", "15"},
+                                                   {"miscRoms", "3"},
+                                                   {"prgSize", "12582912"},
+                                                   {"chrSize", "12582912"}};
     for (QLineEdit* box : shownControls(static_cast<QLineEdit*>(nullptr))) {
         int frame = shown->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
         auto number = widestNumbers.find(box->objectName());
@@ -550,7 +554,8 @@ void MainFormTest::tabMovesThroughTheFieldsFromPrg_data() {
     QTest::newRow("NES 2.0") << true
                              << (ines + QStringList{"submapper", "miscRoms", "prgRam", "prgNvram",
                                                     "chrRam", "chrNvram", "timing", "consoleType",
-                                                    "expansionDevice", "prg"});
+                                                    "expansionDevice", "prgSize", "chrSize",
+                                                    "prg"});
 }
 
 void MainFormTest::tabMovesThroughTheFieldsFromPrg() {
@@ -937,6 +942,47 @@ void MainFormTest::consoleTypeDecidesWhichByte13ListsTakeAValue() {
     w.panel.SetNes20(Nes20Field::prgRam, "1000");
     w.form.findChild<FieldForm*>()->ShowNes20Fields();
     QCOMPARE(List(w, "prgRam")->currentText(), QString("1000"));
+}
+
+void MainFormTest::aSizeThatIsNoCountShowsAndIsEditedInBytes() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    // 24 KiB of PRG ROM in the exponent form (2^13 x 3), 8 KiB of CHR.
+    std::string header("NES\x1a\x35\x01\x00\x08\x00\x0F\x00\x00\x00\x00\x00\x00", 16);
+    std::string bytes = header + std::string(24576 + 8192, '\0');
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.Text("prg")->text(), QString());
+    QCOMPARE(w.Text("prgSize")->text(), QString("24576"));
+    QCOMPARE(w.Text("chrSize")->text(), QString());
+    // Saved as loaded: the size in bytes stands for the empty count.
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    QCOMPARE(w.prompts.calls.size(), std::size_t{2});
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(bytes));
+
+    // 40 KiB typed in bytes (2^13 x 5); then a count typed empties the bytes.
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QLineEdit* prgSize = w.Text("prgSize");
+    prgSize->selectAll();
+    QTest::keyClicks(prgSize, "40960");
+    QCOMPARE(w.panel.Nes20(Nes20Field::prgSize), std::optional<std::string>("40960"));
+    QTest::keyClicks(w.Text("prg"), "2");
+    QCOMPARE(prgSize->text(), QString());
+    QCOMPARE(w.panel.Nes20(Nes20Field::prgSize), std::nullopt);
+    prgSize->setFocus();
+    QTest::keyClicks(prgSize, "40960");
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    QCOMPARE(w.prompts.calls.size(), std::size_t{2});
+    std::string expected = bytes;
+    expected[4] = '\x36';
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(expected));
 }
 
 void MainFormTest::saveChecksTheNes20Values_data() {
