@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -23,8 +24,10 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/gamedb_fixture.h"
 #include "ui/main_form.h"
 #include "ui/program.h"
+#include "ui/status_line.h"
 
 namespace ombrix {
 namespace {
@@ -160,6 +163,7 @@ class RealWindowTest : public QObject {
     void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
     void anNes20RomEditedByKeyboardIsSavedAsTyped();
     void anInesRomSwitchedToNes20IsSavedAsOne();
+    void applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -367,6 +371,36 @@ void RealWindowTest::anInesRomSwitchedToNes20IsSavedAsOne() {
                  qPrintable(where()));
     SaveByKeyboard(program);
     QCOMPARE(FileHeader(rom), std::string("4e 45 53 1a 02 01 41 08 00 00 00 00 00 00 00 00"));
+}
+
+// The fixture's game B (MMC3, horizontal, battery) behind the header of
+// mapper 1, vertical, no battery; the window finds the database in the data home.
+void RealWindowTest::applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("corvalen-ombrix"));
+    QVERIFY(QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()),
+                        home.filePath("corvalen-ombrix/nes20db.xml")));
+    QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    std::string data = testing::FixtureRomData('B');
+    WriteBytes(rom, testing::RomFile(testing::InesHeader(8, 16, 1, 1), data));
+    {
+        Program program;
+        ShowAndWait(program.form);
+        auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
+        LoadByKeyboard(program, rom);
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).contains("(header: 1"),
+                     qPrintable(line->Text(StatusLine::Part::database)));
+        Key("ctrl+d");
+        QTRY_COMPARE(QString::fromStdString(program.workspace.panel.mapper()), QString("4"));
+        SaveByKeyboard(program);
+        LoadByKeyboard(program, rom);
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header agrees"),
+                     qPrintable(line->Text(StatusLine::Part::database)));
+    }
+    qputenv("XDG_DATA_HOME", oldHome);
 }
 
 }  // namespace ombrix
