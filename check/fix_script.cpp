@@ -7,6 +7,7 @@
 #include <random>
 
 #include "check/fresh_header_fix.h"
+#include "check/set_argument.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
 
@@ -59,64 +60,10 @@ std::string LeftOutLine(const std::string& path, const std::string& name,
     return "\"REM left out: " + path + " (" + words + "\"\n";
 }
 
-struct SetKey {
-    InesField field;
-    const char* key;
-};
-
-// The key of each field that a value is given to as a number (sizes of RAM in bytes).
-constexpr std::array<SetKey, 12> numberKeys{{
-    {InesField::mapper, "MAP"},
-    {InesField::submapper, "SUB"},
-    {InesField::prgRam, "PRGRAM"},
-    {InesField::prgNvram, "PRGNVRAM"},
-    {InesField::chrRam, "CHRRAM"},
-    {InesField::chrNvram, "CHRNVRAM"},
-    {InesField::consoleType, "CONSOLE"},
-    {InesField::extendedConsoleType, "EXTCONSOLE"},
-    {InesField::vsPpu, "VSPPU"},
-    {InesField::vsHardware, "VSHW"},
-    {InesField::timing, "TIMING"},
-    {InesField::miscRoms, "MISC"},
-}};
-
-// A ROM size by its count of units where every format holds that count, else in bytes.
-std::string RomSizeEntry(const FieldDifference& difference, const char* countKey,
-                         const char* sizeKey) {
-    constexpr std::uint64_t maxInesCount = 255;
-    std::uint64_t unit = WordsOf(difference.field).unit;
-    if (difference.database % unit == 0 && difference.database / unit <= maxInesCount) {
-        return std::string("SET ") + countKey + " " + std::to_string(difference.database / unit);
-    }
-    return std::string("SET ") + sizeKey + " " + std::to_string(difference.database);
-}
-
+// Counts above 255 go in bytes, which a panel of either format takes.
 std::string SetEntry(const FieldDifference& difference) {
-    auto flag = [&](const char* key) {
-        return std::string("SET ") + key + (difference.database != 0 ? " TRUE" : " FALSE");
-    };
-    switch (difference.field) {
-        case InesField::prg:
-            return RomSizeEntry(difference, "PRG", "PRGSIZE");
-        case InesField::chr:
-            return RomSizeEntry(difference, "CHR", "CHRSIZE");
-        case InesField::mirroring:
-            // The pair rule unchecks the other box.
-            return difference.database != 0 ? "SET VM TRUE" : "SET HM TRUE";
-        case InesField::battery:
-            return flag("B");
-        case InesField::trainer:
-            return flag("T");
-        case InesField::fourScreen:
-            return flag("4S");
-        case InesField::expansionDevice:
-            return "SET EXP " + std::to_string(difference.database);
-        default:
-            break;
-    }
-    auto row = std::find_if(numberKeys.begin(), numberKeys.end(),
-                            [&](const SetKey& key) { return key.field == difference.field; });
-    return std::string("SET ") + row->key + " " + std::to_string(difference.database);
+    constexpr std::uint64_t largestInesCount = 255;
+    return "SET " + SetArgument(difference, largestInesCount);
 }
 
 // A headerless ROM's block: the check of the whole file (EXPECT reads its
