@@ -15,9 +15,10 @@ CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 PACKAGE_PACKAGES := dpkg-dev file lintian
 # The tests also build and lint the package, check the formatting, run a few window
 # tests on a private X server with a window manager, driven by xdotool, build the
-# benchmarks, and build a copy of the tree with make and the default generator.
+# benchmarks, build a copy of the tree with make and the default generator, and kill
+# runs at chosen system calls under strace.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format xvfb openbox xdotool x11-utils \
-	libbenchmark-dev make git
+	libbenchmark-dev make git strace
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
