@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -33,6 +34,7 @@
 #include "script/workspace.h"
 #include "ui/chooser_record.h"
 #include "ui/chosen_file_prompts.h"
+#include "ui/collection_window.h"
 #include "ui/database_check.h"
 #include "ui/database_fields.h"
 #include "ui/field_form.h"
@@ -120,6 +122,7 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
                {"mnuCreateInfosheet", "Create &Infosheet", &MainForm::CreateInfosheet},
                {"mnuCLeanHeader", "&Clean Header", &MainForm::CleanHeader},
                {"mnuApplyDatabase", "Apply &Database Fields", &MainForm::ApplyDatabase, "Ctrl+D"},
+               {"mnuCheckFolder", "Check &Folder...", &MainForm::CheckFolder, "Ctrl+K"},
                {"mnuRunScript", "&Run Script", &MainForm::RunScript},
                {"mnubar1", "-", nullptr},
                {"MenuFileExit", "E&xit", &MainForm::EndProgram}});
@@ -353,6 +356,33 @@ void MainForm::ApplyDatabase() {
     ApplyDatabaseFields(*fields, panel());
     form_->ShowNes20Fields();
     ShowEvent(QStringLiteral("Database fields applied: check them, then File, Save writes them"));
+}
+
+void MainForm::CheckFolder() {
+    QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Check Folder"), QString(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (folder.isEmpty()) {
+        ShowEvent(QStringLiteral("No folder chosen: nothing checked"));
+        return;
+    }
+    OpenCollection(ToPath(folder))->show();
+}
+
+// Where the database is is looked up again: the user may have put it there since start-up.
+CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
+    auto* window = new CollectionWindow(this);
+    connect(window, &CollectionWindow::LoadAsked, this, [this](const QString& path) {
+        LoadDropped(ToPath(path));
+        raise();
+        activateWindow();
+    });
+    try {
+        window->Check(LocateGameDatabase(std::nullopt), folder);
+    } catch (const DatabaseNotFound& notFound) {
+        window->ShowNoDatabase(notFound.places());
+    }
+    return window;
 }
 
 QString MainForm::HeaderBytesTip() const {

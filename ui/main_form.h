@@ -15,6 +15,7 @@ class QString;
 
 namespace ombrix {
 
+class CollectionWindow;
 class DatabaseCheck;
 class FieldForm;
 class Prompts;
@@ -65,12 +66,15 @@ class MainForm : public QMainWindow {
     void CreateInfosheet();
     void CleanHeader();
     void ApplyDatabase();
+    void CheckFolder();
     void RunScript();
     void EndProgram();
     void About();
     void Registration();
     void Scripts();
     void LoadDropped(const std::string& path);
+    // A collection window for `folder`, or one that says no database was found.
+    CollectionWindow* OpenCollection(const std::string& folder);
 
     // Runs a command; a failure it does not handle becomes one "Error"
     // message, and the status line says it too. False after a failure.

@@ -1,0 +1,300 @@
+#include "ui/collection_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamedb/database_location.h"
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+#include "ui/check_table_model.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::RomFile;
+
+// One ROM of each verdict the fixture can give, in name order, one in a subfolder.
+struct FixtureFolder {
+    testing::TempDir dir;
+    FixtureFolder() {
+        testing::WriteFileBytes(dir.File("a match.nes"),
+                                RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+        testing::WriteFileBytes(dir.File("b differs.nes"),
+                                RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+        testing::WriteFileBytes(
+            dir.File("c unknown.nes"),
+            RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(0x1234, 40960)));
+        testing::WriteFileBytes(dir.File("d text.nes"), "This is no ROM.\n");
+        testing::WriteFileBytes(dir.File("not a rom.txt"), "passed over: no .nes name");
+        std::filesystem::create_directory(dir.File("sub"));
+        testing::WriteFileBytes(dir.File("sub/e headerless.NES"), FixtureRomData('A'));
+    }
+};
+
+QTableView* Table(CollectionWindow& window) {
+    return window.findChild<QTableView*>(QStringLiteral("roms"));
+}
+
+QString Text(CollectionWindow& window, const char* name) {
+    return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+
+// A column of the rows as the table shows them, top to bottom.
+QStringList Shown(CollectionWindow& window, int column) {
+    QAbstractItemModel* model = Table(window)->model();
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        cells.append(model->index(row, column).data().toString());
+    }
+    return cells;
+}
+
+bool CheckToTheEnd(CollectionWindow& window, const std::string& folder,
+                   const std::string& database = testing::GameDatabaseFixturePath()) {
+    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    window.Check(database, folder);
+    return finished.wait(60000);
+}
+
+CheckSummary SummaryOf(std::size_t roms, std::vector<std::pair<Verdict, std::size_t>> counts) {
+    CheckSummary summary;
+    summary.roms = roms;
+    for (auto [verdict, count] : counts) {
+        summary.verdicts[static_cast<std::size_t>(verdict)] = count;
+    }
+    return summary;
+}
+
+}  // namespace
+
+}  // namespace ombrix
+
+Q_DECLARE_METATYPE(ombrix::CheckSummary)
+
+namespace ombrix {
+
+class CollectionWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void countLineNamesEveryVerdictSomeRomHas_data();
+    void countLineNamesEveryVerdictSomeRomHas();
+    void checksAFolderIntoRowsInTheChecksOrder();
+    void theFilterShowsOnlyItsRows_data();
+    void theFilterShowsOnlyItsRows();
+    void sortsByEveryColumn_data();
+    void sortsByEveryColumn();
+    void cancelStopsTheCheckWithTheRowsBeforeIt();
+    void withoutADatabaseSaysWhereItLookedAndHowToGetOne();
+    void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
+    void enterOnARowAsksToLoadThatRom();
+};
+
+void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
+    QTest::addColumn<CheckSummary>("summary");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("thousands grouped, empty verdicts left out")
+        << SummaryOf(3127,
+                     {{Verdict::match, 1040}, {Verdict::differs, 1607}, {Verdict::unknown, 480}})
+        << "3,127 ROMs: 1,040 match, 1,607 differ, 480 unknown";
+    QTest::newRow("one of each, in the verdicts' order")
+        << SummaryOf(6, {{Verdict::error, 1},
+                         {Verdict::ambiguous, 1},
+                         {Verdict::headerless, 1},
+                         {Verdict::unknown, 1},
+                         {Verdict::differs, 1},
+                         {Verdict::match, 1}})
+        << "6 ROMs: 1 match, 1 differs, 1 unknown, 1 headerless, 1 ambiguous, 1 error";
+    QTest::newRow("a million errors")
+        << SummaryOf(1000000, {{Verdict::error, 1000000}}) << "1,000,000 ROMs: 1,000,000 errors";
+    QTest::newRow("one ROM") << SummaryOf(1, {{Verdict::match, 1}}) << "1 ROM: 1 match";
+    QTest::newRow("none") << SummaryOf(0, {}) << "0 ROMs";
+}
+
+void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas() {
+    QFETCH(CheckSummary, summary);
+    QFETCH(QString, line);
+    QCOMPARE(CountLine(summary), line);
+}
+
+void CollectionWindowTest::checksAFolderIntoRowsInTheChecksOrder() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QCOMPARE(Shown(window, CheckTableModel::file),
+             (QStringList{"a match.nes", "b differs.nes", "c unknown.nes", "d text.nes",
+                          "e headerless.NES"}));
+    QCOMPARE(Shown(window, CheckTableModel::verdict),
+             (QStringList{"match", "differs", "unknown", "error", "headerless"}));
+    QStringList games = Shown(window, CheckTableModel::game);
+    QVERIFY(games[0].startsWith("Fixture A"));
+    QVERIFY(games[1].startsWith("Fixture B"));
+    QVERIFY(games[2].isEmpty());
+    QStringList differs = Shown(window, CheckTableModel::differs);
+    QVERIFY(differs[0].isEmpty());
+    QVERIFY2(differs[1].contains("mapper 1->"), qPrintable(differs[1]));
+    // The reason an error has is its note.
+    QVERIFY(!Shown(window, CheckTableModel::notes)[3].isEmpty());
+    QCOMPARE(Text(window, "count"),
+             QString("5 ROMs: 1 match, 1 differs, 1 unknown, 1 headerless, 1 error"));
+    QVERIFY(!window.findChild<QProgressBar*>()->isVisibleTo(&window));
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cancel"))->isVisibleTo(&window));
+}
+
+void CollectionWindowTest::theFilterShowsOnlyItsRows_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("all") << 0
+                         << QStringList{"a match.nes", "b differs.nes", "c unknown.nes",
+                                        "d text.nes", "e headerless.NES"};
+    QTest::newRow("differ") << 1 << QStringList{"b differs.nes"};
+    QTest::newRow("unknown") << 2 << QStringList{"c unknown.nes"};
+    QTest::newRow("errors") << 3 << QStringList{"d text.nes"};
+    QTest::newRow("headerless") << 4 << QStringList{"e headerless.NES"};
+}
+
+void CollectionWindowTest::theFilterShowsOnlyItsRows() {
+    QFETCH(int, choice);
+    QFETCH(QStringList, files);
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    auto* filter = window.findChild<QComboBox*>(QStringLiteral("filter"));
+    // Through another choice first, so that each row's filter is set anew.
+    filter->setCurrentIndex((choice + 1) % filter->count());
+    filter->setCurrentIndex(choice);
+    QCOMPARE(Shown(window, CheckTableModel::file), files);
+    // The count is of the whole check, whatever is shown.
+    QVERIFY(Text(window, "count").startsWith("5 ROMs: "));
+}
+
+void CollectionWindowTest::sortsByEveryColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("file, descending")
+        << int{CheckTableModel::file} << Qt::DescendingOrder
+        << QStringList{"e headerless.NES", "d text.nes", "c unknown.nes", "b differs.nes",
+                       "a match.nes"};
+    QTest::newRow("verdict") << int{CheckTableModel::verdict} << Qt::AscendingOrder
+                             << QStringList{"b differs.nes", "d text.nes", "e headerless.NES",
+                                            "a match.nes", "c unknown.nes"};
+    QTest::newRow("what differs, descending")
+        << int{CheckTableModel::differs} << Qt::DescendingOrder;
+    QTest::newRow("game") << int{CheckTableModel::game} << Qt::AscendingOrder;
+    QTest::newRow("notes") << int{CheckTableModel::notes} << Qt::AscendingOrder;
+}
+
+// Clicking a column's header sorts the rows by it.
+void CollectionWindowTest::sortsByEveryColumn() {
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    Table(window)->sortByColumn(column, order);
+    QStringList cells = Shown(window, column);
+    QStringList sorted = cells;
+    sorted.sort(Qt::CaseInsensitive);
+    if (order == Qt::DescendingOrder) {
+        std::reverse(sorted.begin(), sorted.end());
+    }
+    QCOMPARE(cells, sorted);
+    if (QTest::currentDataTag() == QByteArray("file, descending") ||
+        QTest::currentDataTag() == QByteArray("verdict")) {
+        QFETCH(QStringList, files);
+        QCOMPARE(Shown(window, CheckTableModel::file), files);
+    }
+}
+
+// Cancel before the check reaches its files: it begins no further file, and
+// the rows it shows are the first ones, in order.
+void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
+    testing::TempDir dir;
+    const int files = 3000;
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.nes", i);
+        testing::WriteFileBytes(dir.File(name), "This is no ROM.\n");
+    }
+    CollectionWindow window;
+    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    window.Check(testing::GameDatabaseFixturePath(), dir.path());
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cancel"))->isEnabled());
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+    QStringList shown = Shown(window, CheckTableModel::file);
+    QVERIFY2(shown.size() < files, qPrintable(QString::number(shown.size())));
+    for (int i = 0; i < shown.size(); ++i) {
+        QCOMPARE(shown[i], QString::asprintf("%05d.nes", i));
+    }
+    QVERIFY2(Text(window, "count").endsWith("(cancelled: the rest are not checked)"),
+             qPrintable(Text(window, "count")));
+}
+
+void CollectionWindowTest::withoutADatabaseSaysWhereItLookedAndHowToGetOne() {
+    CollectionWindow window;
+    std::vector<std::string> places =
+        DatabasePlaces("/data home", "/home/ann", "/usr/lib/corvalen-ombrix");
+    window.ShowNoDatabase(places);
+    QString message = Text(window, "message");
+    for (const std::string& place : places) {
+        QVERIFY2(message.contains(QString::fromStdString(place)), qPrintable(message));
+    }
+    QVERIFY(message.contains("\"NES 2.0 XML Database\" (topic 19940)"));
+    QVERIFY(message.contains("cp nes20db.xml ~/.local/share/corvalen-ombrix/"));
+    auto* pages = window.findChild<QStackedWidget*>();
+    QCOMPARE(pages->currentWidget(), window.findChild<QLabel*>(QStringLiteral("message")));
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cancel"))->isVisibleTo(&window));
+}
+
+void CollectionWindowTest::aBrokenDatabaseIsSaidNotShownAsAnEmptyTable() {
+    FixtureFolder folder;
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("nes20db.xml"), "<nes20db><game>");
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path(), dir.File("nes20db.xml")));
+    QString message = Text(window, "message");
+    QVERIFY2(message.startsWith("The folder could not be checked: ") &&
+                 message.contains(QString::fromStdString(dir.File("nes20db.xml"))),
+             qPrintable(message));
+    QCOMPARE(window.findChild<QStackedWidget*>()->currentWidget(),
+             window.findChild<QLabel*>(QStringLiteral("message")));
+}
+
+// Sorted, so that the row shown is not the row of the model.
+void CollectionWindowTest::enterOnARowAsksToLoadThatRom() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QSignalSpy asked(&window, &CollectionWindow::LoadAsked);
+    QTableView* table = Table(window);
+    table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(), QString::fromStdString(folder.dir.File("d text.nes")));
+}
+
+}  // namespace ombrix
+
+QTEST_MAIN(ombrix::CollectionWindowTest)
+#include "collection_window_test.moc"

@@ -1,0 +1,272 @@
+#include "ui/collection_window.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "check/rom_paths.h"
+#include "core/failure.h"
+#include "gamedb/game_database.h"
+#include "gamedb/read_game_database.h"
+#include "ui/check_table_model.h"
+#include "ui/program_icon.h"
+#include "ui/qt_text.h"
+
+namespace ombrix {
+
+namespace {
+
+// The filter's choices, in the order the list shows them.
+struct FilterChoice {
+    const char* caption;
+    CheckFilter filter;
+};
+const FilterChoice filterChoices[] = {
+    {"All ROMs", CheckFilter::all},
+    {"Differ from the database", CheckFilter::differ},
+    {"Unknown to the database", CheckFilter::unknown},
+    {"Errors", CheckFilter::errors},
+    {"Headerless", CheckFilter::headerless},
+};
+
+// The columns' widths in average characters of the user's font; the notes take the rest.
+const int columnCharacters[] = {40, 11, 36, 36};
+
+}  // namespace
+
+CollectionWindow::CollectionWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("CollectionWindow"));
+    setWindowTitle(QStringLiteral("Check Folder - Corvalen Ombrix"));
+    setWindowIcon(ProgramIcon());
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildControls();
+}
+
+CollectionWindow::~CollectionWindow() {
+    cancelled_ = true;
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void CollectionWindow::BuildControls() {
+    auto* column = new QVBoxLayout(this);
+    pages_ = new QStackedWidget(this);
+    column->addWidget(pages_);
+
+    message_ = new QLabel(pages_);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setAccessibleName(QStringLiteral("Message"));
+    pages_->addWidget(message_);
+
+    auto* tablePage = new QWidget(pages_);
+    auto* rows = new QVBoxLayout(tablePage);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    count_ = new QLabel(tablePage);
+    count_->setObjectName(QStringLiteral("count"));
+    count_->setAccessibleName(QStringLiteral("Count"));
+    top->addWidget(count_, 1);
+    auto* filterCaption = new QLabel(QStringLiteral("&Show:"), tablePage);
+    filter_ = new QComboBox(tablePage);
+    filter_->setObjectName(QStringLiteral("filter"));
+    filter_->setAccessibleName(QStringLiteral("Show"));
+    for (const FilterChoice& choice : filterChoices) {
+        filter_->addItem(QString::fromLatin1(choice.caption), static_cast<int>(choice.filter));
+    }
+    filterCaption->setBuddy(filter_);
+    top->addWidget(filterCaption);
+    top->addWidget(filter_);
+    rows->addLayout(top);
+
+    roms_ = new CheckTableModel(this);
+    shown_ = new CheckFilterModel(this);
+    shown_->setSourceModel(roms_);
+    table_ = new QTableView(tablePage);
+    table_->setObjectName(QStringLiteral("roms"));
+    table_->setAccessibleName(QStringLiteral("ROMs"));
+    table_->setModel(shown_);
+    table_->setSortingEnabled(true);
+    // Unsorted until the user asks: the rows stay in the check's order.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    table_->setTabKeyNavigation(false);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int character = QFontMetrics(font()).averageCharWidth();
+    for (int i = 0; i < static_cast<int>(std::size(columnCharacters)); ++i) {
+        table_->setColumnWidth(i, columnCharacters[i] * character);
+    }
+    // Rows as tall as the font, measured once, not per row.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+    rows->addWidget(table_, 1);
+    pages_->addWidget(tablePage);
+
+    auto* bottom = new QHBoxLayout;
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setAccessibleName(QStringLiteral("Check progress"));
+    progress_->setFormat(QStringLiteral("%v of %m ROMs"));
+    bottom->addWidget(progress_, 1);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(QStringLiteral("Cancel the check"));
+    cancel_->setEnabled(false);
+    bottom->addWidget(cancel_);
+    column->addLayout(bottom);
+
+    connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
+    connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        shown_->SetFilter(static_cast<CheckFilter>(filter_->itemData(index).toInt()));
+    });
+    connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
+        emit LoadAsked(FromPath(roms_->Rom(shown_->mapToSource(index).row()).path));
+    });
+    setTabOrder(filter_, table_);
+    setTabOrder(table_, cancel_);
+
+    int line = QFontMetrics(font()).height();
+    resize(150 * character, 32 * line);
+}
+
+void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
+    if (worker_.joinable()) {
+        cancelled_ = true;
+        worker_.join();
+    }
+    roms_->Clear();
+    database_.reset();
+    checked_.clear();
+    flushPosted_ = false;
+    cancelled_ = false;
+    finished_ = false;
+    pages_->setCurrentIndex(1);
+    count_->setText(QStringLiteral("Reading the database..."));
+    progress_->setRange(0, 0);
+    progress_->show();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    setWindowTitle(QStringLiteral("Check Folder: %1 - Corvalen Ombrix").arg(FromPath(folder)));
+    worker_ = std::thread(&CollectionWindow::Work, this, databasePath, folder);
+}
+
+void CollectionWindow::Work(std::string databasePath, std::string folder) {
+    try {
+        auto database = std::make_shared<const GameDatabase>(ReadGameDatabase(databasePath));
+        QMetaObject::invokeMethod(
+            this, [this, database] { database_ = database; }, Qt::QueuedConnection);
+        std::vector<RomPath> paths = CollectRomPaths({folder});
+        CheckListener listener{
+            .checked =
+                [this](const CheckedRom& rom) {
+                    std::lock_guard lock(mutex_);
+                    checked_.push_back(rom);
+                },
+            .progress =
+                [this](std::size_t done, std::size_t total) {
+                    std::lock_guard lock(mutex_);
+                    // One hand-over at a time: rows come in batches, never a flood of events.
+                    if (flushPosted_) {
+                        return;
+                    }
+                    flushPosted_ = true;
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { TakeChecked(done, total); },
+                        Qt::QueuedConnection);
+                },
+            .cancel = [this] { return cancelled_.load(); },
+        };
+        CheckRun run = CheckRoms(*database, paths, listener);
+        QMetaObject::invokeMethod(
+            this, [this, cancelled = run.cancelled] { Done(cancelled); }, Qt::QueuedConnection);
+    } catch (const Failure& failure) {
+        QMetaObject::invokeMethod(
+            this, [this, text = FromText(failure.what())] { Failed(text); }, Qt::QueuedConnection);
+    }
+}
+
+void CollectionWindow::TakeChecked(std::size_t done, std::size_t total) {
+    std::vector<CheckedRom> taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken.swap(checked_);
+        flushPosted_ = false;
+    }
+    roms_->Append(std::move(taken));
+    progress_->setRange(0, static_cast<int>(total));
+    progress_->setValue(static_cast<int>(done));
+    ShowCount();
+}
+
+void CollectionWindow::Failed(const QString& text) {
+    finished_ = true;
+    pages_->setCurrentIndex(0);
+    message_->setText(QStringLiteral("The folder could not be checked: %1").arg(text));
+    progress_->hide();
+    cancel_->hide();
+    emit Finished();
+}
+
+void CollectionWindow::Done(bool cancelled) {
+    TakeChecked(static_cast<std::size_t>(roms_->rowCount()),
+                static_cast<std::size_t>(roms_->rowCount()));
+    finished_ = true;
+    progress_->hide();
+    cancel_->setEnabled(false);
+    cancel_->hide();
+    ShowCount();
+    if (cancelled) {
+        count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
+    }
+    emit Finished();
+}
+
+void CollectionWindow::Cancel() {
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+}
+
+void CollectionWindow::ShowCount() {
+    count_->setText(CountLine(Summarize(roms_->Roms())));
+}
+
+void CollectionWindow::ShowNoDatabase(const std::vector<std::string>& places) {
+    finished_ = true;
+    QString looked;
+    for (const std::string& place : places) {
+        looked += QStringLiteral("\n    ") + FromPath(place);
+    }
+    message_->setText(
+        QStringLiteral(
+            "No NES 2.0 database was found. Looked for it in:%1\n\n"
+            "Get the database. It is compiled by the nesdev community and published as a .7z "
+            "archive in the nesdev forum thread \"NES 2.0 XML Database\" (topic 19940). Its "
+            "licence is not stated, so Corvalen Ombrix does not ship it: download the archive "
+            "yourself and extract nes20db.xml.\n\n"
+            "Put it where it is found: the first of the places above that exists is used, "
+            "for example:\n"
+            "    mkdir -p ~/.local/share/corvalen-ombrix\n"
+            "    cp nes20db.xml ~/.local/share/corvalen-ombrix/\n\n"
+            "Then choose File, Check Folder again.")
+            .arg(looked));
+    pages_->setCurrentIndex(0);
+    progress_->hide();
+    cancel_->hide();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check/check_roms.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace ombrix {
+
+class CheckFilterModel;
+class CheckTableModel;
+class GameDatabase;
+
+// A window of its own beside the form: the ROMs of a folder as the database
+// sees them, checked on the check's thread pool while the window stays
+// usable. The check only reads, so the form goes on working meanwhile.
+class CollectionWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CollectionWindow(QWidget* parent = nullptr);
+    // Cancels a check under way and waits for it.
+    ~CollectionWindow() override;
+    CollectionWindow(const CollectionWindow&) = delete;
+    CollectionWindow& operator=(const CollectionWindow&) = delete;
+
+    // Reads the database and checks the ROMs under `folder`; rows come as
+    // they are checked, Finished follows.
+    void Check(const std::string& databasePath, const std::string& folder);
+    // Says that no database was found in `places`, and how to get one.
+    void ShowNoDatabase(const std::vector<std::string>& places);
+    // Stops the check after the files already begun.
+    void Cancel();
+    bool Running() const { return worker_.joinable() && !finished_; }
+
+    const CheckTableModel& Roms() const { return *roms_; }
+
+  signals:
+    void Finished();
+    // The user chose a ROM of the table (double-click, Enter) to open in the form.
+    void LoadAsked(const QString& path);
+
+  private:
+    void BuildControls();
+    void Work(std::string databasePath, std::string folder);
+    // On the window's thread: takes the rows the check has given so far.
+    void TakeChecked(std::size_t done, std::size_t total);
+    void Failed(const QString& text);
+    void Done(bool cancelled);
+    void ShowCount();
+
+    CheckTableModel* roms_ = nullptr;
+    CheckFilterModel* shown_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QLabel* message_ = nullptr;
+    QLabel* count_ = nullptr;
+    QComboBox* filter_ = nullptr;
+    QTableView* table_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+
+    // The rows refer to the database's games: it lives as long as they do.
+    std::shared_ptr<const GameDatabase> database_;
+    std::mutex mutex_;
+    std::vector<CheckedRom> checked_;  // given by the check, not yet taken; under mutex_
+    bool flushPosted_ = false;         // under mutex_
+    std::atomic<bool> cancelled_{false};
+    bool finished_ = false;
+    std::thread worker_;
+};
+
+}  // namespace ombrix
