@@ -674,8 +674,11 @@ void MainFormTest::menusHoldTheirItemsInOrder() {
                           "mnuCreateInfosheet Create &Infosheet", "mnuCLeanHeader &Clean Header",
                           "mnuApplyDatabase Apply &Database Fields (shortcut, check mark, "
                           "disabled or hidden)",
+                          "mnuCheckFolder Check &Folder... (shortcut, check mark, disabled or "
+                          "hidden)",
                           "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit"}));
     QCOMPARE(w.Find<QAction>("mnuApplyDatabase")->shortcut(), QKeySequence("Ctrl+D"));
+    QCOMPARE(w.Find<QAction>("mnuCheckFolder")->shortcut(), QKeySequence("Ctrl+K"));
     QCOMPARE(items("mnuAbt"),
              QStringList({"mnuAbout &About", "mnuReg &Registration", "mnuScripts &Scripts"}));
 }
