@@ -6,7 +6,8 @@ namespace ombrix {
 
 enum class MessageIcon { none, critical, information };
 enum class MessageButtons { ok, yesNo };
-enum class MessageAnswer { ok, yes, no };
+// `cancel`: a question closed by Escape or its close box, neither Yes nor No.
+enum class MessageAnswer { ok, yes, no, cancel };
 enum class ChooserMode { open, save };
 
 // The three modal prompts through which commands talk to the user. The window
@@ -16,7 +17,8 @@ class Prompts {
   public:
     virtual ~Prompts() = default;
 
-    // Returns the button pressed.
+    // Returns the button pressed. A Yes/No question has No as its default
+    // button, the one Enter presses; Escape and the close box answer `cancel`.
     virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title,
                                       MessageIcon icon, MessageButtons buttons) = 0;
     // The confirmed text, or "" when cancelled.

@@ -165,12 +165,17 @@ void WriteNes20(FileHandle& file, const HeaderBytes& header, bool clean) {
 
 }  // namespace
 
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files) {
     bool clean = false;
     if (interactive == 1) {
-        clean = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
-                                    MessageIcon::none, MessageButtons::yesNo) == MessageAnswer::yes;
+        MessageAnswer answer =
+            prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
+                                MessageIcon::none, MessageButtons::yesNo);
+        if (answer == MessageAnswer::cancel) {
+            return false;
+        }
+        clean = answer == MessageAnswer::yes;
     }
 
     if (panel.format() == PanelFormat::ines) {
@@ -228,17 +233,20 @@ void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
         prompts.ShowMessage("NES Header Changed", "Saved!", MessageIcon::information,
                             MessageButtons::ok);
     }
+    return true;
 }
 
-void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
+SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
     if (NoRomChosen(panel.romPath())) {
-        return;
+        return SaveOutcome::noRomChosen;
     }
     if (const char* rejection = SaveRejection(panel)) {
         prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
-        return;
+        return SaveOutcome::refused;
     }
-    WriteHeader(panel, prompts, std::string(panel.romPath()), 1, files);
+    return WriteHeader(panel, prompts, std::string(panel.romPath()), 1, files)
+               ? SaveOutcome::saved
+               : SaveOutcome::cancelled;
 }
 
 }  // namespace ombrix

@@ -12,19 +12,23 @@ class Prompts;
 // Writes the panel's PRG, CHR, mapper and flag fields into offsets 4 to 7 of
 // the file, in place; with `interactive` 1 it first asks whether to clean the
 // header too (signature and offsets 8 to 15) and ends with a closing message.
+// A question closed without Yes or No writes nothing, leaves the panel as it
+// is and returns false; otherwise it returns true.
 // Every byte is computed before the file is opened, so a value that cannot be
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
 // Through a dry run the bytes go into it, not into the file.
-void WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
+bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
 // The Save command's checks in order: the message of the first that refuses
 // a value, null when none does.
 const char* SaveRejection(const FieldPanel& panel);
 
+enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
+
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
 // Does nothing while no file is chosen.
-void SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files = SystemFiles());
+SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

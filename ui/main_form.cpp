@@ -291,14 +291,26 @@ void MainForm::Save() {
             ShowEvent(QStringLiteral("Saved %1; load it again to go on").arg(FileName(romPath)));
         }
     });
-    bool done = Attempt(saveWording, [this] { SaveCommand(panel(), prompts()); });
+    SaveOutcome outcome = SaveOutcome::saved;
+    bool done =
+        Attempt(saveWording, [this, &outcome] { outcome = SaveCommand(panel(), prompts()); });
     panel().RemoveListener(saved);
     form_->ShowNes20Fields();
-    // A value the save refused leaves the file chosen.
-    if (done && NoRomChosen(romPath)) {
-        ShowEvent(noRomChosen);
-    } else if (done && !panel().romPath().empty()) {
-        ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
+    if (!done) {
+        return;
+    }
+    switch (outcome) {
+        case SaveOutcome::noRomChosen:
+            ShowEvent(noRomChosen);
+            break;
+        case SaveOutcome::refused:
+            ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
+            break;
+        case SaveOutcome::cancelled:
+            ShowEvent(QStringLiteral("Save cancelled: nothing written, the fields are kept"));
+            break;
+        case SaveOutcome::saved:
+            break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
@@ -127,14 +128,25 @@ MessageAnswer QtPrompts::ShowMessage(const std::string& text, const std::string&
     box.setWindowIcon(ProgramIcon());
     // Paths and mapper names are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return MessageAnswer::yes;
-        case QMessageBox::No:
-            return MessageAnswer::no;
-        default:
-            return MessageAnswer::ok;
+    bool question = buttons == MessageButtons::yesNo;
+    if (question) {
+        // Enter takes the answer that changes least. Escape and the close box
+        // would answer No on their own; a button nobody sees stands for them.
+        box.setDefaultButton(QMessageBox::No);
+        QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("escape"));
+        cancel->hide();
+        box.setEscapeButton(cancel);
     }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == box.button(QMessageBox::Yes)) {
+        return MessageAnswer::yes;
+    }
+    if (clicked != nullptr && clicked == box.button(QMessageBox::No)) {
+        return MessageAnswer::no;
+    }
+    return question ? MessageAnswer::cancel : MessageAnswer::ok;
 }
 
 std::string QtPrompts::AskText(const std::string& prompt, const std::string& title,

@@ -337,5 +337,44 @@ TEST(SaveCommand, KeepsTheNes20BytesOfAnNes20Rom) {
     }
 }
 
+// Escape or the close box on the question: in every format the panel can
+// write, nothing reaches the file and the panel keeps its edit and its file.
+TEST(SaveCommand, AQuestionClosedWithoutAnAnswerWritesNothing) {
+    const std::string nes20 = Bytes(
+        {'N', 'E', 'S', 0x1A, 2, 1, 0x40, 0x08, 0x10, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x01});
+    struct Case {
+        const char* name;
+        std::string header;
+        PanelFormat format;
+    } cases[] = {
+        {"iNES as loaded", junkHeader, PanelFormat::asLoaded},
+        {"NES 2.0 as loaded", nes20, PanelFormat::asLoaded},
+        {"written as iNES", nes20, PanelFormat::ines},
+        {"written as NES 2.0", junkHeader, PanelFormat::nes20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("game.nes");
+        testing::WriteFileBytes(path, c.header + romData);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {path};
+        LoadCommand(panel, prompts);
+        panel.SetFormat(c.format);
+        panel.SetMapper("7");
+        prompts.calls.clear();
+        prompts.messageAnswers = {MessageAnswer::cancel};
+        EXPECT_EQ(SaveCommand(panel, prompts), SaveOutcome::cancelled);
+        EXPECT_EQ(prompts.calls,
+                  (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
+                                           MessageIcon::none, MessageButtons::yesNo)}));
+        EXPECT_EQ(testing::ReadFileBytes(path), c.header + romData);
+        EXPECT_EQ(panel.romPath(), path);
+        EXPECT_EQ(panel.mapper(), "7");
+        EXPECT_EQ(panel.format(), c.format);
+    }
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -191,6 +191,7 @@ class MainFormTest : public QObject {
     void theStatusLineSaysWhatJustHappened_data();
     void theStatusLineSaysWhatJustHappened();
     void theStatusLineSaysSavedWhileTheClosingMessageIsOpen();
+    void aCancelledSaveKeepsTheFileAndTheFields();
     void everyRealHeaderReportFitsTheStatusLine();
     void aLongReportIsElidedAndTheWindowKeepsItsSize();
     void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
@@ -1454,6 +1455,28 @@ void MainFormTest::theStatusLineSaysSavedWhileTheClosingMessageIsOpen() {
                                  "Saved!: Saved game.nes; load it again to go on"}));
     QCOMPARE(w.Status()->Text(StatusLine::Part::event),
              QString("Saved game.nes; load it again to go on"));
+}
+
+void MainFormTest::aCancelledSaveKeepsTheFileAndTheFields() {
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
+    Window w;
+    w.prompts.fileAnswers = {Path(dir.filePath("game.nes"))};
+    w.Choose("MenuFileLoad");
+    QLineEdit* mapper = w.Text("mapper");
+    mapper->selectAll();
+    QTest::keyClick(mapper, Qt::Key_1);
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::cancel};
+    w.Choose("mnuSave");
+    QCOMPARE(w.prompts.calls,
+             (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
+                                      MessageIcon::none, MessageButtons::yesNo)}));
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+             QString("Save cancelled: nothing written, the fields are kept"));
+    QCOMPARE(w.Text("mapper")->text(), QString("1"));
+    QCOMPARE(w.panel.romPath(), Path(dir.filePath("game.nes")));
+    QCOMPARE(FileBytes(dir.filePath("game.nes")), Mmc3Rom());
 }
 
 // At the narrowest window, after "Loaded" and a short name.

@@ -127,6 +127,8 @@ class QtPromptsTest : public QObject {
   private slots:
     void messagesShowTheirIconButtonsAndLines_data();
     void messagesShowTheirIconButtonsAndLines();
+    void aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing_data();
+    void aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing();
     void askTextGivesTheConfirmedTextOrNothing_data();
     void askTextGivesTheConfirmedTextOrNothing();
     void oneChooserKeepsTheLastFilterAndListsByTheInitialPattern();
@@ -183,6 +185,56 @@ void QtPromptsTest::messagesShowTheirIconButtonsAndLines() {
     QCOMPARE(seen.title, QString("Script Error"));
     QCOMPARE(int(seen.icon), shownIcon);
     QCOMPARE(int(seen.buttons.toInt()), shownButtons);
+}
+
+void QtPromptsTest::aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("question, Enter")
+        << int(MessageButtons::yesNo) << "Enter" << int(MessageAnswer::no);
+    QTest::newRow("question, Escape")
+        << int(MessageButtons::yesNo) << "Escape" << int(MessageAnswer::cancel);
+    QTest::newRow("question, close box")
+        << int(MessageButtons::yesNo) << "close" << int(MessageAnswer::cancel);
+    QTest::newRow("notice, Escape")
+        << int(MessageButtons::ok) << "Escape" << int(MessageAnswer::ok);
+    QTest::newRow("notice, close box")
+        << int(MessageButtons::ok) << "close" << int(MessageAnswer::ok);
+}
+
+void QtPromptsTest::aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing() {
+    QFETCH(int, buttons);
+    QFETCH(QString, gesture);
+    QFETCH(int, answer);
+    QtPrompts prompts;
+    QStringList shownButtons;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box == nullptr) {
+            return;
+        }
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(box)) {
+                shownButtons << button->text().remove(u'&');
+            }
+        }
+        if (gesture == "close") {
+            box->close();
+        } else {
+            QTest::keyClick(box, gesture == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+        }
+    }});
+    MessageAnswer given = prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
+                                              MessageIcon::none, MessageButtons(buttons));
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(int(given), answer);
+    shownButtons.sort();
+    const QStringList expected = MessageButtons(buttons) == MessageButtons::yesNo
+                                     ? QStringList{"No", "Yes"}
+                                     : QStringList{"OK"};
+    QCOMPARE(shownButtons, expected);
 }
 
 void QtPromptsTest::askTextGivesTheConfirmedTextOrNothing_data() {

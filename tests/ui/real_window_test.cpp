@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -164,6 +166,7 @@ class RealWindowTest : public QObject {
     void anNes20RomEditedByKeyboardIsSavedAsTyped();
     void anInesRomSwitchedToNes20IsSavedAsOne();
     void applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree();
+    void enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -401,6 +404,49 @@ void RealWindowTest::applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree(
                      qPrintable(line->Text(StatusLine::Part::database)));
     }
     qputenv("XDG_DATA_HOME", oldHome);
+}
+
+// Enter takes the default answer, No, and the save keeps the junk; Escape and the
+// close box cancel the save: the file keeps its bytes and its time, the panel its fields.
+void RealWindowTest::enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    const std::string header = std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude";
+    WriteBytes(rom, header + std::string(0xA000, '\0'));
+    const std::string shown = FileHeader(rom);
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    {
+        User user({Keys("Return"), Keys("Return")});
+        Open(program.form, "MenuFile", "alt+f", "s");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(QString::fromStdString(FileHeader(rom)), QString::fromStdString(shown));
+
+    auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
+    // A cancelled save keeps the file loaded: the second one needs no load.
+    LoadByKeyboard(program, rom);
+    for (const char* cancel : {"Escape", "alt+F4"}) {
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+        {
+            QFile file(rom);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        User user({Keys(cancel)});
+        Open(program.form, "MenuFile", "alt+f", "s");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(line->Text(StatusLine::Part::event).startsWith("Save cancelled"),
+                     qPrintable(cancel + QString(": ") + line->Text(StatusLine::Part::event)));
+        QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(program.workspace.panel.romPath(), QFile::encodeName(rom).toStdString());
+        QCOMPARE(program.workspace.panel.mapper(), std::string("4"));
+        QCOMPARE(QString::fromStdString(FileHeader(rom)), QString::fromStdString(shown));
+        QCOMPARE(QFileInfo(rom).lastModified().toUTC().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    }
 }
 
 }  // namespace ombrix
