@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@
 #include "ui/check_table_model.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
+#include "ui/rom_detail.h"
 
 namespace ombrix {
 
@@ -114,8 +117,22 @@ void CollectionWindow::BuildControls() {
     // Rows as tall as the font, measured once, not per row.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
-    rows->addWidget(table_, 1);
+    detail_ = new QPlainTextEdit(tablePage);
+    detail_->setObjectName(QStringLiteral("detail"));
+    detail_->setAccessibleName(QStringLiteral("Selected ROM"));
+    detail_->setReadOnly(true);
+    detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    detail_->setTabChangesFocus(true);
+    detail_->setPlaceholderText(QStringLiteral("Select a ROM to see its header and its fix."));
+    auto* split = new QSplitter(Qt::Vertical, tablePage);
+    split->addWidget(table_);
+    split->addWidget(detail_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    rows->addWidget(split, 1);
     pages_->addWidget(tablePage);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowDetail(current); });
 
     auto* bottom = new QHBoxLayout;
     progress_ = new QProgressBar(this);
@@ -138,7 +155,8 @@ void CollectionWindow::BuildControls() {
         emit LoadAsked(FromPath(roms_->Rom(shown_->mapToSource(index).row()).path));
     });
     setTabOrder(filter_, table_);
-    setTabOrder(table_, cancel_);
+    setTabOrder(table_, detail_);
+    setTabOrder(detail_, cancel_);
 
     int line = QFontMetrics(font()).height();
     resize(150 * character, 32 * line);
@@ -150,6 +168,7 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
         worker_.join();
     }
     roms_->Clear();
+    detail_->clear();
     database_.reset();
     checked_.clear();
     flushPosted_ = false;
@@ -239,6 +258,14 @@ void CollectionWindow::Done(bool cancelled) {
 void CollectionWindow::Cancel() {
     cancelled_ = true;
     cancel_->setEnabled(false);
+}
+
+void CollectionWindow::ShowDetail(const QModelIndex& current) {
+    if (!current.isValid()) {
+        detail_->clear();
+        return;
+    }
+    detail_->setPlainText(FromText(RomDetailText(roms_->Rom(shown_->mapToSource(current).row()))));
 }
 
 void CollectionWindow::ShowCount() {

@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QLabel;
+class QModelIndex;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -60,6 +62,7 @@ class CollectionWindow : public QWidget {
     void Failed(const QString& text);
     void Done(bool cancelled);
     void ShowCount();
+    void ShowDetail(const QModelIndex& current);
 
     CheckTableModel* roms_ = nullptr;
     CheckFilterModel* shown_ = nullptr;
@@ -68,6 +71,7 @@ class CollectionWindow : public QWidget {
     QLabel* count_ = nullptr;
     QComboBox* filter_ = nullptr;
     QTableView* table_ = nullptr;
+    QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
 

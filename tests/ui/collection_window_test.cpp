@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,6 +104,7 @@ class CollectionWindowTest : public QObject {
     void withoutADatabaseSaysWhereItLookedAndHowToGetOne();
     void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
     void enterOnARowAsksToLoadThatRom();
+    void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -292,6 +294,49 @@ void CollectionWindowTest::enterOnARowAsksToLoadThatRom() {
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.at(0).at(0).toString(), QString::fromStdString(folder.dir.File("d text.nes")));
+}
+
+void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() {
+    FixtureFolder folder;
+    const std::string differs = folder.dir.File("b differs.nes");
+    const std::string before = testing::ReadFileBytes(differs);
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QTableView* table = Table(window);
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    struct Case {
+        int row;
+        QStringList lines;
+    };
+    const std::vector<Case> cases{
+        {0,
+         {"Verdict: match", "Database game: Fixture A - NROM vertical",
+          "On disk: 4E 45 53 1A 02 01 01 00 00 00 00 00 00 00 00 00",
+          "The fix script changes nothing in this file."}},
+        {1,
+         {"Database game: Fixture B - MMC3 battery",
+          "On disk: 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 00 00", "differs: mapper 1->4",
+          "differs: mirroring V->H", "differs: battery no->yes", "SET MAP 4",
+          "header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 00 00 -> "
+          "4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00"}},
+        {3, {"Verdict: error", "not an iNES file"}},
+        {4,
+         {"Verdict: headerless",
+          "Header it would be given (a fix script made with --add-headers): 4E 45 53 1A 02 01 "
+          "01 00"}},
+    };
+    // Sorted, so that a row shown is not the model's row of that number.
+    table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
+    for (const Case& c : cases) {
+        int shownRow = table->model()->rowCount() - 1 - c.row;
+        table->setCurrentIndex(table->model()->index(shownRow, CheckTableModel::verdict));
+        QString text = detail->toPlainText();
+        for (const QString& line : c.lines) {
+            QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
+        }
+    }
+    // The dry run wrote nothing.
+    QCOMPARE(testing::ReadFileBytes(differs), before);
 }
 
 }  // namespace ombrix
