@@ -1,6 +1,7 @@
 #include "ui/collection_window.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,10 +11,12 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "check/fix_script_files.h"
 #include "check/rom_paths.h"
 #include "core/failure.h"
 #include "gamedb/game_database.h"
@@ -81,7 +84,7 @@ void CollectionWindow::BuildControls() {
     count_->setObjectName(QStringLiteral("count"));
     count_->setAccessibleName(QStringLiteral("Count"));
     top->addWidget(count_, 1);
-    auto* filterCaption = new QLabel(QStringLiteral("&Show:"), tablePage);
+    auto* filterCaption = new QLabel(QStringLiteral("Sh&ow:"), tablePage);
     filter_ = new QComboBox(tablePage);
     filter_->setObjectName(QStringLiteral("filter"));
     filter_->setAccessibleName(QStringLiteral("Show"));
@@ -145,7 +148,19 @@ void CollectionWindow::BuildControls() {
     cancel_->setAccessibleName(QStringLiteral("Cancel the check"));
     cancel_->setEnabled(false);
     bottom->addWidget(cancel_);
+    saved_ = new QLabel(this);
+    saved_->setObjectName(QStringLiteral("saved"));
+    saved_->setAccessibleName(QStringLiteral("Fix script"));
+    saved_->setWordWrap(true);
+    saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bottom->addWidget(saved_, 1);
+    save_ = new QPushButton(QStringLiteral("&Save Fix Script..."), this);
+    save_->setObjectName(QStringLiteral("saveFixScript"));
+    save_->setAccessibleName(QStringLiteral("Save Fix Script"));
+    save_->setEnabled(false);
+    bottom->addWidget(save_);
     column->addLayout(bottom);
+    connect(save_, &QPushButton::clicked, this, &CollectionWindow::ChooseFixScript);
 
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
     connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -157,6 +172,7 @@ void CollectionWindow::BuildControls() {
     setTabOrder(filter_, table_);
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
+    setTabOrder(cancel_, save_);
 
     int line = QFontMetrics(font()).height();
     resize(150 * character, 32 * line);
@@ -180,6 +196,9 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
     progress_->show();
     cancel_->setEnabled(true);
     cancel_->show();
+    save_->setEnabled(false);
+    saved_->clear();
+    folder_ = folder;
     setWindowTitle(QStringLiteral("Check Folder: %1 - Corvalen Ombrix").arg(FromPath(folder)));
     worker_ = std::thread(&CollectionWindow::Work, this, databasePath, folder);
 }
@@ -249,6 +268,7 @@ void CollectionWindow::Done(bool cancelled) {
     cancel_->setEnabled(false);
     cancel_->hide();
     ShowCount();
+    save_->setEnabled(database_ != nullptr);
     if (cancelled) {
         count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
     }
@@ -266,6 +286,58 @@ void CollectionWindow::ShowDetail(const QModelIndex& current) {
         return;
     }
     detail_->setPlainText(FromText(RomDetailText(roms_->Rom(shown_->mapToSource(current).row()))));
+}
+
+void CollectionWindow::ChooseFixScript() {
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Fix Script"), FromPath(folder_) + QStringLiteral("/fix.crs"),
+        QStringLiteral("Scripts (*.crs)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty()) {
+        SaveFixScript(ToPath(path));
+    }
+}
+
+QString CollectionWindow::SaveFixScript(const std::string& path) {
+    QString said;
+    if (database_ == nullptr) {
+        said = QStringLiteral("No fix script: the check has not read the database");
+        saved_->setText(said);
+        return said;
+    }
+    FixScriptFiles files;
+    try {
+        files = WriteFixScriptFiles(path, roms_->Roms(), *database_);
+    } catch (const Failure& failure) {
+        files.failure = failure.what();
+    }
+    if (!files.stale.empty()) {
+        QStringList stale;
+        for (const std::string& part : files.stale) {
+            stale.append(FromPath(part));
+        }
+        bool one = files.stale.size() == 1;
+        said = QStringLiteral(
+                   "The fix script was not written: %1 %2 left from an earlier, longer fix "
+                   "script and would be out of date beside the new one; remove %3 or choose "
+                   "another name")
+                   .arg(stale.join(QStringLiteral(", ")),
+                        one ? QStringLiteral("is") : QStringLiteral("are"),
+                        one ? QStringLiteral("it") : QStringLiteral("them"));
+    } else if (!files.failure.empty()) {
+        said = QStringLiteral("The fix script was not written: %1").arg(FromText(files.failure));
+    } else {
+        QStringList written;
+        for (const std::string& part : files.written) {
+            written.append(FromPath(part));
+        }
+        said = QStringLiteral("Fix script: %1: %2 %3 to fix, %4 left out")
+                   .arg(written.join(QStringLiteral(", ")))
+                   .arg(files.script.fixes)
+                   .arg(files.script.fixes == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"))
+                   .arg(files.script.leftOut);
+    }
+    saved_->setText(said);
+    return said;
 }
 
 void CollectionWindow::ShowCount() {

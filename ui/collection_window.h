@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -45,6 +46,9 @@ class CollectionWindow : public QWidget {
     void ShowNoDatabase(const std::vector<std::string>& places);
     // Stops the check after the files already begun.
     void Cancel();
+    // Writes the fix script for the checked ROMs to `path`, as the command
+    // line's check writes it, and says what that came to, as the window shows it.
+    QString SaveFixScript(const std::string& path);
     bool Running() const { return worker_.joinable() && !finished_; }
 
     const CheckTableModel& Roms() const { return *roms_; }
@@ -62,6 +66,7 @@ class CollectionWindow : public QWidget {
     void Failed(const QString& text);
     void Done(bool cancelled);
     void ShowCount();
+    void ChooseFixScript();
     void ShowDetail(const QModelIndex& current);
 
     CheckTableModel* roms_ = nullptr;
@@ -74,6 +79,9 @@ class CollectionWindow : public QWidget {
     QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QLabel* saved_ = nullptr;
+    QPushButton* save_ = nullptr;
+    std::string folder_;
 
     // The rows refer to the database's games: it lives as long as they do.
     std::shared_ptr<const GameDatabase> database_;

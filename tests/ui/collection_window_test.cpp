@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/cancelling_prompts.h"
+#include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
+#include "gamedb/read_game_database.h"
+#include "script/run_script.h"
+#include "script/workspace.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -105,6 +110,8 @@ class CollectionWindowTest : public QObject {
     void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
     void enterOnARowAsksToLoadThatRom();
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
+    void theSavedFixScriptFixesTheRomsThatDiffer();
+    void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -337,6 +344,44 @@ void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() 
     }
     // The dry run wrote nothing.
     QCOMPARE(testing::ReadFileBytes(differs), before);
+}
+
+// Run as the command line runs it, the script gives the ROM that differed
+// the database's fields, and only that ROM is changed; the headerless one is
+// left out, as without --add-headers on the command line.
+void CollectionWindowTest::theSavedFixScriptFixesTheRomsThatDiffer() {
+    FixtureFolder folder;
+    testing::TempDir scripts;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    auto* save = window.findChild<QPushButton*>(QStringLiteral("saveFixScript"));
+    QVERIFY(save->isEnabled());
+    const std::string script = scripts.File("fix.crs");
+    QString said = window.SaveFixScript(script);
+    QCOMPARE(said, "Fix script: " + QString::fromStdString(script) + ": 1 ROM to fix, 1 left out");
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("saved"))->text(), said);
+
+    const std::string match = testing::ReadFileBytes(folder.dir.File("a match.nes"));
+    CancellingPrompts prompts;
+    Workspace workspace(prompts);
+    QCOMPARE(RunScriptFile(workspace.panel, prompts, script), ScriptOutcome::ranThrough);
+    GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    QCOMPARE(CheckRomFile(database, folder.dir.File("b differs.nes")).verdict, Verdict::match);
+    QCOMPARE(testing::ReadFileBytes(folder.dir.File("a match.nes")), match);
+}
+
+// A part of an earlier, longer script would be taken for one of the new one.
+void CollectionWindowTest::aFixScriptBesideAnOlderOnesPartsIsNotWritten() {
+    FixtureFolder folder;
+    testing::TempDir scripts;
+    testing::WriteFileBytes(scripts.File("fix-2.crs"), "REM an older check's second part\n");
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QString said = window.SaveFixScript(scripts.File("fix.crs"));
+    QVERIFY2(said.startsWith("The fix script was not written: " +
+                             QString::fromStdString(scripts.File("fix-2.crs")) + " is left"),
+             qPrintable(said));
+    QVERIFY(!testing::FileExists(scripts.File("fix.crs")));
 }
 
 }  // namespace ombrix
