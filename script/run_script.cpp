@@ -25,6 +25,9 @@ class UnreadableScript : public Failure {
 };
 
 ScriptOutcome Aborted(Prompts& prompts, const RunOptions& options, const std::string& reason) {
+    if (options.stopping) {
+        options.stopping(ScriptOutcome::aborted, reason);
+    }
     prompts.ShowMessage("Script error, commands aborted.", "Error", MessageIcon::critical,
                         MessageButtons::ok);
     if (options.explain) {
@@ -93,11 +96,15 @@ ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>&
             return Aborted(prompts, options, label + MalformedEntryReason(number, entry));
         }
         if (!ExecuteCommand(context, split.head, split.tail)) {
+            std::string reason = label + EntryLabel(number, entry) + ": " + context.failure;
+            if (options.stopping) {
+                options.stopping(ScriptOutcome::halted, reason);
+            }
             prompts.ShowMessage("Script error, execution halted.\rLine " +
                                     SignedNumberText(static_cast<double>(number)),
                                 "Script Error", MessageIcon::critical, MessageButtons::ok);
             if (options.explain) {
-                options.explain(label + EntryLabel(number, entry) + ": " + context.failure);
+                options.explain(reason);
             }
             return ScriptOutcome::halted;
         }
@@ -207,12 +214,15 @@ ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::stri
     return RunScriptFiles(panel, prompts, {path}, options);
 }
 
-ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts) {
+ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts,
+                           const std::function<void(ScriptOutcome, const std::string&)>& stopping) {
     std::string path = prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs");
     if (ExactEquals(path, "") || ExactEquals(path, "*.crs")) {
         return {};
     }
-    return RunChosenFile(panel, prompts, path, {});
+    RunOptions options;
+    options.stopping = stopping;
+    return RunChosenFile(panel, prompts, path, options);
 }
 
 }  // namespace ombrix

@@ -28,6 +28,9 @@ struct RunOptions {
     // Told after the message why the run stopped, in one line such as
     // "entry 3, OPEN GAME.NES: /roms/GAME.NES: No such file or directory".
     std::function<void(const std::string&)> explain = {};
+    // Told the same line, and how the run ends, before the message: a window
+    // says why behind the message box while it is up.
+    std::function<void(ScriptOutcome, const std::string&)> stopping = {};
     // A dry run: nothing is written (the writes go into `dryRun`), and after
     // each entry that ran `describe` is told what it did, in one line such as
     // "entry 4, SAVE game.nes: writes /roms/Game.nes: header 4E ... -> 4E ...".
@@ -68,7 +71,9 @@ struct ScriptRun {
     std::size_t entries = 0;  // the entries the file held; 0 when it could not be read
 };
 
-// File, Run Script: asks for a ".crs" file and runs it.
-ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts);
+// File, Run Script: asks for a ".crs" file and runs it; `stopping` as in RunOptions.
+ScriptRun RunScriptCommand(
+    FieldPanel& panel, Prompts& prompts,
+    const std::function<void(ScriptOutcome, const std::string&)>& stopping = {});
 
 }  // namespace ombrix

@@ -30,6 +30,7 @@
 #include "rom/load_header.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
+#include "script/entry_text.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 #include "ui/chooser_record.h"
@@ -99,9 +100,8 @@ QString ScriptEvent(const ScriptRun& run) {
                 .arg(run.entries)
                 .arg(run.entries == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
         case ScriptOutcome::halted:
-            return QStringLiteral("Script halted: the fields are as its last command left them");
         case ScriptOutcome::aborted:
-            return QStringLiteral("Script aborted: the fields are as its last command left them");
+            break;  // the run said why before its message
     }
     return {};
 }
@@ -339,8 +339,19 @@ void MainForm::CleanHeader() {
 
 void MainForm::RunScript() {
     ScriptRun run;
-    if (Attempt(scriptWording, [this, &run] { run = RunScriptCommand(panel(), prompts()); })) {
-        ShowEvent(ScriptEvent(run));
+    QString stopped;
+    // Said before the message box, so the line behind it already tells why.
+    auto stopping = [this, &stopped](ScriptOutcome outcome, const std::string& reason) {
+        stopped = QStringLiteral("%1: %2").arg(outcome == ScriptOutcome::halted
+                                                   ? QStringLiteral("Script halted")
+                                                   : QStringLiteral("Script aborted"),
+                                               FromText(PrintableLine(reason)));
+        ShowEvent(stopped);
+    };
+    if (Attempt(scriptWording, [this, &run, &stopping] {
+            run = RunScriptCommand(panel(), prompts(), stopping);
+        })) {
+        ShowEvent(stopped.isEmpty() ? ScriptEvent(run) : stopped);
     }
     form_->ShowNes20Fields();
     ShowFileReport();

@@ -192,6 +192,8 @@ class MainFormTest : public QObject {
     void theStatusLineSaysWhatJustHappened();
     void theStatusLineSaysSavedWhileTheClosingMessageIsOpen();
     void aCancelledSaveKeepsTheFileAndTheFields();
+    void aStoppedScriptSaysWhyBehindItsMessage_data();
+    void aStoppedScriptSaysWhyBehindItsMessage();
     void everyRealHeaderReportFitsTheStatusLine();
     void aLongReportIsElidedAndTheWindowKeepsItsSize();
     void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
@@ -1408,7 +1410,8 @@ void MainFormTest::theStatusLineSaysWhatJustHappened() {
          "mnuRunScript",
          {halting},
          {},
-         "Script halted: the fields are as its last command left them",
+         QString::fromStdString("Script halted: entry 2, OPEN gone.nes: " +
+                                Path(dir.filePath("GONE.NES")) + ": " + Reason(ENOENT)),
          ""},
         {false, "mnuRunScript", {"*.crs"}, {}, "No script chosen: nothing ran", ""},
     };
@@ -1455,6 +1458,42 @@ void MainFormTest::theStatusLineSaysSavedWhileTheClosingMessageIsOpen() {
                                  "Saved!: Saved game.nes; load it again to go on"}));
     QCOMPARE(w.Status()->Text(StatusLine::Part::event),
              QString("Saved game.nes; load it again to go on"));
+}
+
+void MainFormTest::aStoppedScriptSaysWhyBehindItsMessage_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("event");  // with <dir> for the script's folder
+    QTest::newRow("halted") << QByteArray("SET MAP 4\r\nOPEN missing.nes\r\nSET MAP 5\r\n")
+                            << "Script Error"
+                            << "Script halted: entry 2, OPEN missing.nes: <dir>/MISSING.NES: " +
+                                   QString::fromStdString(Reason(ENOENT));
+    QTest::newRow("aborted")
+        << QByteArray("SET MAP 4\r\nSAVE\r\n") << "Error"
+        << "Script aborted: entry 2, SAVE: a command word needs a blank and an argument "
+           "after it";
+}
+
+// The line behind the message box says why, and keeps saying it after the box.
+void MainFormTest::aStoppedScriptSaysWhyBehindItsMessage() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, title);
+    QFETCH(QString, event);
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("stop.crs"), script.toStdString());
+    event.replace("<dir>", dir.path());
+    Window w;
+    QStringList shown;
+    w.prompts.onCall = [&w, &shown](const PromptCall& call) {
+        if (call.kind == PromptCall::Kind::message) {
+            shown << QString::fromStdString(call.title) + ": " +
+                         w.Status()->Text(StatusLine::Part::event);
+        }
+    };
+    w.prompts.fileAnswers = {Path(dir.filePath("stop.crs"))};
+    w.Choose("mnuRunScript");
+    QCOMPARE(shown, QStringList{title + ": " + event});
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event), event);
 }
 
 void MainFormTest::aCancelledSaveKeepsTheFileAndTheFields() {

@@ -167,6 +167,7 @@ class RealWindowTest : public QObject {
     void anInesRomSwitchedToNes20IsSavedAsOne();
     void applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree();
     void enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing();
+    void aHaltedScriptSaysWhyBehindItsMessage();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -447,6 +448,33 @@ void RealWindowTest::enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothin
         QCOMPARE(QString::fromStdString(FileHeader(rom)), QString::fromStdString(shown));
         QCOMPARE(QFileInfo(rom).lastModified().toUTC().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     }
+}
+
+void RealWindowTest::aHaltedScriptSaysWhyBehindItsMessage() {
+    QTemporaryDir dir;
+    QString script = dir.filePath("halt.crs");
+    WriteBytes(script, "SET MAP 4\r\nOPEN missing.nes\r\n");
+    const QString why = "Script halted: entry 2, OPEN missing.nes: " + dir.filePath("MISSING.NES") +
+                        ": No such file or directory";
+    Program program;
+    ShowAndWait(program.form);
+    auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
+    QString behind;
+    QString boxText;
+    User user({TypeAndEnter(script), [&](QWidget* dialog) {
+                   behind = line->Text(StatusLine::Part::event);
+                   if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                       boxText = box->text();
+                   }
+                   Key("Return");
+               }});
+    Open(program.form, "MenuFile", "alt+f", "r");
+    QTRY_VERIFY(user.allAnswered());
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(boxText, QString("Script error, execution halted.\nLine  2"));
+    QCOMPARE(behind, why);
+    QCOMPARE(line->Text(StatusLine::Part::event), why);
 }
 
 }  // namespace ombrix
