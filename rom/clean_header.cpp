@@ -26,11 +26,17 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive, Fil
     }
 }
 
-void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files) {
-    if (LoadWasCancelled(panel.romPath())) {
+void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files,
+                        const std::function<void()>& cleaned) {
+    if (LoadWasCancelled(panel.romPath()) || ExactEquals(panel.romPath(), "")) {
         return;
     }
-    CleanHeader(prompts, panel.romPath(), 1, files);
+    CleanHeader(prompts, panel.romPath(), 0, files);
+    if (cleaned) {
+        cleaned();
+    }
+    prompts.ShowMessage("NES Header Cleaned", "Saved!", MessageIcon::information,
+                        MessageButtons::ok);
 }
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/file_system.h"
@@ -18,8 +19,10 @@ class Prompts;
 void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
-// File, Clean Header: cleans `romPath` unless the Load chooser was cancelled.
+// File, Clean Header: cleans `romPath` unless the Load chooser was cancelled;
+// `cleaned` is told after the write, before the closing message.
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts,
-                        FileSystem& files = SystemFiles());
+                        FileSystem& files = SystemFiles(),
+                        const std::function<void()>& cleaned = {});
 
 }  // namespace ombrix

@@ -328,10 +328,15 @@ void MainForm::CreateInfosheet() {
 }
 
 void MainForm::CleanHeader() {
-    if (Attempt(cleanWording, [this] { CleanHeaderCommand(panel(), prompts()); })) {
-        ShowEvent(!NoRomChosen(panel().romPath())
-                      ? QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath()))
-                      : noRomChosen);
+    // Said before the closing message, which then stands over it.
+    auto cleaned = [this] {
+        ShowEvent(QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath())));
+    };
+    if (Attempt(
+            cleanWording,
+            [this, &cleaned] { CleanHeaderCommand(panel(), prompts(), SystemFiles(), cleaned); }) &&
+        NoRomChosen(panel().romPath())) {
+        ShowEvent(noRomChosen);
     }
     form_->ShowNes20Fields();
     ShowFileReport();

@@ -190,6 +190,7 @@ class MainFormTest : public QObject {
     void everyControlHasAnAccessibleName();
     void theStatusLineSaysWhatJustHappened_data();
     void theStatusLineSaysWhatJustHappened();
+    void theStatusLineSaysSavedWhileTheClosingMessageIsOpen_data();
     void theStatusLineSaysSavedWhileTheClosingMessageIsOpen();
     void aCancelledSaveKeepsTheFileAndTheFields();
     void aStoppedScriptSaysWhyBehindItsMessage_data();
@@ -1440,24 +1441,35 @@ void MainFormTest::theStatusLineSaysWhatJustHappened() {
     QCOMPARE(w.form.size(), size);
 }
 
-// The closing message of a save stands over a status line that already says so.
+void MainFormTest::theStatusLineSaysSavedWhileTheClosingMessageIsOpen_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("shown");  // each message's title and the line behind it
+    QTest::newRow("save") << "mnuSave"
+                          << QStringList{"Clean?: Loaded game.nes",
+                                         "Saved!: Saved game.nes; load it again to go on"};
+    QTest::newRow("clean header") << "mnuCLeanHeader"
+                                  << QStringList{"Saved!: Header of game.nes cleaned"};
+}
+
+// The closing message of a save or a clean stands over a status line that already says so.
 void MainFormTest::theStatusLineSaysSavedWhileTheClosingMessageIsOpen() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, shown);
     QTemporaryDir dir;
     WriteBytes(dir.filePath("game.nes"), Mmc3Rom());
     Window w;
     w.prompts.fileAnswers = {Path(dir.filePath("game.nes"))};
     w.Choose("MenuFileLoad");
-    QStringList shown;
-    w.prompts.onCall = [&w, &shown](const PromptCall& call) {
-        shown << QString::fromStdString(call.title) + ": " +
-                     w.Status()->Text(StatusLine::Part::event);
+    QStringList seen;
+    w.prompts.onCall = [&w, &seen](const PromptCall& call) {
+        seen << QString::fromStdString(call.title) + ": " +
+                    w.Status()->Text(StatusLine::Part::event);
     };
     w.prompts.messageAnswers = {MessageAnswer::no};
-    w.Choose("mnuSave");
-    QCOMPARE(shown, (QStringList{"Clean?: Loaded game.nes",
-                                 "Saved!: Saved game.nes; load it again to go on"}));
-    QCOMPARE(w.Status()->Text(StatusLine::Part::event),
-             QString("Saved game.nes; load it again to go on"));
+    w.Choose(item.toLatin1().constData());
+    QCOMPARE(seen, shown);
+    QString last = shown.constLast();
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event), last.mid(last.indexOf(": ") + 2));
 }
 
 void MainFormTest::aStoppedScriptSaysWhyBehindItsMessage_data() {

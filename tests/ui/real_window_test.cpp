@@ -168,6 +168,7 @@ class RealWindowTest : public QObject {
     void applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree();
     void enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing();
     void aHaltedScriptSaysWhyBehindItsMessage();
+    void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -475,6 +476,41 @@ void RealWindowTest::aHaltedScriptSaysWhyBehindItsMessage() {
     QCOMPARE(boxText, QString("Script error, execution halted.\nLine  2"));
     QCOMPARE(behind, why);
     QCOMPARE(line->Text(StatusLine::Part::event), why);
+}
+
+void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom,
+               std::string("NES\x1a\x02\x01\x41\x00", 8) + "DiskDude" + std::string(0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
+    LoadByKeyboard(program, rom);
+    QStringList behind;
+    auto noteAndPress = [&](const char* keys) {
+        return [&behind, line, keys](QWidget*) {
+            behind << line->Text(StatusLine::Part::event);
+            Key(keys);
+        };
+    };
+    {
+        User user({noteAndPress("Return")});
+        Open(program.form, "MenuFile", "alt+f", "c");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(FileHeader(rom), std::string("4e 45 53 1a 02 01 41 00 00 00 00 00 00 00 00 00"));
+    {
+        User user({Keys("n"), noteAndPress("Return")});
+        Open(program.form, "MenuFile", "alt+f", "s");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(behind,
+             (QStringList{"Header of game.nes cleaned", "Saved game.nes; load it again to go on"}));
 }
 
 }  // namespace ombrix
