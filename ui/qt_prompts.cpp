@@ -157,6 +157,10 @@ std::string QtPrompts::AskText(const std::string& prompt, const std::string& tit
     dialog.setWindowTitle(FromText(title));
     dialog.setLabelText(FromText(prompt));
     dialog.setTextValue(FromText(proposed));
+    // Room for a full title ("Legend of the Crystal Castle (USA) (Rev 1)") in the user's font.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setMinimumWidth(QFontMetrics(field->font()).averageCharWidth() * 60);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return "";
     }

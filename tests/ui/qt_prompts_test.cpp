@@ -131,6 +131,8 @@ class QtPromptsTest : public QObject {
     void aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing();
     void askTextGivesTheConfirmedTextOrNothing_data();
     void askTextGivesTheConfirmedTextOrNothing();
+    void theTitleFieldShowsAFullTitleAtAnyFontSize_data();
+    void theTitleFieldShowsAFullTitleAtAnyFontSize();
     void oneChooserKeepsTheLastFilterAndListsByTheInitialPattern();
     void choosersOpenInTheFolderOfTheirKindOfFile();
     void aChosenFileComesBackWithItsFullPath();
@@ -235,6 +237,40 @@ void QtPromptsTest::aQuestionTakesNoFromEnterAndIsCancelledByEscapeOrClosing() {
                                      ? QStringList{"No", "Yes"}
                                      : QStringList{"OK"};
     QCOMPARE(shownButtons, expected);
+}
+
+void QtPromptsTest::theTitleFieldShowsAFullTitleAtAnyFontSize_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("9 pt") << 9.0;
+    QTest::newRow("14 pt") << 14.0;
+    QTest::newRow("24 pt") << 24.0;
+}
+
+void QtPromptsTest::theTitleFieldShowsAFullTitleAtAnyFontSize() {
+    QFETCH(double, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    const QString title = "Legend of the Crystal Castle (USA) (Rev 1)";
+    int fieldWidth = 0;
+    int textWidth = 0;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>();
+        if (field == nullptr) {
+            return;
+        }
+        QMargins margins = field->textMargins();
+        fieldWidth = field->width() - margins.left() - margins.right();
+        textWidth = QFontMetrics(field->font()).horizontalAdvance(title);
+        qobject_cast<QDialog*>(dialog)->accept();
+    }});
+    QtPrompts prompts;
+    prompts.AskText("Enter the game's title", "Title", title.toStdString());
+    QApplication::setFont(before);
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY2(fieldWidth > textWidth,
+             qPrintable(QString("field %1 px, title %2 px").arg(fieldWidth).arg(textWidth)));
 }
 
 void QtPromptsTest::askTextGivesTheConfirmedTextOrNothing_data() {

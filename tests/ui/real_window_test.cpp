@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,6 +170,7 @@ class RealWindowTest : public QObject {
     void enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing();
     void aHaltedScriptSaysWhyBehindItsMessage();
     void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
+    void theTitlePromptShowsAFullTitle();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -511,6 +513,33 @@ void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage()
     }
     QCOMPARE(behind,
              (QStringList{"Header of game.nes cleaned", "Saved game.nes; load it again to go on"}));
+}
+
+void RealWindowTest::theTitlePromptShowsAFullTitle() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0') +
+                        std::string(0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    const QString title = "Legend of the Crystal Castle (USA) (Rev 1)";
+    int fieldWidth = 0;
+    int textWidth = 0;
+    User user({[&](QWidget* dialog) {
+        if (auto* field = dialog->findChild<QLineEdit*>()) {
+            fieldWidth =
+                field->width() - field->textMargins().left() - field->textMargins().right();
+            textWidth = QFontMetrics(field->font()).horizontalAdvance(title);
+        }
+        Key("Escape");
+    }});
+    Open(program.form, "MenuFile", "alt+f", "i");
+    QTRY_VERIFY(user.allAnswered());
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+    QCOMPARE(user.unexpected(), 0);
+    QVERIFY2(fieldWidth > textWidth,
+             qPrintable(QString("field %1 px, title %2 px").arg(fieldWidth).arg(textWidth)));
 }
 
 }  // namespace ombrix
