@@ -63,6 +63,11 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && index.column() == Column::file) {
         return FromPath(rom.path);
     }
+    // A long list of differences or notes is cut in its cell; its tip holds it whole.
+    if (role == Qt::ToolTipRole &&
+        (index.column() == Column::differs || index.column() == Column::notes)) {
+        return data(index, Qt::DisplayRole);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }

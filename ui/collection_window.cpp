@@ -124,9 +124,11 @@ void CollectionWindow::BuildControls() {
     detail_->setObjectName(QStringLiteral("detail"));
     detail_->setAccessibleName(QStringLiteral("Selected ROM"));
     detail_->setReadOnly(true);
-    detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    detail_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     detail_->setTabChangesFocus(true);
     detail_->setPlaceholderText(QStringLiteral("Select a ROM to see its header and its fix."));
+    // Room for the header lines and a fix of a few fields without scrolling.
+    detail_->setMinimumHeight(9 * QFontMetrics(detail_->font()).lineSpacing());
     auto* split = new QSplitter(Qt::Vertical, tablePage);
     split->addWidget(table_);
     split->addWidget(detail_);
@@ -175,7 +177,7 @@ void CollectionWindow::BuildControls() {
     setTabOrder(cancel_, save_);
 
     int line = QFontMetrics(font()).height();
-    resize(150 * character, 32 * line);
+    resize(150 * character, 40 * line);
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
