@@ -89,7 +89,8 @@ QSize RoomySize(const QFileDialog& chooser) {
 }
 
 // Qt gives the size column the width of "128.88 GB" but shows "1023.99 KiB",
-// and leaves the room to the right of the date column empty.
+// and cuts long ROM names while room is left to the right of the date column:
+// the name column takes that room.
 void WidenColumns(QFileDialog& chooser) {
     auto* list = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (list == nullptr) {
@@ -100,7 +101,9 @@ void WidenColumns(QFileDialog& chooser) {
     list->header()->resizeSection(
         sizeColumn,
         metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) + 2 * metrics.averageCharWidth());
-    list->header()->setStretchLastSection(true);
+    constexpr int nameColumn = 0;
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
 }
 
 }  // namespace

@@ -393,7 +393,8 @@ void QtPromptsTest::aChosenFileComesBackWithItsFullPath() {
 }
 
 // Each column of the listing within the view and at least as wide as its
-// title, the chooser on the screen, at the usual font and a larger one.
+// title, the room left to the names, the chooser on the screen, at the usual
+// font and a larger one.
 void QtPromptsTest::theChooserShowsEveryColumnWholeAtAnyFontSize() {
     const QFont usual = QApplication::font();
     for (double factor : {1.0, 1.25}) {
@@ -414,6 +415,15 @@ void QtPromptsTest::theChooserShowsEveryColumnWholeAtAnyFontSize() {
                     cut << title;
                 }
             }
+            // The room the columns leave goes to the names, not beyond the last column.
+            int last = header->count() - 1;
+            // A date as the list shows it is a few characters longer than the title.
+            int lastNeeds = header->sectionSizeHint(last) + 6 * metrics.averageCharWidth();
+            if (header->sectionSize(last) > lastNeeds) {
+                cut << QString("room after the last column: %1 px for %2")
+                           .arg(header->sectionSize(last))
+                           .arg(lastNeeds);
+            }
             frame = dialog->frameGeometry();
             screen = dialog->screen()->availableGeometry();
             static_cast<QDialog*>(dialog)->reject();
@@ -422,7 +432,7 @@ void QtPromptsTest::theChooserShowsEveryColumnWholeAtAnyFontSize() {
         prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes");
         QApplication::setFont(usual);
         QCOMPARE(answers.answered(), 1);
-        QCOMPARE(cut, QStringList());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
         QVERIFY2(screen.contains(frame), qPrintable(QString("%1x%2 on %3x%4")
                                                         .arg(frame.width())
                                                         .arg(frame.height())

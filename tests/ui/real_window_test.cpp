@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <functional>
 #include <string>
@@ -171,6 +173,7 @@ class RealWindowTest : public QObject {
     void aHaltedScriptSaysWhyBehindItsMessage();
     void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
     void theTitlePromptShowsAFullTitle();
+    void theChoosersNameColumnShowsALongName();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
@@ -540,6 +543,34 @@ void RealWindowTest::theTitlePromptShowsAFullTitle() {
     QCOMPARE(user.unexpected(), 0);
     QVERIFY2(fieldWidth > textWidth,
              qPrintable(QString("field %1 px, title %2 px").arg(fieldWidth).arg(textWidth)));
+}
+
+void RealWindowTest::theChoosersNameColumnShowsALongName() {
+    QTemporaryDir dir;
+    const QString name = "Castle Quest (Japan) (Rev 1) (Proto).nes";
+    WriteBytes(dir.filePath(name), std::string("NES\x1a\x02\x01\x41\x00", 8) +
+                                       std::string(8, '\0') + std::string(0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    int nameColumn = 0;
+    int needed = 0;
+    User user({[&](QWidget* dialog) {
+        if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            nameColumn = list->header()->sectionSize(0);
+            QFontMetrics metrics(list->font());
+            // The icon and the margins beside the text.
+            needed = metrics.horizontalAdvance(name) + list->iconSize().width() +
+                     2 * metrics.averageCharWidth();
+        }
+        Key("Escape");
+    }});
+    QDir::setCurrent(dir.path());
+    Open(program.form, "MenuFile", "alt+f", "l");
+    QTRY_VERIFY(user.allAnswered());
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+    QCOMPARE(user.unexpected(), 0);
+    QVERIFY2(nameColumn >= needed,
+             qPrintable(QString("name column %1 px, name %2 px").arg(nameColumn).arg(needed)));
 }
 
 }  // namespace ombrix
