@@ -36,7 +36,7 @@ std::string DatabaseLine(const CheckResult& result) {
     }
     std::string line = "Database: " + DisplayName(*result.entry) + ": ";
     if (result.differences.empty() && !result.damagedSignature) {
-        return line + "header agrees";
+        return line + "header as loaded agrees";
     }
     std::string database;
     std::string header;
@@ -49,7 +49,25 @@ std::string DatabaseLine(const CheckResult& result) {
         database += separator + Value(difference.field, difference.database, true);
         header += separator + Value(difference.field, difference.header, false);
     }
-    return line + database + " (header: " + header + ")";
+    return line + database + " (loaded: " + header + ")";
+}
+
+std::string FieldsLine(const GameEntry& entry, const HeaderBytes& fields) {
+    HeaderVersion version = HasNes20Marker(fields) ? HeaderVersion::nes20 : HeaderVersion::ines;
+    FieldValues now = HeaderValues(fields, version);
+    FieldValues game = EntryValues(entry);
+    std::string differ;
+    for (std::size_t i = 0; i < inesFieldCount; ++i) {
+        if (!now[i] || !game[i] || *now[i] == *game[i]) {
+            continue;
+        }
+        auto field = static_cast<InesField>(i);
+        differ += (differ.empty() ? "" : "; ") + Value(field, *now[i], true) + ", database " +
+                  Value(field, *game[i], false);
+    }
+    std::string line = "Database: " + DisplayName(entry) + ": ";
+    return differ.empty() ? line + "fields agree"
+                          : line + "fields differ from the database: " + differ;
 }
 
 }  // namespace ombrix

@@ -29,10 +29,13 @@ DatabaseCheck::AnswerFor DatabaseAnswers(std::string databasePath) {
             }
         }
         if (!read->database) {
-            return DatabaseCheck::Answer{read->unreadable, {{}, read->unreadable}};
+            return DatabaseCheck::Answer{read->unreadable, {{}, read->unreadable}, nullptr};
         }
         CheckResult result = CheckRomFile(*read->database, romPath);
-        return DatabaseCheck::Answer{DatabaseLine(result), DatabaseFieldsFor(result)};
+        return DatabaseCheck::Answer{
+            DatabaseLine(result), DatabaseFieldsFor(result),
+            result.verdict == Verdict::match || result.verdict == Verdict::differs ? result.entry
+                                                                                   : nullptr};
     };
 }
 
@@ -44,7 +47,7 @@ DatabaseCheck::DatabaseCheck(std::string databasePath, QObject* parent)
 DatabaseCheck::DatabaseCheck(LineFor lineFor, QObject* parent)
     : DatabaseCheck(
           [lineFor = std::move(lineFor)](const std::string& path) {
-              return Answer{lineFor(path), {{}, "the check gives no fields"}};
+              return Answer{lineFor(path), {{}, "the check gives no fields"}, nullptr};
           },
           parent) {}
 
@@ -68,6 +71,7 @@ void DatabaseCheck::Check(const std::string& path) {
         pending_ = path;
         ++request_;
         fields_.reset();
+        entry_ = nullptr;
         if (!worker_.joinable()) {
             worker_ = std::thread(&DatabaseCheck::Work, this);
         }
@@ -80,6 +84,7 @@ void DatabaseCheck::Cancel() {
     pending_.reset();
     ++request_;
     fields_.reset();
+    entry_ = nullptr;
 }
 
 void DatabaseCheck::Work() {
@@ -101,7 +106,7 @@ void DatabaseCheck::Work() {
         // Delivered on the window's thread, and only if no request came since.
         QMetaObject::invokeMethod(
             this,
-            [this, request, line, fields = std::move(answer.fields)] {
+            [this, request, line, fields = std::move(answer.fields), entry = answer.entry] {
                 bool current;
                 {
                     std::lock_guard lock(mutex_);
@@ -109,6 +114,7 @@ void DatabaseCheck::Work() {
                 }
                 if (current) {
                     fields_ = fields;
+                    entry_ = entry;
                     emit Checked(line);
                 }
             },

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "gamedb/game_entry.h"
 #include "ui/database_fields.h"
 
 namespace ombrix {
@@ -26,6 +27,9 @@ class DatabaseCheck : public QObject {
     struct Answer {
         std::string line;
         DatabaseFields fields;
+        // The game found, for comparing the fields as they are edited; its
+        // database outlives the check.
+        const GameEntry* entry;
     };
     using AnswerFor = std::function<Answer(const std::string& romPath)>;
 
@@ -46,6 +50,8 @@ class DatabaseCheck : public QObject {
     // The database's fields for the ROM of the last Checked; nothing while a
     // check is under way or after a Cancel.
     const std::optional<DatabaseFields>& Fields() const { return fields_; }
+    // The game of the last Checked, null when none was found or while a check is under way.
+    const GameEntry* Entry() const { return entry_; }
 
   signals:
     // The status line's text for the ROM, "" when there is nothing to say.
@@ -56,6 +62,7 @@ class DatabaseCheck : public QObject {
 
     const AnswerFor answerFor_;
     std::optional<DatabaseFields> fields_;  // the window's thread only
+    const GameEntry* entry_ = nullptr;      // the window's thread only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::string> pending_;

@@ -25,7 +25,55 @@ std::string FirstBytes(const std::string& path, FileSystem& files) {
     return HexBytes(std::span<const std::uint8_t>(header).first(read), " ");
 }
 
+// A copy of the panel that tells no one: the write resets the panel it writes from.
+FieldPanel QuietCopy(const FieldPanel& panel) {
+    FieldPanel copy = panel;
+    for (FieldPanel::ListenerId id = 0, last = copy.AddListener({}); id <= last; ++id) {
+        copy.RemoveListener(id);
+    }
+    return copy;
+}
+
 }  // namespace
+
+namespace {
+
+std::optional<HeaderBytes> WholeHeader(const std::string& path, FileSystem& files) {
+    FileHandle file = FileHandle::OpenForReading(path, files);
+    HeaderBytes header{};
+    std::size_t read = file.ReadAt(0, header);
+    file.Close();
+    if (read != headerSize) {
+        return std::nullopt;
+    }
+    return header;
+}
+
+}  // namespace
+
+std::optional<HeaderBytes> DiskHeader(const std::string& path) {
+    try {
+        return WholeHeader(path, SystemFiles());
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel) {
+    const std::string& path = panel.romPath();
+    if (NoRomChosen(path) || SaveRejection(panel) != nullptr) {
+        return std::nullopt;
+    }
+    try {
+        FieldPanel copy = QuietCopy(panel);
+        DryRun dryRun;
+        CancellingPrompts prompts;
+        WriteHeader(copy, prompts, path, 0, dryRun);
+        return WholeHeader(path, dryRun);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
 
 std::string HeaderBytesText(const FieldPanel& panel) {
     const std::string& path = panel.romPath();

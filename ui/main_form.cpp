@@ -21,6 +21,7 @@
 
 #include "core/failure.h"
 #include "core/prompts.h"
+#include "gamedb/database_line.h"
 #include "gamedb/database_location.h"
 #include "infosheet/infosheet_writer.h"
 #include "notices/about_notices.h"
@@ -139,9 +140,12 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
         if (field == PanelField::romPath) {
             statusLine_->Show(StatusLine::Part::header, QString());
             statusLine_->Show(StatusLine::Part::database, QString());
+            databaseLine_.clear();
             if (database_ != nullptr) {
                 database_->Cancel();
             }
+        } else if (database_ != nullptr && database_->Entry() != nullptr) {
+            ShowDatabaseLine();
         }
     });
     ShowEvent(QStringLiteral("No ROM loaded: File, Load opens one, or drop a .nes file here"));
@@ -180,8 +184,28 @@ void MainForm::FindDatabase() {
     }
     database_ = new DatabaseCheck(path, this);
     statusLine_->SetShownLines(StatusLine::shownLines + 1);
-    connect(database_, &DatabaseCheck::Checked, this,
-            [this](const QString& line) { statusLine_->Show(StatusLine::Part::database, line); });
+    connect(database_, &DatabaseCheck::Checked, this, [this](const QString& line) {
+        databaseLine_ = line;
+        ShowDatabaseLine();
+    });
+}
+
+// The line for the file as loaded until the fields would write another
+// header; then the fields as they are now, compared with the game.
+void MainForm::ShowDatabaseLine() {
+    QString line = databaseLine_;
+    const GameEntry* game = database_ != nullptr ? database_->Entry() : nullptr;
+    if (game != nullptr) {
+        std::optional<HeaderBytes> saved = SavedHeader(panel());
+        std::optional<HeaderBytes> onDisk = DiskHeader(panel().romPath());
+        bool edited =
+            !saved || !onDisk ||
+            !std::equal(saved->begin() + prgOffset, saved->end(), onDisk->begin() + prgOffset);
+        if (saved && edited) {
+            line = FromText(FieldsLine(*game, *saved));
+        }
+    }
+    statusLine_->Show(StatusLine::Part::database, line);
 }
 
 // Under the form, as wide as it, with the frames' margin.

@@ -82,6 +82,7 @@ class MainForm : public QMainWindow {
     void ShowEvent(const QString& text);
     void ShowLoaded();
     void ShowFileReport(const std::optional<HeaderReport>& loaded = std::nullopt);
+    void ShowDatabaseLine();
     void FindDatabase();
 
     FieldPanel& panel();
@@ -92,6 +93,7 @@ class MainForm : public QMainWindow {
     FieldForm* form_ = nullptr;
     StatusLine* statusLine_ = nullptr;
     DatabaseCheck* database_ = nullptr;
+    QString databaseLine_;  // the database's line for the file as loaded
     bool followsScreen_ = false;
 };
 

@@ -18,10 +18,10 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
         bool damagedSignature = false;
     };
     const std::vector<Case> cases{
-        {Verdict::match, {}, "Database: Super Game (Japan): header agrees"},
+        {Verdict::match, {}, "Database: Super Game (Japan): header as loaded agrees"},
         {Verdict::differs,
          {{InesField::mapper, 1, 4}, {InesField::mirroring, 0, 1}},
-         "Database: Super Game (Japan): mapper 4, vertical (header: 1, horizontal)"},
+         "Database: Super Game (Japan): mapper 4, vertical (loaded: 1, horizontal)"},
         {Verdict::differs,
          {{InesField::prg, 4 * prgRomUnit, 8 * prgRomUnit},
           {InesField::chr, 0, 16 * chrRomUnit},
@@ -30,14 +30,15 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
           {InesField::trainer, 1, 0},
           {InesField::fourScreen, 0, 1}},
          "Database: Super Game (Japan): PRG 8, CHR 16, horizontal, battery, no trainer, "
-         "four-screen (header: 4, 0, vertical, no battery, trainer, no four-screen)"},
+         "four-screen (loaded: 4, 0, vertical, no battery, trainer, no four-screen)"},
         {Verdict::differs,
          {},
-         "Database: Super Game (Japan): signature 4E 45 53 1A (header: 58 45 53 1A)",
+         "Database: Super Game (Japan): signature 4E 45 53 1A (loaded: 58 45 53 1A)",
          true},
         {Verdict::differs,
          {{InesField::mapper, 1, 4}},
-         "Database: Super Game (Japan): signature 4E 45 53 1A, mapper 4 (header: 58 45 53 1A, 1)",
+         "Database: Super Game (Japan): signature 4E 45 53 1A, mapper 4 (loaded: 58 45 53 1A, "
+         "1)",
          true},
         {Verdict::unknown, {}, "Not in the database"},
         {Verdict::error, {}, ""},
@@ -51,6 +52,43 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
         result.header = {'X', 'E', 'S', 0x1A};
         result.damagedSignature = c.damagedSignature;
         EXPECT_EQ(DatabaseLine(result), c.line);
+    }
+}
+
+// The fields as the window would write them, against the game: mapper 4, 128 KiB
+// of PRG, 128 KiB of CHR, vertical, battery.
+TEST(FieldsLine, ComparesTheFieldsAsTheyAreNow) {
+    GameEntry game;
+    game.label = "Licensed Japan\\Super Game (Japan).nes";
+    game.mapper = 4;
+    game.prg.size = 8 * prgRomUnit;
+    game.chr = RomDigest{16 * chrRomUnit, 0, {}};
+    game.mirroring = 'V';
+    game.battery = true;
+    struct Case {
+        const char* name;
+        HeaderBytes fields;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"agree",
+         {'N', 'E', 'S', 0x1A, 8, 16, 0x43, 0x00},
+         "Database: Super Game (Japan): fields agree"},
+        {"mapper",
+         {'N', 'E', 'S', 0x1A, 8, 16, 0x13, 0x00},
+         "Database: Super Game (Japan): fields differ from the database: mapper 1, database 4"},
+        {"mapper and flags",
+         {'N', 'E', 'S', 0x1A, 8, 16, 0x10, 0x00},
+         "Database: Super Game (Japan): fields differ from the database: mapper 1, database 4; "
+         "horizontal, database vertical; no battery, database battery"},
+        // A damaged signature in the file is no field of the panel's.
+        {"damaged signature",
+         {'X', 'E', 'S', 0x1A, 8, 16, 0x43, 0x00},
+         "Database: Super Game (Japan): fields agree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FieldsLine(game, c.fields), c.line);
     }
 }
 

@@ -198,6 +198,7 @@ class MainFormTest : public QObject {
     void everyRealHeaderReportFitsTheStatusLine();
     void aLongReportIsElidedAndTheWindowKeepsItsSize();
     void theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom();
+    void theDatabaseLineComparesTheFieldsAsTheyAreEdited();
     void withoutADatabaseTheStatusLineIsAsBefore();
     void anUnreadableDatabaseIsNamedOnTheFirstLoad();
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data();
@@ -1599,14 +1600,15 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
     };
     const std::vector<Rom> roms{
         {"A.nes", FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'),
-         "Database: Fixture A - NROM vertical: header agrees"},
+         "Database: Fixture A - NROM vertical: header as loaded agrees"},
         {"B.nes", FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'),
-         "Database: Fixture B - MMC3 battery: mapper 4, horizontal, battery (header: 1, "
+         "Database: Fixture B - MMC3 battery: mapper 4, horizontal, battery (loaded: 1, "
          "vertical, no battery)"},
         {"J.nes", FixtureRom(testing::InesHeader(128, 0, 12, 0), 'J'),
-         "Database: Fixture J - mapper 268 2 MiB: mapper 268 (header: 12)"},
+         "Database: Fixture J - mapper 268 2 MiB: mapper 268 (loaded: 12)"},
         {"K.nes", FixtureRom(testing::InesHeader(2, 4, 3, 1), 'K'),
-         "Database: Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f: header agrees"},
+         "Database: Fixture K - \u9b54\u754c\u6751\ua789 shared PRG \uff1f: header as loaded "
+         "agrees"},
         {"other.nes", testing::RomFile(testing::InesHeader(2, 1, 0, 1), std::string(40960, 'x')),
          "Not in the database"},
     };
@@ -1633,6 +1635,38 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
     // The save resets the panel: the line for a file no longer loaded goes.
     w.Choose("mnuSave");
     QCOMPARE(line->Text(StatusLine::Part::database), QString());
+}
+
+// Fixture B is mapper 4, horizontal, battery; its file says mapper 1, vertical, no battery.
+void MainFormTest::theDatabaseLineComparesTheFieldsAsTheyAreEdited() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QString path = dir.filePath("B.nes");
+    WriteBytes(path, FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'));
+    Window w;
+    w.prompts.fileAnswers = {Path(path)};
+    w.Choose("MenuFileLoad");
+    StatusLine* line = w.Status();
+    const QString loaded =
+        "Database: Fixture B - MMC3 battery: mapper 4, horizontal, battery (loaded: 1, vertical, "
+        "no battery)";
+    QTRY_COMPARE(line->Text(StatusLine::Part::database), loaded);
+    const QString name = "Database: Fixture B - MMC3 battery: ";
+    w.panel.SetMapper("4");
+    QCOMPARE(line->Text(StatusLine::Part::database),
+             name +
+                 "fields differ from the database: vertical, database horizontal; no battery, "
+                 "database battery");
+    w.Check("hm")->click();
+    w.Check("bat")->click();
+    QCOMPARE(line->Text(StatusLine::Part::database), name + "fields agree");
+    // Back to what the file holds: the line speaks of the file again.
+    w.panel.SetMapper("1");
+    w.Check("vm")->click();
+    w.Check("bat")->click();
+    QCOMPARE(line->Text(StatusLine::Part::database), loaded);
 }
 
 void MainFormTest::withoutADatabaseTheStatusLineIsAsBefore() {
@@ -1711,7 +1745,7 @@ void MainFormTest::applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree() {
     w.Choose("mnuSave");
     w.prompts.fileAnswers = {Path(rom)};
     w.Choose("MenuFileLoad");
-    QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header agrees"),
+    QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header as loaded agrees"),
                  qPrintable(line->Text(StatusLine::Part::database)));
     QCOMPARE(FileBytes(rom).substr(16), bytes.substr(16));
 }

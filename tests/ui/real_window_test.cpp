@@ -401,13 +401,29 @@ void RealWindowTest::applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree(
         ShowAndWait(program.form);
         auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
         LoadByKeyboard(program, rom);
-        QTRY_VERIFY2(line->Text(StatusLine::Part::database).contains("(header: 1"),
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).contains("(loaded: 1"),
                      qPrintable(line->Text(StatusLine::Part::database)));
         Key("ctrl+d");
         QTRY_COMPARE(QString::fromStdString(program.workspace.panel.mapper()), QString("4"));
+        // The line compares the fields as they are now, not the file.
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith(": fields agree"),
+                     qPrintable(line->Text(StatusLine::Part::database)));
+        QTRY_COMPARE(FocusName(), QStringLiteral("prg"));
+        Key("Tab Tab");
+        QTRY_COMPARE(FocusName(), QStringLiteral("mapper"));
+        Key("ctrl+a 1");
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database)
+                         .endsWith(": fields differ from the database: mapper 1, database 4"),
+                     qPrintable(line->Text(StatusLine::Part::database)));
+        Key("ctrl+a 4");
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith(": fields agree"),
+                     qPrintable(line->Text(StatusLine::Part::database)));
+        // Back to the first field, where the next load expects the focus.
+        Key("shift+Tab shift+Tab");
+        QTRY_COMPARE(FocusName(), QStringLiteral("prg"));
         SaveByKeyboard(program);
         LoadByKeyboard(program, rom);
-        QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header agrees"),
+        QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header as loaded agrees"),
                      qPrintable(line->Text(StatusLine::Part::database)));
     }
     qputenv("XDG_DATA_HOME", oldHome);
