@@ -47,6 +47,11 @@ QString Notes(const CheckedRom& rom) {
 
 CheckTableModel::CheckTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void CheckTableModel::Replace(int row, CheckedRom rom) {
+    roms_[static_cast<std::size_t>(row)] = std::move(rom);
+    emit dataChanged(index(row, 0), index(row, Column::columns - 1));
+}
+
 int CheckTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(roms_.size());
 }

@@ -27,6 +27,8 @@ class CheckTableModel : public QAbstractTableModel {
 
     void Append(std::vector<CheckedRom> roms);
     void Clear();
+    // Puts `rom` in the row's place, a ROM checked again.
+    void Replace(int row, CheckedRom rom);
     const std::vector<CheckedRom>& Roms() const { return roms_; }
     const CheckedRom& Rom(int row) const { return roms_[static_cast<std::size_t>(row)]; }
 

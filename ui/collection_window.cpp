@@ -1,6 +1,8 @@
 #include "ui/collection_window.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,6 +16,8 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "check/fix_script_files.h"
@@ -161,7 +165,13 @@ void CollectionWindow::BuildControls() {
     save_->setAccessibleName(QStringLiteral("Save Fix Script"));
     save_->setEnabled(false);
     bottom->addWidget(save_);
+    fixSelected_ = new QPushButton(QStringLiteral("&Fix Selected..."), this);
+    fixSelected_->setObjectName(QStringLiteral("fixSelected"));
+    fixSelected_->setAccessibleName(QStringLiteral("Fix Selected"));
+    fixSelected_->setEnabled(false);
+    bottom->addWidget(fixSelected_);
     column->addLayout(bottom);
+    connect(fixSelected_, &QPushButton::clicked, this, &CollectionWindow::FixSelected);
     connect(save_, &QPushButton::clicked, this, &CollectionWindow::ChooseFixScript);
 
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
@@ -175,6 +185,7 @@ void CollectionWindow::BuildControls() {
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
     setTabOrder(cancel_, save_);
+    setTabOrder(save_, fixSelected_);
 
     int line = QFontMetrics(font()).height();
     resize(150 * character, 40 * line);
@@ -199,6 +210,7 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
     cancel_->setEnabled(true);
     cancel_->show();
     save_->setEnabled(false);
+    fixSelected_->setEnabled(false);
     saved_->clear();
     folder_ = folder;
     setWindowTitle(QStringLiteral("Check Folder: %1 - Corvalen Ombrix").arg(FromPath(folder)));
@@ -271,6 +283,7 @@ void CollectionWindow::Done(bool cancelled) {
     cancel_->hide();
     ShowCount();
     save_->setEnabled(database_ != nullptr);
+    fixSelected_->setEnabled(database_ != nullptr);
     if (cancelled) {
         count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
     }
@@ -337,6 +350,114 @@ QString CollectionWindow::SaveFixScript(const std::string& path) {
                    .arg(files.script.fixes)
                    .arg(files.script.fixes == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"))
                    .arg(files.script.leftOut);
+    }
+    saved_->setText(said);
+    return said;
+}
+
+bool CollectionWindow::Review(const QString& changes) {
+    if (review_) {
+        return review_(changes);
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Fix Selected"));
+    auto* rows = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(changes, &dialog);
+    text->setObjectName(QStringLiteral("changes"));
+    text->setAccessibleName(QStringLiteral("Changes"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rows->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    rows->addWidget(buttons);
+    // Cancel is the default: Enter writes nothing by mistake.
+    buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
+    const int character = QFontMetrics(font()).averageCharWidth();
+    const int line = QFontMetrics(font()).height();
+    dialog.resize(110 * character, 25 * line);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString CollectionWindow::FixSelected() {
+    QString said;
+    if (database_ == nullptr || Running()) {
+        return said;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        int row = shown_->mapToSource(index).row();
+        const CheckedRom& rom = roms_->Rom(row);
+        // A headerless ROM's header is added only by a script asked for with --add-headers.
+        if (rom.toFix && rom.fix.leftOut.empty() && !rom.fix.addHeader) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty()) {
+        said = QStringLiteral("Nothing to fix: none of the selected ROMs has a fix");
+        saved_->setText(said);
+        return said;
+    }
+    std::vector<CheckedRom> roms;
+    for (int row : rows) {
+        roms.push_back(roms_->Rom(row));
+    }
+    std::vector<std::string> entries;
+    try {
+        entries = FixEntries(roms);
+    } catch (const Failure& failure) {
+        said = QStringLiteral("Nothing was fixed: %1").arg(FromText(failure.what()));
+        saved_->setText(said);
+        return said;
+    }
+    FixRun dry = RunFixEntries(entries, true);
+    QString changes = QStringLiteral("%1 %2 to fix. What the fix would do:\n")
+                          .arg(roms.size())
+                          .arg(roms.size() == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"));
+    for (const std::string& line : dry.told) {
+        changes += FromText(line) + QLatin1Char('\n');
+    }
+    if (!Review(changes)) {
+        said = QStringLiteral("Nothing was fixed");
+        saved_->setText(said);
+        return said;
+    }
+    FixRun run = RunFixEntries(entries, false);
+    std::string why;
+    for (const std::string& line : run.told) {
+        why = line.substr(line.starts_with("stopped: ") ? 9 : 0);
+    }
+    // Checked again, so that each row says what the file is now.
+    std::vector<RomPath> paths;
+    for (const CheckedRom& rom : roms) {
+        paths.push_back(RomPath{rom.path, std::nullopt});
+    }
+    CheckRun again = CheckRoms(*database_, paths);
+    std::size_t fixed = 0;
+    for (std::size_t i = 0; i < again.roms.size() && i < rows.size(); ++i) {
+        CheckedRom& rom = again.roms[i];
+        // A fix writes the header: one still as the check saw it was not written.
+        if (rom.result.header != roms[i].result.header) {
+            ++fixed;
+        } else if (run.outcome != ScriptOutcome::ranThrough) {
+            rom.result.remarks.push_back("not fixed: " + why);
+        }
+        roms_->Replace(rows[i], std::move(rom));
+    }
+    ShowCount();
+    ShowDetail(table_->currentIndex());
+    if (run.outcome == ScriptOutcome::ranThrough) {
+        said = QStringLiteral("Fixed %1 of %2 %3")
+                   .arg(fixed)
+                   .arg(roms.size())
+                   .arg(roms.size() == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"));
+    } else {
+        said = QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
+                   .arg(fixed)
+                   .arg(roms.size())
+                   .arg(FromText(why));
     }
     saved_->setText(said);
     return said;

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "check/check_roms.h"
@@ -49,6 +51,14 @@ class CollectionWindow : public QWidget {
     // Writes the fix script for the checked ROMs to `path`, as the command
     // line's check writes it, and says what that came to, as the window shows it.
     QString SaveFixScript(const std::string& path);
+    // Fix Selected: the selected rows with a fix, their fix script's entries
+    // run dry for `review` to show; when it says yes, the same entries run
+    // and those ROMs are checked again. Says what that came to, as the window shows it.
+    QString FixSelected();
+    // What asks the user to go on with the changes it is shown; a dialog unless set.
+    void SetReview(std::function<bool(const QString& changes)> review) {
+        review_ = std::move(review);
+    }
     bool Running() const { return worker_.joinable() && !finished_; }
 
     const CheckTableModel& Roms() const { return *roms_; }
@@ -68,6 +78,7 @@ class CollectionWindow : public QWidget {
     void ShowCount();
     void ChooseFixScript();
     void ShowDetail(const QModelIndex& current);
+    bool Review(const QString& changes);
 
     CheckTableModel* roms_ = nullptr;
     CheckFilterModel* shown_ = nullptr;
@@ -81,6 +92,8 @@ class CollectionWindow : public QWidget {
     QPushButton* cancel_ = nullptr;
     QLabel* saved_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* fixSelected_ = nullptr;
+    std::function<bool(const QString&)> review_;
     std::string folder_;
 
     // The rows refer to the database's games: it lives as long as they do.

@@ -40,41 +40,43 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The fix script's entries for this ROM alone, run dry: what each entry would do.
-std::vector<std::string> DryRunOfFix(const CheckedRom& rom) {
-    CheckedRom alone = rom;
-    try {
-        alone.path = AbsolutePath(rom.path);
-    } catch (const Failure& failure) {
-        return {std::string("no dry run: ") + failure.what()};
+}  // namespace
+
+std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms) {
+    std::vector<CheckedRom> absolute = roms;
+    for (CheckedRom& rom : absolute) {
+        rom.path = AbsolutePath(rom.path);
     }
-    FixScript script = WriteFixScript({alone}, "", maxScriptEntries, NewCheckId());
+    FixScript script = WriteFixScript(absolute, "", maxScriptEntries, NewCheckId());
     std::vector<std::string> entries;
     for (const std::string& part : script.parts) {
         for (std::string& line : Lines(part)) {
             entries.push_back(std::move(line));
         }
     }
+    return entries;
+}
+
+FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry) {
+    // Nobody answers inside the run: the entries ask nothing a fix needs.
     CancellingPrompts prompts;
     Workspace workspace(prompts);
     DryRun dryRun;
-    std::vector<std::string> told;
+    FixRun run;
     RunOptions options{
-        .explain = [&](const std::string& line) { told.push_back("stopped: " + line); },
-        .dryRun = &dryRun,
-        // The script's remarks say nothing of this ROM's file.
+        .explain = [&](const std::string& line) { run.told.push_back("stopped: " + line); },
+        .dryRun = dry ? &dryRun : nullptr,
+        // The script's remarks say nothing of the ROMs' files.
         .describe =
             [&](const std::string& line) {
                 if (!line.ends_with(": remark")) {
-                    told.push_back(line);
+                    run.told.push_back(line);
                 }
             },
     };
-    RunScriptLines(workspace.panel, prompts, entries, "/", options);
-    return told;
+    run.outcome = RunScriptLines(workspace.panel, prompts, entries, "/", options);
+    return run;
 }
-
-}  // namespace
 
 std::string RomDetailText(const CheckedRom& rom) {
     const CheckResult& result = rom.result;
@@ -111,7 +113,13 @@ std::string RomDetailText(const CheckedRom& rom) {
         return text;
     }
     text += "The fix script, run dry (nothing is written):\n";
-    for (const std::string& line : DryRunOfFix(rom)) {
+    std::vector<std::string> entries;
+    try {
+        entries = FixEntries({rom});
+    } catch (const Failure& failure) {
+        return text + "  no dry run: " + failure.what() + "\n";
+    }
+    for (const std::string& line : RunFixEntries(entries, true).told) {
         text += "  " + line + "\n";
     }
     return text;

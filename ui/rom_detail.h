@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "check/check_roms.h"
+#include "script/run_script.h"
 
 namespace ombrix {
 
@@ -11,5 +13,18 @@ namespace ombrix {
 // script would do to the file, from a dry run of the script's own entries
 // for it, so the bytes shown are the ones a run would write.
 std::string RomDetailText(const CheckedRom& rom);
+
+// The fix script's entries for `roms`, their paths made absolute, as one run
+// of entries. Throws Failure when a relative path's folder cannot be found.
+std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms);
+
+struct FixRun {
+    ScriptOutcome outcome = ScriptOutcome::ranThrough;
+    // What each entry did (told on a dry run only), then why the run stopped.
+    std::vector<std::string> told;
+};
+
+// Runs `entries` on a panel of their own, the form's untouched; `dry` writes nothing.
+FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry);
 
 }  // namespace ombrix

@@ -112,6 +112,8 @@ class CollectionWindowTest : public QObject {
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
     void theSavedFixScriptFixesTheRomsThatDiffer();
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
+    void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
+    void fixSelectedWritesOnlyWhatItShowedAndChecksAgain();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -382,6 +384,77 @@ void CollectionWindowTest::aFixScriptBesideAnOlderOnesPartsIsNotWritten() {
                              QString::fromStdString(scripts.File("fix-2.crs")) + " is left"),
              qPrintable(said));
     QVERIFY(!testing::FileExists(scripts.File("fix.crs")));
+}
+
+void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("changedAfterCheck");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("OK fixes the header") << true << false << "Fixed 1 of 1 ROM"
+                                         << "match";
+    QTest::newRow("Cancel writes nothing") << false << false << "Nothing was fixed"
+                                           << "differs";
+    QTest::newRow("a ROM changed since the check is refused")
+        << true << true << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
+        << "unknown";
+}
+
+// The match selected beside the ROM that differs has no fix and is left alone.
+void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
+    QFETCH(bool, answer);
+    QFETCH(bool, changedAfterCheck);
+    QFETCH(QString, said);
+    QFETCH(QString, verdict);
+    FixtureFolder folder;
+    const std::string differs = folder.dir.File("b differs.nes");
+    const std::string match = testing::ReadFileBytes(folder.dir.File("a match.nes"));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    auto* fix = window.findChild<QPushButton*>(QStringLiteral("fixSelected"));
+    QVERIFY(fix->isEnabled());
+    // A second check: no fix while it runs.
+    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    window.Check(testing::GameDatabaseFixturePath(), folder.dir.path());
+    QVERIFY(!fix->isEnabled());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(fix->isEnabled());
+
+    if (changedAfterCheck) {
+        std::string changed = testing::ReadFileBytes(differs);
+        changed[100] = static_cast<char>(changed[100] ^ 0x55);
+        testing::WriteFileBytes(differs, changed);
+    }
+    const std::string before = testing::ReadFileBytes(differs);
+    QTableView* table = Table(window);
+    for (int row : {0, 1}) {
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString shown;
+    window.SetReview([&](const QString& changes) {
+        shown = changes;
+        return answer;
+    });
+    QString result = window.FixSelected();
+    QVERIFY2(result.startsWith(said), qPrintable(result));
+    QVERIFY2(shown.startsWith("1 ROM to fix"), qPrintable(shown));
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(1), verdict);
+    QCOMPARE(testing::ReadFileBytes(folder.dir.File("a match.nes")), match);
+    const std::string after = testing::ReadFileBytes(differs);
+    if (changedAfterCheck) {
+        QVERIFY2(result.contains("EXPECT"), qPrintable(result));
+        QVERIFY2(Shown(window, CheckTableModel::notes).at(1).contains("not fixed: "),
+                 qPrintable(Shown(window, CheckTableModel::notes).at(1)));
+        QCOMPARE(after, before);
+    } else if (answer) {
+        QVERIFY2(shown.contains("SET MAP 4"), qPrintable(shown));
+        QVERIFY2(shown.contains("4E 45 53 1A 08 10 42 00"), qPrintable(shown));
+        QCOMPARE(after.substr(0, 16), std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0'));
+        QCOMPARE(after.substr(16), before.substr(16));
+    } else {
+        QCOMPARE(after, before);
+    }
 }
 
 }  // namespace ombrix
