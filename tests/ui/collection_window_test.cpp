@@ -1,6 +1,8 @@
 #include "ui/collection_window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +117,7 @@ class CollectionWindowTest : public QObject {
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain();
+    void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -455,6 +459,41 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
     } else {
         QCOMPARE(after, before);
     }
+}
+
+void CollectionWindowTest::fixSelectedsDialogShowsTheChangesAndCancelWritesNothing() {
+    FixtureFolder folder;
+    const std::string differs = folder.dir.File("b differs.nes");
+    const std::string before = testing::ReadFileBytes(differs);
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QTableView* table = Table(window);
+    table->selectionModel()->select(table->model()->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QString shown;
+    bool cancelled = false;
+    // Answers the dialog once it is up, however long that takes.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        if (auto* changes = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))) {
+            shown = changes->toPlainText();
+        }
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            cancelled = true;
+        }
+    });
+    answer.start();
+    QCOMPARE(window.FixSelected(), QString("Nothing was fixed"));
+    QVERIFY(cancelled);
+    QVERIFY2(shown.contains("SET MAP 4"), qPrintable(shown));
+    QCOMPARE(testing::ReadFileBytes(differs), before);
 }
 
 }  // namespace ombrix
