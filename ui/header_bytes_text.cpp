@@ -1,15 +1,15 @@
 #include "ui/header_bytes_text.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/cancelling_prompts.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/field_panel.h"
 #include "core/file_handle.h"
-#include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
@@ -17,89 +17,78 @@
 namespace ombrix {
 namespace {
 
-std::string FirstBytes(const std::string& path, FileSystem& files) {
+// Up to the 16 bytes at the start of the file; fewer for a shorter one.
+std::vector<std::uint8_t> FirstBytes(const std::string& path, FileSystem& files) {
     FileHandle file = FileHandle::OpenForReading(path, files);
-    std::array<std::uint8_t, headerSize> header{};
-    std::size_t read = file.ReadAt(0, header);
+    std::vector<std::uint8_t> bytes(headerSize);
+    bytes.resize(file.ReadAt(0, bytes));
     file.Close();
-    return HexBytes(std::span<const std::uint8_t>(header).first(read), " ");
+    return bytes;
 }
 
-// A copy of the panel that tells no one: the write resets the panel it writes from.
-FieldPanel QuietCopy(const FieldPanel& panel) {
+std::optional<HeaderBytes> WholeHeader(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() != headerSize) {
+        return std::nullopt;
+    }
+    HeaderBytes header{};
+    std::copy(bytes.begin(), bytes.end(), header.begin());
+    return header;
+}
+
+// The file's first bytes after a dry run of Save from the panel. The write
+// resets the panel it writes from: it gets a copy that tells no one.
+std::vector<std::uint8_t> BytesAfterSave(const FieldPanel& panel) {
     FieldPanel copy = panel;
     for (FieldPanel::ListenerId id = 0, last = copy.AddListener({}); id <= last; ++id) {
         copy.RemoveListener(id);
     }
-    return copy;
+    DryRun dryRun;
+    CancellingPrompts prompts;
+    WriteHeader(copy, prompts, panel.romPath(), 0, dryRun);
+    return FirstBytes(panel.romPath(), dryRun);
 }
 
-}  // namespace
-
-namespace {
-
-std::optional<HeaderBytes> WholeHeader(const std::string& path, FileSystem& files) {
-    FileHandle file = FileHandle::OpenForReading(path, files);
-    HeaderBytes header{};
-    std::size_t read = file.ReadAt(0, header);
-    file.Close();
-    if (read != headerSize) {
-        return std::nullopt;
-    }
-    return header;
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    return HexBytes(std::span<const std::uint8_t>(bytes), " ");
 }
 
 }  // namespace
 
 std::optional<HeaderBytes> DiskHeader(const std::string& path) {
     try {
-        return WholeHeader(path, SystemFiles());
+        return WholeHeader(FirstBytes(path, SystemFiles()));
     } catch (const Failure&) {
         return std::nullopt;
     }
 }
 
 std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel) {
-    const std::string& path = panel.romPath();
-    if (NoRomChosen(path) || SaveRejection(panel) != nullptr) {
+    if (NoRomChosen(panel.romPath()) || SaveRejection(panel) != nullptr) {
         return std::nullopt;
     }
     try {
-        FieldPanel copy = QuietCopy(panel);
-        DryRun dryRun;
-        CancellingPrompts prompts;
-        WriteHeader(copy, prompts, path, 0, dryRun);
-        return WholeHeader(path, dryRun);
+        return WholeHeader(BytesAfterSave(panel));
     } catch (const Failure&) {
         return std::nullopt;
     }
 }
 
 std::string HeaderBytesText(const FieldPanel& panel) {
-    const std::string& path = panel.romPath();
-    if (NoRomChosen(path)) {
+    if (NoRomChosen(panel.romPath())) {
         return "";
     }
     std::string onDisk;
     try {
-        onDisk = FirstBytes(path, SystemFiles());
+        onDisk = Hex(FirstBytes(panel.romPath(), SystemFiles()));
     } catch (const Failure& failure) {
         return std::string("Header bytes unreadable: ") + failure.what();
     }
-    // The write resets the panel it writes from: it gets a copy that tells no one.
-    FieldPanel copy = panel;
-    for (FieldPanel::ListenerId id = 0, last = copy.AddListener({}); id <= last; ++id) {
-        copy.RemoveListener(id);
-    }
-    std::string saved;
     if (const char* rejection = SaveRejection(panel)) {
         return "On disk:     " + onDisk + "\nSave writes: nothing, " + rejection;
     }
+    std::string saved;
     try {
-        DryRun dryRun;
-        CancellingPrompts prompts;
-        WriteHeader(copy, prompts, path, 0, dryRun);
-        saved = FirstBytes(path, dryRun);
+        saved = Hex(BytesAfterSave(panel));
     } catch (const Failure& failure) {
         saved = std::string("nothing, ") + failure.what();
     }
