@@ -3,7 +3,6 @@
 // writes nothing, the run gives each its header in front of its old content,
 // and the next check finds them matching.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/header_bytes.h"
+#include "tests/cli/ombrix_run_program.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,31 +23,8 @@ namespace {
 using testing::FixtureRomData;
 using testing::TempDir;
 
-struct RunOutput {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& arguments) {
-    std::string command = Quoted(OMBRIX_RUN_PATH);
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    command +=
-        " >" + Quoted(dir.File("stdout")) + " 2>" + Quoted(dir.File("stderr")) + " </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            testing::ReadFileBytes(dir.File("stdout")), testing::ReadFileBytes(dir.File("stderr"))};
-}
+using testing::OmbrixRun;
+using testing::RunOutput;
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;

@@ -22,6 +22,7 @@
 #include "core/hex_bytes.h"
 #include "gamedb/data_hash.h"
 #include "rom/expect_rom.h"
+#include "tests/cli/ombrix_run_program.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,33 +35,9 @@ using testing::PatternBytes;
 using testing::RomFile;
 using testing::TempDir;
 
-struct RunOutput {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// `environment` goes before the program: "HOME=/x XDG_DATA_HOME=".
-RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& arguments,
-                    const std::string& environment = "") {
-    std::string command = environment + " " + Quoted(OMBRIX_RUN_PATH);
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    command +=
-        " >" + Quoted(dir.File("stdout")) + " 2>" + Quoted(dir.File("stderr")) + " </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            testing::ReadFileBytes(dir.File("stdout")), testing::ReadFileBytes(dir.File("stderr"))};
-}
+using testing::OmbrixRun;
+using testing::Quoted;
+using testing::RunOutput;
 
 // A stream whose text the test reads back.
 class TextStream {
