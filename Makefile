@@ -75,13 +75,15 @@ fuzz: deps
 
 # Google Benchmark programs, ombrix-run on 1000-entry scripts (under strace, beside the
 # system-call floor, on long paths, in folders of up to 50,000 ROMs), window start-up,
-# and the NES 2.0 database: loading it, and --check over 1 GiB of ROMs beside cat.
+# the NES 2.0 database: loading it, and --check over 1 GiB of ROMs beside cat, and the
+# collection window's check of 25,000 ROMs beside --check.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
 		-DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS) --target ombrix_bench ombrix-run ombrix_startup_probe \
-		minimal_window_probe text_window_probe syscall_floor make_gamedb_bench database_load_probe
+		minimal_window_probe text_window_probe syscall_floor make_gamedb_bench database_load_probe \
+		collection_window_probe
 	build/bench/bin/ombrix_bench
 	bench/script_throughput.sh
 	bench/runner_floor.sh
@@ -90,6 +92,7 @@ bench: deps
 	bench/window_startup.sh
 	bench/gamedb.sh
 	bench/check_split.sh
+	bench/collection_window.sh
 
 clean:
 	rm -rf build
