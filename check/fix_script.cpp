@@ -8,6 +8,7 @@
 
 #include "check/fresh_header_fix.h"
 #include "check/set_argument.h"
+#include "core/field_reader.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
 
@@ -148,6 +149,10 @@ std::string HeadLine(const PartHead& head, const std::string& databaseName) {
                       " or later): the header fields of " + databaseName);
 }
 
+std::string AfterHeadLine() {
+    return RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it.");
+}
+
 }  // namespace
 
 std::string NewCheckId() {
@@ -160,11 +165,34 @@ std::string NewCheckId() {
     return HexBytes(bytes);
 }
 
+FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
+                         const std::string& checkId) {
+    // Each line as a run reads it from the file: a quoted entry without its quotes.
+    auto add = [](std::vector<std::string>& entries, const std::string& line) {
+        FieldReader reader{line};
+        while (!reader.AtEnd()) {
+            entries.push_back(reader.ReadField());
+        }
+    };
+    FixBlocks blocks;
+    add(blocks.head, HeadLine({checkId, 1, 1}, databaseName));
+    add(blocks.head, AfterHeadLine());
+    FixScript counts;
+    for (const CheckedRom& rom : roms) {
+        std::vector<std::string>& block = blocks.roms.emplace_back();
+        if (rom.toFix) {
+            for (const std::string& line : RomLines(rom, counts, false)) {
+                add(block, line);
+            }
+        }
+    }
+    return blocks;
+}
+
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
                          std::size_t maxEntries, const std::string& checkId, bool addHeaders) {
     // The head line comes first in every part; it is made once the parts are counted.
-    const std::string afterHead =
-        RemarkLine("for the ROMs that differ. Read it; run it with --dry-run; then run it.");
+    const std::string afterHead = AfterHeadLine();
     constexpr std::size_t openingEntries = 2;
     FixScript script;
     std::vector<std::string>& parts = script.parts;

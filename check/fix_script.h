@@ -30,6 +30,17 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
                          std::size_t maxEntries, const std::string& checkId,
                          bool addHeaders = false);
 
+// The same script as one run of entries cut per ROM, for a run that may
+// stop between two ROMs and never inside one: the head lines, then for each
+// of `roms` its entries (none for a ROM without toFix), each entry without its
+// line end. The paths of `roms` as they are written.
+struct FixBlocks {
+    std::vector<std::string> head;
+    std::vector<std::vector<std::string>> roms;
+};
+FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
+                         const std::string& checkId);
+
 // The ombrix-run that first knew EXPECT. Every part's first line, after its
 // PartHead, names it as the oldest that runs the part as meant (an older one
 // would pass over EXPECT, whose word it does not know).

@@ -87,7 +87,7 @@ ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>&
                          const RunOptions& options, const std::string& label) {
     Prompts& prompts = context.prompts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::size_t number = i + 1;
+        std::size_t number = i + options.firstEntry;
         std::string entry = TrimmedText(entries[i]);
         SplitText split;
         try {

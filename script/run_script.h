@@ -39,6 +39,9 @@ struct RunOptions {
     // The files the commands work on when it is no dry run; the system's
     // unless given (a test gives files that fail or count).
     FileSystem* files = nullptr;
+    // The number the first entry is told by: entries run a piece at a time
+    // are told by their numbers in the whole.
+    std::size_t firstEntry = 1;
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that

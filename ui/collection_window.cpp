@@ -20,6 +20,8 @@
 #include <optional>
 #include <utility>
 
+#include "check/fix_run.h"
+#include "check/fix_script.h"
 #include "check/fix_script_files.h"
 #include "check/rom_paths.h"
 #include "core/failure.h"
@@ -47,6 +49,10 @@ const FilterChoice filterChoices[] = {
     {"Headerless", CheckFilter::headerless},
 };
 
+QString RomsWord(std::size_t count) {
+    return count == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs");
+}
+
 // The columns' widths in average characters of the user's font; the notes take the rest.
 const int columnCharacters[] = {40, 11, 36, 36};
 
@@ -62,8 +68,13 @@ CollectionWindow::CollectionWindow(QWidget* parent) : QWidget(parent, Qt::Window
 
 CollectionWindow::~CollectionWindow() {
     cancelled_ = true;
+    fixCancelled_ = true;
     if (worker_.joinable()) {
         worker_.join();
+    }
+    // A fix stops after the ROM in hand, never inside one.
+    if (fixer_.joinable()) {
+        fixer_.join();
     }
 }
 
@@ -192,6 +203,10 @@ void CollectionWindow::BuildControls() {
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
+    // The rows a fix replaces when it is done must still be there.
+    if (fixing_) {
+        return;
+    }
     if (worker_.joinable()) {
         cancelled_ = true;
         worker_.join();
@@ -291,7 +306,11 @@ void CollectionWindow::Done(bool cancelled) {
 }
 
 void CollectionWindow::Cancel() {
-    cancelled_ = true;
+    if (fixing_) {
+        fixCancelled_ = true;
+    } else {
+        cancelled_ = true;
+    }
     cancel_->setEnabled(false);
 }
 
@@ -380,11 +399,13 @@ bool CollectionWindow::Review(const QString& changes) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString CollectionWindow::FixSelected() {
-    QString said;
-    if (database_ == nullptr || Running()) {
-        return said;
+void CollectionWindow::FixSelected() {
+    if (database_ == nullptr || Running() || fixing_) {
+        return;
     }
+    fixing_ = true;
+    fixSelected_->setEnabled(false);
+    save_->setEnabled(false);
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         int row = shown_->mapToSource(index).row();
@@ -396,71 +417,159 @@ QString CollectionWindow::FixSelected() {
     }
     std::sort(rows.begin(), rows.end());
     if (rows.empty()) {
-        said = QStringLiteral("Nothing to fix: none of the selected ROMs has a fix");
-        saved_->setText(said);
-        return said;
+        EndFix(QStringLiteral("Nothing to fix: none of the selected ROMs has a fix"));
+        return;
     }
-    std::vector<CheckedRom> roms;
+    fixRows_ = rows;
+    fixRoms_.clear();
     for (int row : rows) {
-        roms.push_back(roms_->Rom(row));
+        fixRoms_.push_back(roms_->Rom(row));
     }
-    std::vector<std::string> entries;
-    try {
-        entries = FixEntries(roms);
-    } catch (const Failure& failure) {
-        said = QStringLiteral("Nothing was fixed: %1").arg(FromText(failure.what()));
-        saved_->setText(said);
-        return said;
+    fixCancelled_ = false;
+    SetFixProgress(QStringLiteral("Dry run: %v of %m ROMs"), rows.size());
+    // The dry run reads every ROM whole for its identity check: on the fix's own thread.
+    fixer_ = std::thread([this, roms = fixRoms_]() mutable {
+        std::shared_ptr<const FixBlocks> blocks;
+        try {
+            for (CheckedRom& rom : roms) {
+                rom.path = AbsolutePath(rom.path);
+            }
+            blocks = std::make_shared<const FixBlocks>(WriteFixBlocks(roms, "", NewCheckId()));
+        } catch (const Failure& failure) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = FromText(failure.what())] {
+                    fixer_.join();
+                    EndFix(QStringLiteral("Nothing was fixed: %1").arg(text));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        FixRun dry = RunFixBlocks(
+            *blocks, true,
+            {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
+             .cancel = [this] { return fixCancelled_.load(); }});
+        QMetaObject::invokeMethod(
+            this, [this, blocks, dry] { Reviewed(blocks, dry); }, Qt::QueuedConnection);
+    });
+}
+
+void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry) {
+    fixer_.join();
+    if (dry.cancelled) {
+        EndFix(QStringLiteral("Nothing was fixed"));
+        return;
     }
-    FixRun dry = RunFixEntries(entries, true);
     QString changes = QStringLiteral("%1 %2 to fix. What the fix would do:\n")
-                          .arg(roms.size())
-                          .arg(roms.size() == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"));
+                          .arg(fixRoms_.size())
+                          .arg(RomsWord(fixRoms_.size()));
     for (const std::string& line : dry.told) {
         changes += FromText(line) + QLatin1Char('\n');
     }
+    progress_->hide();
+    cancel_->hide();
     if (!Review(changes)) {
-        said = QStringLiteral("Nothing was fixed");
-        saved_->setText(said);
-        return said;
+        EndFix(QStringLiteral("Nothing was fixed"));
+        return;
     }
-    FixRun run = RunFixEntries(entries, false);
+    fixCancelled_ = false;
+    SetFixProgress(QStringLiteral("%v of %m ROMs fixed"), fixRoms_.size());
+    fixer_ = std::thread([this, blocks, database = database_, roms = fixRoms_] {
+        FixRun run = RunFixBlocks(
+            *blocks, false,
+            {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
+             .cancel = [this] { return fixCancelled_.load(); }},
+            fixFiles_);
+        // Checked again, so that each row says what the file is now; the ROMs
+        // a cancel kept from the fix are as they were.
+        std::vector<RomPath> paths;
+        for (std::size_t i = 0; i < run.reached; ++i) {
+            paths.push_back(RomPath{roms[i].path, std::nullopt});
+        }
+        CheckRun again = CheckRoms(*database, paths);
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, roms = std::move(again.roms)]() mutable { Fixed(run, std::move(roms)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
+    fixer_.join();
     std::string why;
     for (const std::string& line : run.told) {
         why = line.substr(line.starts_with("stopped: ") ? 9 : 0);
     }
-    // Checked again, so that each row says what the file is now.
-    std::vector<RomPath> paths;
-    for (const CheckedRom& rom : roms) {
-        paths.push_back(RomPath{rom.path, std::nullopt});
-    }
-    CheckRun again = CheckRoms(*database_, paths);
     std::size_t fixed = 0;
-    for (std::size_t i = 0; i < again.roms.size() && i < rows.size(); ++i) {
-        CheckedRom& rom = again.roms[i];
+    for (std::size_t i = 0; i < again.size() && i < fixRows_.size(); ++i) {
+        CheckedRom& rom = again[i];
         // A fix writes the header: one still as the check saw it was not written.
-        if (rom.result.header != roms[i].result.header) {
+        if (rom.result.header != fixRoms_[i].result.header) {
             ++fixed;
         } else if (run.outcome != ScriptOutcome::ranThrough) {
             rom.result.remarks.push_back("not fixed: " + why);
         }
-        roms_->Replace(rows[i], std::move(rom));
+        roms_->Replace(fixRows_[i], std::move(rom));
     }
     ShowCount();
     ShowDetail(table_->currentIndex());
-    if (run.outcome == ScriptOutcome::ranThrough) {
-        said = QStringLiteral("Fixed %1 of %2 %3")
+    std::size_t total = fixRoms_.size();
+    if (run.outcome != ScriptOutcome::ranThrough) {
+        EndFix(QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
                    .arg(fixed)
-                   .arg(roms.size())
-                   .arg(roms.size() == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"));
+                   .arg(total)
+                   .arg(FromText(why)));
+    } else if (run.cancelled) {
+        EndFix(QStringLiteral("The fix was cancelled, %1 of %2 fixed: the other %3 %4 not written")
+                   .arg(fixed)
+                   .arg(total)
+                   .arg(total - run.reached)
+                   .arg(total - run.reached == 1 ? QStringLiteral("was") : QStringLiteral("were")));
     } else {
-        said = QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
-                   .arg(fixed)
-                   .arg(roms.size())
-                   .arg(FromText(why));
+        EndFix(QStringLiteral("Fixed %1 of %2 %3").arg(fixed).arg(total).arg(RomsWord(total)));
     }
+}
+
+void CollectionWindow::EndFix(const QString& said) {
+    fixing_ = false;
+    fixRows_.clear();
+    fixRoms_.clear();
+    progress_->hide();
+    cancel_->hide();
+    progress_->setFormat(QStringLiteral("%v of %m ROMs"));
+    progress_->setAccessibleName(QStringLiteral("Check progress"));
+    cancel_->setAccessibleName(QStringLiteral("Cancel the check"));
+    save_->setEnabled(database_ != nullptr);
+    fixSelected_->setEnabled(database_ != nullptr);
     saved_->setText(said);
-    return said;
+    emit FixFinished(said);
+}
+
+void CollectionWindow::SetFixProgress(const QString& format, std::size_t total) {
+    fixDone_ = 0;
+    progress_->setFormat(format);
+    progress_->setAccessibleName(QStringLiteral("Fix progress"));
+    progress_->setRange(0, static_cast<int>(total));
+    progress_->setValue(0);
+    progress_->show();
+    cancel_->setAccessibleName(QStringLiteral("Cancel the fix"));
+    cancel_->setEnabled(true);
+    cancel_->show();
+}
+
+// On the fix's thread: one hand-over at a time, however fast the ROMs go.
+void CollectionWindow::PostFixProgress(std::size_t done) {
+    fixDone_ = done;
+    if (!fixProgressPosted_.exchange(true)) {
+        QMetaObject::invokeMethod(this, &CollectionWindow::ShowFixProgress, Qt::QueuedConnection);
+    }
+}
+
+void CollectionWindow::ShowFixProgress() {
+    fixProgressPosted_ = false;
+    if (fixing_) {
+        progress_->setValue(static_cast<int>(fixDone_.load()));
+    }
 }
 
 void CollectionWindow::ShowCount() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/check_roms.h"
+#include "check/fix_run.h"
 
 class QComboBox;
 class QLabel;
@@ -25,6 +26,7 @@ class QTableView;
 namespace ombrix {
 
 class CheckFilterModel;
+class FileSystem;
 class CheckTableModel;
 class GameDatabase;
 
@@ -53,18 +55,25 @@ class CollectionWindow : public QWidget {
     QString SaveFixScript(const std::string& path);
     // Fix Selected: the selected rows with a fix, their fix script's entries
     // run dry for `review` to show; when it says yes, the same entries run
-    // and those ROMs are checked again. Says what that came to, as the window shows it.
-    QString FixSelected();
+    // and those ROMs are checked again, all on a thread of its own. FixFinished
+    // says what that came to, as the window shows it.
+    void FixSelected();
     // What asks the user to go on with the changes it is shown; a dialog unless set.
     void SetReview(std::function<bool(const QString& changes)> review) {
         review_ = std::move(review);
     }
+    // The files Fix Selected writes; the system's unless set (a test sets files that wait).
+    void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     bool Running() const { return worker_.joinable() && !finished_; }
+    // From Fix Selected until its FixFinished.
+    bool Fixing() const { return fixing_; }
 
     const CheckTableModel& Roms() const { return *roms_; }
 
   signals:
     void Finished();
+    // Every Fix Selected ends with this, whatever stopped it.
+    void FixFinished(const QString& said);
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
 
@@ -79,6 +88,12 @@ class CollectionWindow : public QWidget {
     void ChooseFixScript();
     void ShowDetail(const QModelIndex& current);
     bool Review(const QString& changes);
+    void SetFixProgress(const QString& format, std::size_t total);
+    void PostFixProgress(std::size_t done);
+    void ShowFixProgress();
+    void Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry);
+    void Fixed(const FixRun& run, std::vector<CheckedRom> again);
+    void EndFix(const QString& said);
 
     CheckTableModel* roms_ = nullptr;
     CheckFilterModel* shown_ = nullptr;
@@ -104,6 +119,16 @@ class CollectionWindow : public QWidget {
     std::atomic<bool> cancelled_{false};
     bool finished_ = false;
     std::thread worker_;
+
+    // Fix Selected, under way from FixSelected to EndFix.
+    bool fixing_ = false;
+    std::vector<int> fixRows_;         // the model's rows it fixes, in order
+    std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
+    std::atomic<bool> fixCancelled_{false};
+    std::atomic<std::size_t> fixDone_{0};  // how far the worker is
+    std::atomic<bool> fixProgressPosted_{false};
+    std::thread fixer_;
+    FileSystem* fixFiles_ = nullptr;
 };
 
 }  // namespace ombrix

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "check/check_roms.h"
-#include "script/run_script.h"
+#include "check/fix_run.h"
 
 namespace ombrix {
 
@@ -17,12 +17,6 @@ std::string RomDetailText(const CheckedRom& rom);
 // The fix script's entries for `roms`, their paths made absolute, as one run
 // of entries. Throws Failure when a relative path's folder cannot be found.
 std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms);
-
-struct FixRun {
-    ScriptOutcome outcome = ScriptOutcome::ranThrough;
-    // What each entry did (told on a dry run only), then why the run stopped.
-    std::vector<std::string> told;
-};
 
 // Runs `entries` on a panel of their own, the form's untouched; `dry` writes nothing.
 FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry);

@@ -99,6 +99,29 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
                                        "SAVE /roms/b/Game.NES\n"});
 }
 
+// The script cut per ROM runs the entries the file would, each ROM's whole
+// in its own block; a ROM with nothing to fix has an empty one.
+TEST(WriteFixBlocks, CutsTheScriptsEntriesPerRom) {
+    GameEntry game = Game("Homebrew\\Game.nes");
+    std::vector<CheckedRom> roms{
+        Rom("/roms/a, quoted.nes", game, Verdict::differs, {{InesField::mapper, 1, 4}}),
+        Rom("/roms/fine.nes", game, Verdict::match, {}),
+        Rom("/roms/left.nes", game, Verdict::differs, {{InesField::fourScreen, 0, 1}}, "why"),
+        Rom("/roms/b.nes", game, Verdict::differs, {{InesField::battery, 0, 1}}),
+    };
+    FixBlocks blocks = WriteFixBlocks(roms, "db.xml", checkId);
+    ASSERT_EQ(blocks.roms.size(), roms.size());
+    EXPECT_TRUE(blocks.roms[1].empty());
+    EXPECT_EQ(blocks.roms[0].at(1), "EXPECT /roms/a, quoted.nes" + seen);
+    EXPECT_EQ(blocks.roms[3].front(), "REM Game");
+    EXPECT_EQ(blocks.roms[3].back(), "SAVE /roms/b.nes");
+    std::vector<std::string> joined = blocks.head;
+    for (const std::vector<std::string>& block : blocks.roms) {
+        joined.insert(joined.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(joined, Entries(WriteFixScript(roms, "db.xml", 1000, checkId).parts.at(0)));
+}
+
 // Read back as a script run reads it, every path arrives whole, and every
 // remark is one entry with a blank in it.
 TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStringList>
@@ -14,12 +15,16 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/cancelling_prompts.h"
+#include "core/file_system.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
 #include "gamedb/read_game_database.h"
@@ -80,6 +85,79 @@ bool CheckToTheEnd(CollectionWindow& window, const std::string& folder,
     return finished.wait(60000);
 }
 
+// Fix Selected on the selection, to its end: what it said.
+QString FixToTheEnd(CollectionWindow& window) {
+    QSignalSpy finished(&window, &CollectionWindow::FixFinished);
+    window.FixSelected();
+    if (finished.isEmpty() && !finished.wait(60000)) {
+        return QStringLiteral("(Fix Selected did not finish)");
+    }
+    return finished.at(0).at(0).toString();
+}
+
+void SelectRows(QTableView* table, std::initializer_list<int> rows) {
+    for (int row : rows) {
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// The system's files, but the first open of `gated` waits until Release: a
+// fix can be caught with a ROM in hand.
+class GatedFiles final : public FileSystem {
+  public:
+    explicit GatedFiles(std::string gated) : gated_(std::move(gated)) {}
+
+    bool Waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        opened_.notify_all();
+    }
+
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override {
+        Wait(path);
+        return below_.Open(path, access);
+    }
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override {
+        Wait(path);
+        return below_.OpenIfExists(path, access);
+    }
+    bool Exists(const std::string& path) override { return below_.Exists(path); }
+    std::string FinalPath(const std::string& path) override { return below_.FinalPath(path); }
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override {
+        return below_.List(folder, each);
+    }
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
+        return below_.CreateBeside(path);
+    }
+    void Rename(const std::string& from, const std::string& to) override {
+        below_.Rename(from, to);
+    }
+    void Remove(const std::string& path) override { below_.Remove(path); }
+    void SyncFolderOf(const std::string& path) override { below_.SyncFolderOf(path); }
+
+  private:
+    void Wait(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        if (path == gated_) {
+            waiting_ = true;
+            opened_.wait(lock, [this] { return released_; });
+        }
+    }
+
+    FileSystem& below_ = SystemFiles();
+    std::string gated_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool waiting_ = false;
+    bool released_ = false;
+};
+
 CheckSummary SummaryOf(std::size_t roms, std::vector<std::pair<Verdict, std::size_t>> counts) {
     CheckSummary summary;
     summary.roms = roms;
@@ -118,6 +196,7 @@ class CollectionWindowTest : public QObject {
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain();
     void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
+    void cancelStopsTheFixAfterTheRomInHand();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -440,7 +519,7 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
         shown = changes;
         return answer;
     });
-    QString result = window.FixSelected();
+    QString result = FixToTheEnd(window);
     QVERIFY2(result.startsWith(said), qPrintable(result));
     QVERIFY2(shown.startsWith("1 ROM to fix"), qPrintable(shown));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(1), verdict);
@@ -490,10 +569,71 @@ void CollectionWindowTest::fixSelectedsDialogShowsTheChangesAndCancelWritesNothi
         }
     });
     answer.start();
-    QCOMPARE(window.FixSelected(), QString("Nothing was fixed"));
+    QCOMPARE(FixToTheEnd(window), QString("Nothing was fixed"));
     QVERIFY(cancelled);
     QVERIFY2(shown.contains("SET MAP 4"), qPrintable(shown));
     QCOMPARE(testing::ReadFileBytes(differs), before);
+}
+
+// Caught with the third of five ROMs in hand: while it waits the window is
+// usable and says how far the fix is; Cancel then lets that ROM be fixed
+// whole and writes none after it.
+void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
+    testing::TempDir dir;
+    const std::string differs =
+        RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));  // Fixture B: MMC3, horizontal
+    const std::string fixed = std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0');
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(dir.File("b" + std::to_string(i) + ".nes"));
+        testing::WriteFileBytes(paths.back(), differs);
+    }
+    GatedFiles files(paths[2]);
+    CollectionWindow window;
+    // A failed check must not leave the fix waiting for ever.
+    auto release = qScopeGuard([&] { files.Release(); });
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.show();
+    QTableView* table = Table(window);
+    SelectRows(table, {0, 1, 2, 3, 4});
+    window.SetFixFiles(&files);
+    window.SetReview([](const QString&) { return true; });
+    QSignalSpy finished(&window, &CollectionWindow::FixFinished);
+    window.FixSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !finished.isEmpty(), 60000);
+    QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(0).toString()));
+
+    auto* progress = window.findChild<QProgressBar*>(QStringLiteral("progress"));
+    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("cancel"));
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->format(), QString("%v of %m ROMs fixed"));
+    QCOMPARE(progress->maximum(), 5);
+    QTRY_COMPARE(progress->value(), 2);
+    QVERIFY(cancel->isVisible() && cancel->isEnabled());
+    QCOMPARE(cancel->accessibleName(), QString("Cancel the fix"));
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("fixSelected"))->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("saveFixScript"))->isEnabled());
+    // The table goes on: another row, another detail.
+    table->setCurrentIndex(table->model()->index(4, 0));
+    QVERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("detail"))
+                ->toPlainText()
+                .startsWith(QString::fromStdString(paths[4]) + "\n"));
+    QVERIFY(finished.isEmpty());
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    files.Release();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(0).toString(),
+             QString("The fix was cancelled, 3 of 5 fixed: the other 2 were not written"));
+    QCOMPARE(Text(window, "saved"), finished.at(0).at(0).toString());
+    for (int i = 0; i < 5; ++i) {
+        std::string now = testing::ReadFileBytes(paths[static_cast<std::size_t>(i)]);
+        QCOMPARE(now, i < 3 ? fixed + differs.substr(16) : differs);
+    }
+    QCOMPARE(Shown(window, CheckTableModel::verdict),
+             (QStringList{"match", "match", "match", "differs", "differs"}));
+    QVERIFY(!progress->isVisible());
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("fixSelected"))->isEnabled());
 }
 
 }  // namespace ombrix
