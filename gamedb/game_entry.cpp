@@ -16,6 +16,25 @@ bool SameFields(const GameEntry& a, const GameEntry& b) {
     return left == right;
 }
 
+namespace {
+
+// Comments are not entity-decoded by XML readers; the author wrote "&amp;" for "&".
+std::string AmpersandsRead(std::string_view text) {
+    std::string shown;
+    constexpr std::string_view ampersand = "&amp;";
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i, ampersand.size()) == ampersand) {
+            shown += '&';
+            i += ampersand.size();
+        } else {
+            shown += text[i++];
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
 std::string DisplayName(const GameEntry& entry) {
     std::string_view name = entry.label;
     name = name.substr(name.find_last_of('\\') + 1);
@@ -23,18 +42,16 @@ std::string DisplayName(const GameEntry& entry) {
     if (name.size() > extension.size() && name.ends_with(extension)) {
         name.remove_suffix(extension.size());
     }
-    // Comments are not entity-decoded by XML readers; the author wrote "&amp;" for "&".
-    std::string shown;
-    constexpr std::string_view ampersand = "&amp;";
-    for (std::size_t i = 0; i < name.size();) {
-        if (name.substr(i, ampersand.size()) == ampersand) {
-            shown += '&';
-            i += ampersand.size();
-        } else {
-            shown += name[i++];
-        }
+    return CutForDisplay(AmpersandsRead(name), shownNameBytes);
+}
+
+std::string Category(const GameEntry& entry) {
+    std::string_view label = entry.label;
+    std::size_t end = label.find('\\');
+    if (end == std::string_view::npos) {
+        return "";
     }
-    return CutForDisplay(shown, shownNameBytes);
+    return CutForDisplay(AmpersandsRead(label.substr(0, end)), shownNameBytes);
 }
 
 }  // namespace ombrix

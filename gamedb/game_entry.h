@@ -48,4 +48,9 @@ bool SameFields(const GameEntry& a, const GameEntry& b);
 // read as "&", cut to a line's length.
 std::string DisplayName(const GameEntry& entry);
 
+// The first part of the label, the kind of game the database author filed
+// it under ("Licensed Japan", "Unlicensed Taiwan & Hong Kong"), "&amp;" read
+// as "&" and cut as a name is; "" for a label of one part.
+std::string Category(const GameEntry& entry);
+
 }  // namespace ombrix

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,12 +144,18 @@ void CollectionWindow::BuildControls() {
     detail_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     detail_->setTabChangesFocus(true);
     detail_->setPlaceholderText(QStringLiteral("Select a ROM to see its header and its fix."));
+    // The field table's columns line up only in a fixed-pitch font; only the
+    // family is set, so the size stays the user's.
+    QFont fixedPitch;
+    fixedPitch.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    fixedPitch.setStyleHint(QFont::TypeWriter);
+    detail_->setFont(fixedPitch);
     // Room for the header lines and a fix of a few fields without scrolling.
     detail_->setMinimumHeight(9 * QFontMetrics(detail_->font()).lineSpacing());
     auto* split = new QSplitter(Qt::Vertical, tablePage);
     split->addWidget(table_);
     split->addWidget(detail_);
-    split->setStretchFactor(0, 3);
+    split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     rows->addWidget(split, 1);
     pages_->addWidget(tablePage);

@@ -1,7 +1,10 @@
 #include "ui/rom_detail.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "check/fix_script.h"
@@ -10,6 +13,8 @@
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "gamedb/game_entry.h"
+#include "gamedb/header_field_rows.h"
+#include "script/dry_run_text.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 
@@ -40,14 +45,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-}  // namespace
-
-std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms) {
+// The fix script's entries for `roms` as one run; `addHeaders` as the
+// command line's --add-headers.
+std::vector<std::string> EntriesFor(const std::vector<CheckedRom>& roms, bool addHeaders) {
     std::vector<CheckedRom> absolute = roms;
     for (CheckedRom& rom : absolute) {
         rom.path = AbsolutePath(rom.path);
     }
-    FixScript script = WriteFixScript(absolute, "", maxScriptEntries, NewCheckId());
+    FixScript script = WriteFixScript(absolute, "", maxScriptEntries, NewCheckId(), addHeaders);
     std::vector<std::string> entries;
     for (const std::string& part : script.parts) {
         for (std::string& line : Lines(part)) {
@@ -57,15 +62,15 @@ std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms) {
     return entries;
 }
 
-FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry) {
+// A dry run when `dryRun` is given, its writes kept there.
+FixRun RunEntries(const std::vector<std::string>& entries, DryRun* dryRun) {
     // Nobody answers inside the run: the entries ask nothing a fix needs.
     CancellingPrompts prompts;
     Workspace workspace(prompts);
-    DryRun dryRun;
     FixRun run;
     RunOptions options{
         .explain = [&](const std::string& line) { run.told.push_back("stopped: " + line); },
-        .dryRun = dry ? &dryRun : nullptr,
+        .dryRun = dryRun,
         // The script's remarks say nothing of the ROMs' files.
         .describe =
             [&](const std::string& line) {
@@ -78,6 +83,96 @@ FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry) {
     return run;
 }
 
+// The fix script's entries for one ROM run dry, and the header its file
+// would then start with, read back from the run's own view of the files:
+// nothing when the run stopped or left no whole header.
+struct DryFix {
+    FixRun run;
+    std::optional<ReadHeader> header;
+};
+
+DryFix DryRunFix(const CheckedRom& rom) {
+    bool headerless = rom.result.verdict == Verdict::headerless;
+    std::vector<std::string> entries = EntriesFor({rom}, headerless);
+    DryRun dryRun;
+    DryFix fix{RunEntries(entries, &dryRun), std::nullopt};
+    if (fix.run.outcome != ScriptOutcome::ranThrough) {
+        return fix;
+    }
+    FileGlimpse after = Glimpse(AbsolutePath(rom.path), dryRun);
+    if (after.header.size() == headerSize) {
+        HeaderBytes bytes{};
+        std::copy(after.header.begin(), after.header.end(), bytes.begin());
+        fix.header = ReadHeader{bytes, VersionOf(bytes, after.size)};
+    }
+    return fix;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+// Values longer than this put the next column on a line of its own, so that
+// one long name does not push every row's second value off the pane.
+constexpr std::size_t widestColumn = 28;
+
+// The header's fields in columns: the name, the value on disk and, where
+// `after` is given, the value the fix writes, each changed one with the word
+// "changed" in front, which a reader sees at a glance and a screen reader
+// says; "-" for a field a header's format does not hold.
+std::string FieldTable(const ReadHeader& before, const std::optional<ReadHeader>& after,
+                       const char* beforeCaption, const char* afterCaption) {
+    std::vector<HeaderFieldRow> rows = HeaderFieldRows(before, after);
+    constexpr std::string_view changedWord = "changed";
+    // Without a second column nothing is marked, and no room is kept for it.
+    const std::size_t markWidth = after ? changedWord.size() + 2 : 2;
+    std::size_t nameWidth = std::string_view("Field").size();
+    std::size_t beforeWidth = std::string_view(beforeCaption).size();
+    bool anyMissing = false;
+    for (const HeaderFieldRow& row : rows) {
+        nameWidth = std::max(nameWidth, std::string_view(row.name).size());
+        beforeWidth =
+            std::max(beforeWidth, std::min(row.before.value_or("-").size(), widestColumn));
+        anyMissing = anyMissing || !row.before || (after && !row.after);
+    }
+    auto line = [&](bool changed, const std::string& name, const std::string& first,
+                    const std::optional<std::string>& second) {
+        std::string text = Padded(std::string(changed ? changedWord : ""), markWidth) +
+                           Padded(name, nameWidth) + "  ";
+        if (!second) {
+            return text + first + "\n";
+        }
+        if (first.size() > beforeWidth) {
+            text += first + "\n" + std::string(markWidth + nameWidth + 2 + beforeWidth, ' ');
+        } else {
+            text += Padded(first, beforeWidth);
+        }
+        return text + "  " + *second + "\n";
+    };
+    std::string text = line(false, "Field", beforeCaption,
+                            after ? std::optional<std::string>(afterCaption) : std::nullopt);
+    for (const HeaderFieldRow& row : rows) {
+        text += line(after && row.Changed(), row.name, row.before.value_or("-"),
+                     after ? std::optional<std::string>(row.after.value_or("-")) : std::nullopt);
+    }
+    if (anyMissing) {
+        text += "(- the header's format has no such field)\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms) {
+    return EntriesFor(roms, false);
+}
+
+FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry) {
+    DryRun dryRun;
+    return RunEntries(entries, dry ? &dryRun : nullptr);
+}
+
 std::string RomDetailText(const CheckedRom& rom) {
     const CheckResult& result = rom.result;
     std::string text = rom.path + "\n";
@@ -85,6 +180,9 @@ std::string RomDetailText(const CheckedRom& rom) {
     if (result.entry != nullptr) {
         text += "Database game: " + DisplayName(*result.entry) + " (" + result.entry->label +
                 ", line " + std::to_string(result.entry->line) + ")\n";
+        if (std::string category = Category(*result.entry); !category.empty()) {
+            text += "Category: " + category + "\n";
+        }
     }
     if (result.verdict == Verdict::error) {
         for (const std::string& remark : result.remarks) {
@@ -92,34 +190,49 @@ std::string RomDetailText(const CheckedRom& rom) {
         }
         return text;
     }
-    text += "On disk: " + Hex(result.header) + "\n";
+    // What the check found, after the header it speaks of.
+    std::string found;
     for (const std::string& difference : DifferenceTexts(result)) {
-        text += "  differs: " + difference + "\n";
+        found += "  differs: " + difference + "\n";
     }
     for (const std::string& remark : result.remarks) {
-        text += "  note: " + remark + "\n";
+        found += "  note: " + remark + "\n";
     }
-    if (!rom.fix.leftOut.empty()) {
-        text += "No fix: " + rom.fix.leftOut + "\n";
-        return text;
+    if (!found.empty()) {
+        found.insert(0, "\n");
     }
-    if (rom.fix.addHeader) {
-        text += "Header it would be given (a fix script made with --add-headers): " +
-                Hex(*rom.fix.addHeader) + "\n";
-        return text;
+    bool headerless = result.verdict == Verdict::headerless;
+    text += "On disk: " + Hex(result.header) +
+            (headerless ? " (data: the file has no header)\n" : "\n");
+    const ReadHeader onDisk{result.header, result.version};
+    if (!rom.fix.leftOut.empty() || !rom.toFix) {
+        text += !rom.fix.leftOut.empty() ? "No fix: " + rom.fix.leftOut + "\n"
+                                         : "The fix script changes nothing in this file.\n";
+        return text + (headerless ? "" : "\n" + FieldTable(onDisk, std::nullopt, "On disk", "")) +
+               found;
     }
-    if (!rom.toFix) {
-        text += "The fix script changes nothing in this file.\n";
-        return text;
-    }
-    text += "The fix script, run dry (nothing is written):\n";
-    std::vector<std::string> entries;
+    DryFix fix;
     try {
-        entries = FixEntries({rom});
+        fix = DryRunFix(rom);
     } catch (const Failure& failure) {
-        return text + "  no dry run: " + failure.what() + "\n";
+        return text + found +
+               "\nThe fix script, run dry (nothing is written):\n  no dry run: " + failure.what() +
+               "\n";
     }
-    for (const std::string& line : RunFixEntries(entries, true).told) {
+    if (headerless && fix.header) {
+        text += "Header it would be given (a fix script made with --add-headers): " +
+                Hex(fix.header->bytes) + "\n\n" +
+                FieldTable(*fix.header, std::nullopt, "Given header", "");
+    } else if (fix.header) {
+        text += "Fixed:   " + Hex(fix.header->bytes) + "\n\n" +
+                FieldTable(onDisk, fix.header, "On disk", "Fixed");
+    } else if (!headerless) {
+        text += "\n" + FieldTable(onDisk, std::nullopt, "On disk", "");
+    }
+    text += found;
+    text += headerless ? "\nThe fix script made with --add-headers, run dry (nothing is written):\n"
+                       : "\nThe fix script, run dry (nothing is written):\n";
+    for (const std::string& line : fix.run.told) {
         text += "  " + line + "\n";
     }
     return text;

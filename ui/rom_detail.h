@@ -8,10 +8,14 @@
 
 namespace ombrix {
 
-// What the collection window says of one checked ROM: the database's game,
-// the 16 header bytes on disk, each field that differs, and what the fix
-// script would do to the file, from a dry run of the script's own entries
-// for it, so the bytes shown are the ones a run would write.
+// What the collection window says of one checked ROM: the database's game
+// and its category, the 16 header bytes on disk and those the fix script
+// would write, every field of both side by side with the changed ones
+// marked, each field that differs from the database, and what the script
+// would do to the file. The bytes the fix writes are read back from a dry
+// run of the script's own entries for the ROM, so they are the ones a run
+// would write; a headerless ROM's are those of a script made with
+// --add-headers.
 std::string RomDetailText(const CheckedRom& rom);
 
 // The fix script's entries for `roms`, their paths made absolute, as one run

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_roms.h"
 #include "core/cancelling_prompts.h"
 #include "core/file_system.h"
 #include "gamedb/check_rom.h"
@@ -34,6 +36,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "ui/check_table_model.h"
+#include "ui/rom_detail.h"
 
 namespace ombrix {
 namespace {
@@ -191,6 +194,7 @@ class CollectionWindowTest : public QObject {
     void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
     void enterOnARowAsksToLoadThatRom();
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
+    void theDetailPaneComparesEveryFieldWithWhatTheFixWrites();
     void theSavedFixScriptFixesTheRomsThatDiffer();
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
@@ -429,6 +433,146 @@ void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() 
     }
     // The dry run wrote nothing.
     QCOMPARE(testing::ReadFileBytes(differs), before);
+}
+
+// The rows of the detail pane's field table, "name|on disk|fixed" with
+// "changed " in front of a marked one; the columns are found by the caption
+// line's "Field".
+QStringList FieldRows(const QString& text) {
+    QStringList rows;
+    const QStringList lines = text.split('\n');
+    qsizetype caption = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith("Field  ")) {
+            caption = i;
+            break;
+        }
+    }
+    if (caption < 0) {
+        return rows;
+    }
+    const qsizetype nameColumn = lines[caption].indexOf("Field");
+    for (qsizetype i = caption + 1;
+         i < lines.size() && !lines[i].isEmpty() && !lines[i].startsWith('('); ++i) {
+        QString mark = lines[i].left(nameColumn).trimmed();
+        QStringList cells = lines[i].mid(nameColumn).split(QRegularExpression(" {2,}"));
+        rows.append((mark.isEmpty() ? "" : mark + " ") + cells.join('|'));
+    }
+    return rows;
+}
+
+QString HexOf(const std::string& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex(' ').toUpper();
+}
+
+// Each field of the header on disk beside what the fix script's own entries
+// write, the changed ones marked, for every kind of row; and the bytes shown
+// are those a real run of the entries leaves in the file.
+void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites() {
+    testing::TempDir dir;
+    // Fixture D, a Vs. System game, in NES 2.0 with submapper 2 and no
+    // PRG-RAM where the database has submapper 0 and 2 KiB.
+    const testing::Header dNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x38, 0x69,
+                                 0x20, 0,    0,    0,    0, 3, 0,    4};
+    testing::WriteFileBytes(dir.File("a nes2.nes"), RomFile(dNes20, FixtureRomData('D')));
+    testing::WriteFileBytes(dir.File("b ines.nes"),
+                            RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    // Text from byte 7 on whose first letter marks the header NES 2.0.
+    testing::Header marked = InesHeader(2, 1, 0, 1);
+    for (std::size_t i = 0; i < 9; ++i) {
+        marked[7 + i] = static_cast<std::uint8_t>("HiskDude!"[i]);
+    }
+    testing::WriteFileBytes(dir.File("c left out.nes"), RomFile(marked, FixtureRomData('A')));
+    testing::WriteFileBytes(dir.File("d text.nes"), "This is no ROM.\n");
+    testing::WriteFileBytes(dir.File("e match.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    testing::WriteFileBytes(dir.File("f headerless.nes"), FixtureRomData('L'));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QTableView* table = Table(window);
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    struct Case {
+        int row;
+        QStringList changed;  // the rows marked, in order
+        QStringList rows;     // some of the rows not marked
+        QStringList lines;
+        QStringList absent;
+    };
+    const std::vector<Case> cases{
+        {0,
+         {"changed submapper|2|0", "changed PRG-RAM|none|2 KiB"},
+         {"format|NES 2.0|NES 2.0", "mapper|99|99", "four-screen VRAM|yes|yes",
+          "console type|Vs. System|Vs. System", "Vs. PPU type|RP2C04-0002|RP2C04-0002",
+          "default expansion device|Vs. System, 1P via $4016|Vs. System, 1P via $4016"},
+         {"Database game: Fixture D - Vs four-screen", "Category: Vs. System",
+          "On disk: 4E 45 53 1A 02 01 38 69 20 00 00 00 00 03 00 04",
+          "Fixed:   4E 45 53 1A 02 01 38 69 00 00 05 00 00 03 00 04", "differs: submapper 2->0",
+          "The fix script, run dry (nothing is written):", "SET SUB 0", "SET PRGRAM 2048"},
+         {"such field"}},
+        {1,
+         {"changed mapper|1|4", "changed mirroring|vertical|horizontal", "changed battery|no|yes"},
+         {"format|iNES|iNES", "PRG ROM|128 KiB|128 KiB", "TV system|NTSC|NTSC"},
+         {"Category: Homebrew", "Fixed:   4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00"},
+         {"submapper"}},
+        {2,
+         {},
+         {"format|archaic iNES", "mirroring|vertical"},
+         {"On disk: 4E 45 53 1A 02 01 01 48 69 73 6B 44 75 64 65 21",
+          "No fix: byte 7 holds text that marks the header NES 2.0, which CLEAN keeps"},
+         {"Fixed:", "run dry"}},
+        {3, {}, {}, {"Verdict: error", "not an iNES file"}, {"On disk:", "Field"}},
+        {4,
+         {},
+         {"format|iNES", "PRG-RAM (iNES)|not given"},
+         {"The fix script changes nothing in this file."},
+         {"Fixed:", "run dry"}},
+        {5,
+         {},
+         {"format|NES 2.0", "mapper|185", "submapper|4", "timing|NTSC"},
+         {"Category: Licensed Japan", "(data: the file has no header)",
+          "Header it would be given (a fix script made with --add-headers): "
+          "4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
+          "The fix script made with --add-headers, run dry (nothing is written):", "ADDHEADER"},
+         {"Fixed:"}},
+    };
+    QStringList fixedLines;
+    for (const Case& c : cases) {
+        table->setCurrentIndex(table->model()->index(c.row, CheckTableModel::verdict));
+        const QString text = detail->toPlainText();
+        const QStringList rows = FieldRows(text);
+        QStringList changed = rows.filter(QRegularExpression("^changed "));
+        QVERIFY2(changed == c.changed, qPrintable(changed.join(", ") + " in:\n" + text));
+        for (const QString& row : c.rows) {
+            QVERIFY2(rows.contains(row), qPrintable(row + " not in:\n" + text));
+        }
+        // Every row not marked says the same on both sides.
+        for (const QString& row : rows) {
+            QStringList cells = row.split('|');
+            QVERIFY2(row.startsWith("changed ") || cells.size() == 2 || cells[1] == cells[2],
+                     qPrintable(row));
+        }
+        for (const QString& line : c.lines) {
+            QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
+        }
+        for (const QString& line : c.absent) {
+            QVERIFY2(!text.contains(line), qPrintable(line + " in:\n" + text));
+        }
+        if (c.row <= 1) {
+            fixedLines.append(text.split('\n').filter(QRegularExpression("^Fixed: ")));
+        }
+    }
+
+    // The real run of the same entries writes what the pane showed.
+    GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
+    const std::vector<std::string> fixed{dir.File("a nes2.nes"), dir.File("b ines.nes")};
+    CheckRun run = CheckRoms(database, {{fixed[0], std::nullopt}, {fixed[1], std::nullopt}});
+    QCOMPARE(RunFixEntries(FixEntries(run.roms), false).outcome, ScriptOutcome::ranThrough);
+    QStringList written;
+    for (const std::string& path : fixed) {
+        written.append("Fixed:   " + HexOf(testing::ReadFileBytes(path).substr(0, 16)));
+        QCOMPARE(CheckRomFile(database, path).verdict, Verdict::match);
+    }
+    QCOMPARE(fixedLines, written);
 }
 
 // Run as the command line runs it, the script gives the ROM that differed
