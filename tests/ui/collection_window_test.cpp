@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -14,8 +16,10 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -195,6 +199,8 @@ class CollectionWindowTest : public QObject {
     void enterOnARowAsksToLoadThatRom();
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
     void theDetailPaneComparesEveryFieldWithWhatTheFixWrites();
+    void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits_data();
+    void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits();
     void theSavedFixScriptFixesTheRomsThatDiffer();
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
@@ -504,7 +510,7 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
          {"format|NES 2.0|NES 2.0", "mapper|99|99", "four-screen VRAM|yes|yes",
           "console type|Vs. System|Vs. System", "Vs. PPU type|RP2C04-0002|RP2C04-0002",
           "default expansion device|Vs. System, 1P via $4016|Vs. System, 1P via $4016"},
-         {"Database game: Fixture D - Vs four-screen", "Category: Vs. System",
+         {"Database game: Fixture D - Vs four-screen", "\nCategory: Vs. System\n",
           "On disk: 4E 45 53 1A 02 01 38 69 20 00 00 00 00 03 00 04",
           "Fixed:   4E 45 53 1A 02 01 38 69 00 00 05 00 00 03 00 04", "differs: submapper 2->0",
           "The fix script, run dry (nothing is written):", "SET SUB 0", "SET PRGRAM 2048"},
@@ -512,7 +518,7 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
         {1,
          {"changed mapper|1|4", "changed mirroring|vertical|horizontal", "changed battery|no|yes"},
          {"format|iNES|iNES", "PRG ROM|128 KiB|128 KiB", "TV system|NTSC|NTSC"},
-         {"Category: Homebrew", "Fixed:   4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00"},
+         {"\nCategory: Homebrew\n", "Fixed:   4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00"},
          {"submapper"}},
         {2,
          {},
@@ -529,7 +535,7 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
         {5,
          {},
          {"format|NES 2.0", "mapper|185", "submapper|4", "timing|NTSC"},
-         {"Category: Licensed Japan", "(data: the file has no header)",
+         {"\nCategory: Licensed Japan\n", "(data: the file has no header)",
           "Header it would be given (a fix script made with --add-headers): "
           "4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
           "The fix script made with --add-headers, run dry (nothing is written):", "ADDHEADER"},
@@ -573,6 +579,55 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
         QCOMPARE(CheckRomFile(database, path).verdict, Verdict::match);
     }
     QCOMPARE(fixedLines, written);
+}
+
+void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("the default font") << 0.0;
+    QTest::newRow("14 pt") << 14.0;
+}
+
+// The columns line up only in a fixed-pitch font; the user's size is kept,
+// and at the window's first size the widest table, a Vs. System game's
+// with its long device and hardware names, fits the pane without wrapping.
+void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits() {
+    QFETCH(double, points);
+    const QFont usual = QApplication::font();
+    auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    if (points > 0) {
+        QFont sized = usual;
+        sized.setPointSizeF(points);
+        QApplication::setFont(sized);
+    }
+    testing::TempDir dir;
+    // Fixture Q in NES 2.0 without its Vs. types: the fix writes the longest names.
+    const testing::Header qNes20{0x4E, 0x45, 0x53, 0x1A, 4, 4, 0xE1, 0xC9, 0, 0, 5, 0, 0, 0, 0, 5};
+    testing::WriteFileBytes(dir.File("q.nes"), RomFile(qNes20, FixtureRomData('Q')));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    Table(window)->setCurrentIndex(Table(window)->model()->index(0, CheckTableModel::verdict));
+    const QFontInfo font(detail->font());
+    QVERIFY2(font.fixedPitch(), qPrintable(font.family()));
+    QCOMPARE(detail->font().pointSizeF(), QApplication::font().pointSizeF());
+
+    const QString text = detail->toPlainText();
+    QVERIFY2(text.contains("Unisystem with Super Xevious protection"), qPrintable(text));
+    const QStringList lines = text.split('\n');
+    const qsizetype caption = lines.indexOf(QRegularExpression("^ +Field  .*"));
+    QVERIFY2(caption > 0, qPrintable(text));
+    const QFontMetrics metrics(detail->font());
+    const int room = detail->viewport()->width() -
+                     2 * static_cast<int>(std::ceil(detail->document()->documentMargin()));
+    for (qsizetype i = caption; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        QVERIFY2(metrics.horizontalAdvance(lines[i]) <= room,
+                 qPrintable(QString("%1 wider than %2: %3")
+                                .arg(metrics.horizontalAdvance(lines[i]))
+                                .arg(room)
+                                .arg(lines[i])));
+    }
 }
 
 // Run as the command line runs it, the script gives the ROM that differed
