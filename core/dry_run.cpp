@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/file_stamp.h"
 
 namespace ombrix {
 
@@ -128,6 +129,12 @@ class DryRun::DryFile final : public OpenFile {
         return real_ ? real_->identity() : FileIdentity{madeDevice, record_->made};
     }
     FileStatus status() const override { return real_ ? real_->status() : record_->status; }
+    FileStamp stamp() const override {
+        if (real_ && record_ == nullptr) {
+            return real_->stamp();
+        }
+        return FileStamp{.identity = identity(), .size = size()};
+    }
 
   private:
     File& Record() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_stamp.h"
 #include "core/file_system.h"
 
 namespace ombrix {
@@ -57,6 +58,7 @@ class FileHandle {
     bool regular() const { return file_->regular(); }
     // The size of a regular file when it was opened, or as the dry run has it.
     std::uint64_t size() const { return file_->size(); }
+    FileStamp stamp() const { return file_->stamp(); }
 
   private:
     std::unique_ptr<OpenFile> file_;

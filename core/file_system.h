@@ -35,6 +35,8 @@ struct FileStatus {
     bool operator==(const FileStatus&) const = default;
 };
 
+struct FileStamp;
+
 // One file opened by a FileSystem. Every failure throws FileError with the
 // path and the reason.
 class OpenFile {
@@ -71,6 +73,9 @@ class OpenFile {
     virtual FileIdentity identity() const = 0;
     // The file's owner, permissions and count of names as they are now.
     virtual FileStatus status() const = 0;
+    // Which file it is, its size and times as they are now; a file only a dry
+    // run has made or written has its identity and size, and no times.
+    virtual FileStamp stamp() const = 0;
 
     const std::string& path() const { return path_; }
 

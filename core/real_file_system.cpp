@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/failure.h"
+#include "core/file_stamp.h"
 
 namespace ombrix {
 namespace {
@@ -146,6 +147,8 @@ class RealFile final : public OpenFile {
         return {status.st_uid, status.st_gid, static_cast<std::uint32_t>(status.st_mode & 07777),
                 static_cast<std::uint64_t>(status.st_nlink)};
     }
+
+    FileStamp stamp() const override { return StampOfDescriptor(descriptor_, path()); }
 
     // What the open found: the file's kind, size and identity.
     void Found(bool regular, std::uint64_t size, FileIdentity identity) {

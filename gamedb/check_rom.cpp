@@ -444,7 +444,10 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
 
 CheckResult CheckRomFile(const GameDatabase& database, const std::string& path) {
     try {
-        return CheckHashes(database, HashRomFile(path));
+        RomHashes hashes = HashRomFile(path);
+        CheckResult result = CheckHashes(database, hashes);
+        result.stamp = hashes.stamp;
+        return result;
     } catch (const FileError& failure) {
         CheckResult result;
         result.verdict = Verdict::error;

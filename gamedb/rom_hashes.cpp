@@ -197,6 +197,7 @@ DeclaredSizes DeclaredSizesOf(const HeaderBytes& header) {
 RomHashes HashRomFile(const std::string& path) {
     FileHandle file = FileHandle::OpenForReading(path);
     RomHashes hashes;
+    hashes.stamp = file.stamp();
     std::vector<std::uint8_t> buffer(chunkSize);
     std::size_t count = file.ReadAt(signatureOffset, buffer);
     if (count < headerSize) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/file_stamp.h"
 #include "core/header_bytes.h"
 #include "gamedb/rom_digest.h"
 
@@ -42,6 +43,9 @@ struct RomHashes {
     // The CRC-32 of everything after the header in the file's own order (a
     // trainer first), as a fix script's EXPECT reads it.
     std::uint32_t dataCrc32 = 0;
+    // The file as the open found it, before a byte was read: what a later
+    // look at the file compares to tell whether it changed since.
+    std::optional<FileStamp> stamp;
     // The PRG ROM where the header declares it, when the file holds it.
     std::optional<RomDigest> prg;
     // The size and CRC-32 of the CHR ROM after it (no SHA-1: it is worked out

@@ -22,6 +22,7 @@
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/field_panel.h"
+#include "core/file_stamp.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -252,6 +253,7 @@ TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
         std::uint64_t size() const override { return file_->size(); }
         bool regular() const override { return file_->regular(); }
         FileIdentity identity() const override { return file_->identity(); }
+        FileStamp stamp() const override { return file_->stamp(); }
         FileStatus status() const override {
             FileStatus status = file_->status();
             status.owner += 1;

@@ -1,6 +1,7 @@
 #include "tests/support/test_files.h"
 
 #include "core/failure.h"
+#include "core/file_stamp.h"
 
 namespace ombrix::testing {
 
@@ -51,6 +52,7 @@ class TestFiles::WatchedFile final : public OpenFile {
     std::uint64_t size() const override { return file_->size(); }
     bool regular() const override { return file_->regular(); }
     FileIdentity identity() const override { return file_->identity(); }
+    FileStamp stamp() const override { return file_->stamp(); }
     FileStatus status() const override { return file_->status(); }
 
   private:
