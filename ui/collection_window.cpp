@@ -305,8 +305,7 @@ void CollectionWindow::Done(bool cancelled) {
     cancel_->setEnabled(false);
     cancel_->hide();
     ShowCount();
-    save_->setEnabled(database_ != nullptr);
-    fixSelected_->setEnabled(database_ != nullptr);
+    EnableCommands();
     if (cancelled) {
         count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
     }
@@ -412,8 +411,13 @@ void CollectionWindow::FixSelected() {
         return;
     }
     fixing_ = true;
-    fixSelected_->setEnabled(false);
-    save_->setEnabled(false);
+    EnableCommands();
+    if (fixesHeld_) {
+        EndFix(QStringLiteral(
+            "Nothing was fixed: the main window is running a command that writes; try again "
+            "when it is done"));
+        return;
+    }
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         int row = shown_->mapToSource(index).row();
@@ -480,7 +484,16 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
         EndFix(QStringLiteral("Nothing was fixed"));
         return;
     }
+    // The main window's command ran while the review was up: the same refusal as before it.
+    if (fixesHeld_) {
+        EndFix(QStringLiteral(
+            "Nothing was fixed: the main window is running a command that writes; try again "
+            "when it is done"));
+        return;
+    }
     fixCancelled_ = false;
+    fixWriting_ = true;
+    emit FixWriting(true);
     SetFixProgress(QStringLiteral("%v of %m ROMs fixed"), fixRoms_.size());
     fixer_ = std::thread([this, blocks, database = database_, roms = fixRoms_] {
         FixRun run = RunFixBlocks(
@@ -509,11 +522,15 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
         why = line.substr(line.starts_with("stopped: ") ? 9 : 0);
     }
     std::size_t fixed = 0;
+    std::vector<FileIdentity> files;
     for (std::size_t i = 0; i < again.size() && i < fixRows_.size(); ++i) {
         CheckedRom& rom = again[i];
         // A fix writes the header: one still as the check saw it was not written.
         if (rom.result.header != fixRoms_[i].result.header) {
             ++fixed;
+            if (rom.result.stamp) {
+                files.push_back(rom.result.stamp->identity);
+            }
         } else if (run.outcome != ScriptOutcome::ranThrough) {
             rom.result.remarks.push_back("not fixed: " + why);
         }
@@ -521,6 +538,9 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
     }
     ShowCount();
     ShowDetail(table_->currentIndex());
+    if (!files.empty()) {
+        emit RomsFixed(files);
+    }
     std::size_t total = fixRoms_.size();
     if (run.outcome != ScriptOutcome::ranThrough) {
         EndFix(QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
@@ -540,6 +560,10 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
 
 void CollectionWindow::EndFix(const QString& said) {
     fixing_ = false;
+    if (fixWriting_) {
+        fixWriting_ = false;
+        emit FixWriting(false);
+    }
     fixRows_.clear();
     fixRoms_.clear();
     progress_->hide();
@@ -547,10 +571,22 @@ void CollectionWindow::EndFix(const QString& said) {
     progress_->setFormat(QStringLiteral("%v of %m ROMs"));
     progress_->setAccessibleName(QStringLiteral("Check progress"));
     cancel_->setAccessibleName(QStringLiteral("Cancel the check"));
-    save_->setEnabled(database_ != nullptr);
-    fixSelected_->setEnabled(database_ != nullptr);
+    EnableCommands();
     saved_->setText(said);
     emit FixFinished(said);
+}
+
+void CollectionWindow::HoldFixes(bool held) {
+    fixesHeld_ = held;
+    EnableCommands();
+}
+
+// Save Fix Script and Fix Selected once a check has read the database and
+// is done, and no fix is under way; Fix Selected also not while the main window writes.
+void CollectionWindow::EnableCommands() {
+    bool idle = database_ != nullptr && finished_ && !fixing_;
+    save_->setEnabled(idle);
+    fixSelected_->setEnabled(idle && !fixesHeld_);
 }
 
 void CollectionWindow::SetFixProgress(const QString& format, std::size_t total) {

@@ -13,6 +13,7 @@
 
 #include "check/check_roms.h"
 #include "check/fix_run.h"
+#include "core/file_system.h"
 
 class QComboBox;
 class QLabel;
@@ -26,7 +27,6 @@ class QTableView;
 namespace ombrix {
 
 class CheckFilterModel;
-class FileSystem;
 class CheckTableModel;
 class GameDatabase;
 
@@ -62,6 +62,9 @@ class CollectionWindow : public QWidget {
     void SetReview(std::function<bool(const QString& changes)> review) {
         review_ = std::move(review);
     }
+    // While the main window runs a command that writes, Fix Selected waits:
+    // one thing writes at a time.
+    void HoldFixes(bool held);
     // The files Fix Selected writes; the system's unless set (a test sets files that wait).
     void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     bool Running() const { return worker_.joinable() && !finished_; }
@@ -74,6 +77,10 @@ class CollectionWindow : public QWidget {
     void Finished();
     // Every Fix Selected ends with this, whatever stopped it.
     void FixFinished(const QString& said);
+    // From the first write of a Fix Selected to the last.
+    void FixWriting(bool writing);
+    // The files whose header a Fix Selected changed.
+    void RomsFixed(const std::vector<FileIdentity>& files);
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
 
@@ -94,6 +101,7 @@ class CollectionWindow : public QWidget {
     void Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry);
     void Fixed(const FixRun& run, std::vector<CheckedRom> again);
     void EndFix(const QString& said);
+    void EnableCommands();
 
     CheckTableModel* roms_ = nullptr;
     CheckFilterModel* shown_ = nullptr;
@@ -122,6 +130,8 @@ class CollectionWindow : public QWidget {
 
     // Fix Selected, under way from FixSelected to EndFix.
     bool fixing_ = false;
+    bool fixWriting_ = false;
+    bool fixesHeld_ = false;
     std::vector<int> fixRows_;         // the model's rows it fixes, in order
     std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
     std::atomic<bool> fixCancelled_{false};

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/failure.h"
+#include "core/file_stamp.h"
 #include "core/prompts.h"
 #include "gamedb/database_line.h"
 #include "gamedb/database_location.h"
@@ -69,6 +70,18 @@ const FailureWording cleanWording{"ROM file", "written", "Clean Header"};
 const FailureWording scriptWording{"file", "used", "Run Script"};
 
 const QString noRomChosen = QStringLiteral("No ROM chosen: File, Load first");
+
+// Says the form is writing for as long as it lives.
+class WritingNow {
+  public:
+    explicit WritingNow(const std::function<void(bool)>& say) : say_(say) { say_(true); }
+    ~WritingNow() { say_(false); }
+    WritingNow(const WritingNow&) = delete;
+    WritingNow& operator=(const WritingNow&) = delete;
+
+  private:
+    std::function<void(bool)> say_;
+};
 
 std::string FailureText(const FailureWording& wording, const Failure& failure) {
     if (auto* fileError = dynamic_cast<const FileError*>(&failure)) {
@@ -307,6 +320,10 @@ void MainForm::Load() {
 }
 
 void MainForm::Save() {
+    if (FixesWriting()) {
+        return;
+    }
+    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
     std::string romPath = panel().romPath();
     // The write resets the panel just before its closing message, so the
     // status line says "Saved" while that message is open.
@@ -339,6 +356,10 @@ void MainForm::Save() {
 }
 
 void MainForm::CreateInfosheet() {
+    if (FixesWriting()) {
+        return;
+    }
+    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
     ChooserRecord record(prompts());
     if (Attempt(infosheetWording, [this, &record] { CreateInfosheetCommand(panel(), record); })) {
         if (panel().romPath().empty()) {
@@ -352,6 +373,10 @@ void MainForm::CreateInfosheet() {
 }
 
 void MainForm::CleanHeader() {
+    if (FixesWriting()) {
+        return;
+    }
+    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
     // Said before the closing message, which then stands over it.
     auto cleaned = [this] {
         ShowEvent(QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath())));
@@ -367,6 +392,10 @@ void MainForm::CleanHeader() {
 }
 
 void MainForm::RunScript() {
+    if (FixesWriting()) {
+        return;
+    }
+    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
     ScriptRun run;
     QString stopped;
     // Said before the message box, so the line behind it already tells why.
@@ -429,12 +458,48 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         raise();
         activateWindow();
     });
+    connect(this, &MainForm::WritesUnderWay, window, &CollectionWindow::HoldFixes);
+    connect(window, &CollectionWindow::FixWriting, this, [this, window](bool writing) {
+        if (writing) {
+            fixesWriting_.insert(window);
+        } else {
+            fixesWriting_.erase(window);
+        }
+    });
+    connect(window, &QObject::destroyed, this,
+            [this](QObject* gone) { fixesWriting_.erase(gone); });
+    connect(window, &CollectionWindow::RomsFixed, this, &MainForm::TellFixed);
     try {
         window->Check(LocateGameDatabase(std::nullopt), folder);
     } catch (const DatabaseNotFound& notFound) {
         window->ShowNoDatabase(notFound.places());
     }
     return window;
+}
+
+bool MainForm::FixesWriting() {
+    if (fixesWriting_.empty()) {
+        return false;
+    }
+    ShowEvent(QStringLiteral(
+        "Nothing written: Fix Selected is writing ROM headers; try again when it is done"));
+    return true;
+}
+
+// The same file, not the same spelling: by device and inode.
+void MainForm::TellFixed(const std::vector<FileIdentity>& files) {
+    std::string romPath = panel().romPath();
+    if (NoRomChosen(romPath)) {
+        return;
+    }
+    std::optional<FileStamp> loaded = StampOf(romPath);
+    if (!loaded || std::find(files.begin(), files.end(), loaded->identity) == files.end()) {
+        return;
+    }
+    ShowEvent(QStringLiteral("%1 was fixed by Fix Selected; load it again to see the new header")
+                  .arg(FileName(romPath)));
+    // The header line tells the file as it is now; the fields keep the user's edits.
+    ShowFileReport();
 }
 
 QString MainForm::HeaderBytesTip() const {

@@ -4,9 +4,12 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/field_panel.h"
+#include "core/file_system.h"
 #include "rom/header_report.h"
 
 class QDragEnterEvent;
@@ -45,6 +48,14 @@ class MainForm : public QMainWindow {
     // The loaded file's header bytes on disk and as Save would write them:
     // the tool tip of the status line and of the NES 2.0 switch.
     QString HeaderBytesTip() const;
+    // File, Check Folder once the folder is chosen: a collection window for
+    // `folder`, or one that says no database was found; the caller shows it.
+    CollectionWindow* OpenCollection(const std::string& folder);
+
+  signals:
+    // Around each command that writes (Save, Clean Header, Create Infosheet,
+    // Run Script): the collection windows hold their fixes meanwhile.
+    void WritesUnderWay(bool underWay);
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -73,8 +84,11 @@ class MainForm : public QMainWindow {
     void Registration();
     void Scripts();
     void LoadDropped(const std::string& path);
-    // A collection window for `folder`, or one that says no database was found.
-    CollectionWindow* OpenCollection(const std::string& folder);
+    // True, and says so, while a collection window's Fix Selected writes:
+    // the form's writing commands then write nothing.
+    bool FixesWriting();
+    // A Fix Selected changed `files`: the loaded ROM may be one of them.
+    void TellFixed(const std::vector<FileIdentity>& files);
 
     // Runs a command; a failure it does not handle becomes one "Error"
     // message, and the status line says it too. False after a failure.
@@ -95,6 +109,8 @@ class MainForm : public QMainWindow {
     DatabaseCheck* database_ = nullptr;
     QString databaseLine_;  // the database's line for the file as loaded
     bool followsScreen_ = false;
+    // The collection windows whose Fix Selected is writing.
+    std::set<const QObject*> fixesWriting_;
 };
 
 }  // namespace ombrix

@@ -20,23 +20,21 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "check/check_roms.h"
 #include "core/cancelling_prompts.h"
-#include "core/file_system.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
 #include "gamedb/read_game_database.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "ui/check_table_model.h"
@@ -108,62 +106,6 @@ void SelectRows(QTableView* table, std::initializer_list<int> rows) {
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
-
-// The system's files, but the first open of `gated` waits until Release: a
-// fix can be caught with a ROM in hand.
-class GatedFiles final : public FileSystem {
-  public:
-    explicit GatedFiles(std::string gated) : gated_(std::move(gated)) {}
-
-    bool Waiting() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        opened_.notify_all();
-    }
-
-    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override {
-        Wait(path);
-        return below_.Open(path, access);
-    }
-    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override {
-        Wait(path);
-        return below_.OpenIfExists(path, access);
-    }
-    bool Exists(const std::string& path) override { return below_.Exists(path); }
-    std::string FinalPath(const std::string& path) override { return below_.FinalPath(path); }
-    int List(const std::string& folder,
-             const std::function<void(std::string_view name, bool folder)>& each) override {
-        return below_.List(folder, each);
-    }
-    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
-        return below_.CreateBeside(path);
-    }
-    void Rename(const std::string& from, const std::string& to) override {
-        below_.Rename(from, to);
-    }
-    void Remove(const std::string& path) override { below_.Remove(path); }
-    void SyncFolderOf(const std::string& path) override { below_.SyncFolderOf(path); }
-
-  private:
-    void Wait(const std::string& path) {
-        std::unique_lock lock(mutex_);
-        if (path == gated_) {
-            waiting_ = true;
-            opened_.wait(lock, [this] { return released_; });
-        }
-    }
-
-    FileSystem& below_ = SystemFiles();
-    std::string gated_;
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool waiting_ = false;
-    bool released_ = false;
-};
 
 CheckSummary SummaryOf(std::size_t roms, std::vector<std::pair<Verdict, std::size_t>> counts) {
     CheckSummary summary;
@@ -787,7 +729,7 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
         paths.push_back(dir.File("b" + std::to_string(i) + ".nes"));
         testing::WriteFileBytes(paths.back(), differs);
     }
-    GatedFiles files(paths[2]);
+    testing::GatedFiles files(paths[2]);
     CollectionWindow window;
     // A failed check must not leave the fix waiting for ever.
     auto release = qScopeGuard([&] { files.Release(); });

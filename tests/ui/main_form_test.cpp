@@ -22,11 +22,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,9 +47,11 @@
 #include "rom/header_report.h"
 #include "script/workspace.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/gated_files.h"
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/caption_frame.h"
+#include "ui/collection_window.h"
 #include "ui/contrast.h"
 #include "ui/field_form.h"
 #include "ui/form_scale.h"
@@ -204,6 +209,7 @@ class MainFormTest : public QObject {
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data();
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree();
     void theHeaderBytesTipShowsTheDiskAndWhatSaveWrites();
+    void oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix();
 };
 
 struct Placement {
@@ -1797,6 +1803,89 @@ void MainFormTest::theHeaderBytesTipShowsTheDiskAndWhatSaveWrites() {
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), line->WholeText() + "\n" + w.form.HeaderBytesTip());
     QToolTip::hideText();
+}
+
+// A collection window's Fix Selected waits while the form runs a script; the
+// form's writing commands write nothing while a fix writes; a fix of the
+// loaded ROM (here through another name for the file) refreshes the report
+// line and says so, and the fields keep the user's edit.
+void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("roms");
+    const QString rom = dir.filePath("roms/b.nes");
+    const QString other = dir.filePath("other name.nes");
+    testing::Header junk = testing::InesHeader(8, 16, 1, 1);
+    std::copy_n("DiskDude", 8, junk.begin() + 8);
+    const std::string bytes = FixtureRom(junk, 'B');
+    WriteBytes(rom, bytes);
+    QVERIFY(QFile::link(rom, other));
+    const QString script = dir.filePath("stop.crs");
+    WriteBytes(script, "SET MAP 4\r\nNOSUCH COMMAND\r\n");
+
+    testing::GatedFiles files(Path(rom));
+    Window w;
+    CollectionWindow* window = w.form.OpenCollection(Path(dir.filePath("roms")));
+    auto release = qScopeGuard([&] { files.Release(); });
+    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QVERIFY(checked.wait(60000));
+    auto* fix = window->findChild<QPushButton*>(QStringLiteral("fixSelected"));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    table->selectRow(0);
+    window->SetReview([](const QString&) { return true; });
+    QSignalSpy fixed(window, &CollectionWindow::FixFinished);
+
+    // Inside Run Script, at its error message: the fix waits.
+    bool heldDuringScript = false;
+    w.prompts.onCall = [&](const testing::PromptCall&) {
+        heldDuringScript = !fix->isEnabled();
+        window->FixSelected();
+    };
+    w.prompts.fileAnswers = {Path(script)};
+    w.Choose("mnuRunScript");
+    w.prompts.onCall = nullptr;
+    QVERIFY(heldDuringScript);
+    QCOMPARE(fixed.count(), 1);
+    QCOMPARE(fixed.at(0).at(0).toString(),
+             QString("Nothing was fixed: the main window is running a command that writes; try "
+                     "again when it is done"));
+    QCOMPARE(FileBytes(rom), bytes);
+    QVERIFY(fix->isEnabled());
+
+    w.prompts.fileAnswers = {Path(other)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.Report(), QString("iNES header with junk in bytes 8-15: Clean Header removes it. "
+                                 "Size matches: %1 bytes.")
+                             .arg(bytes.size()));
+    QTest::keyClicks(w.Text("prg"), "9");
+    const QString edited = w.Text("prg")->text();
+
+    // With the fix's ROM in hand, each command of the form that writes writes nothing.
+    window->SetFixFiles(&files);
+    fixed.clear();
+    window->FixSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
+    for (const char* item : {"mnuSave", "mnuCLeanHeader", "mnuRunScript", "mnuCreateInfosheet"}) {
+        w.prompts.calls.clear();
+        w.Choose(item);
+        QVERIFY2(w.prompts.calls.empty(), item);
+        QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+                 QString("Nothing written: Fix Selected is writing ROM headers; try again when it "
+                         "is done"));
+    }
+    QCOMPARE(FileBytes(rom), bytes);
+    files.Release();
+    QVERIFY(fixed.wait(60000));
+    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 1 of 1 ROM"));
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+             QString("other name.nes was fixed by Fix Selected; load it again to see the new "
+                     "header"));
+    QCOMPARE(w.Report(), QString("iNES header. Size matches: %1 bytes.").arg(bytes.size()));
+    QCOMPARE(w.Text("prg")->text(), edited);
+    QCOMPARE(w.panel.romPath(), Path(other));
+    delete window;
 }
 
 }  // namespace ombrix

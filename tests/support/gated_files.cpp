@@ -1,0 +1,63 @@
+#include "tests/support/gated_files.h"
+
+namespace ombrix::testing {
+
+bool GatedFiles::Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+void GatedFiles::Release() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    released_.notify_all();
+}
+
+void GatedFiles::Wait(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    if (path == gated_) {
+        waiting_ = true;
+        released_.wait(lock, [this] { return open_; });
+    }
+}
+
+std::unique_ptr<OpenFile> GatedFiles::Open(const std::string& path, FileAccess access) {
+    Wait(path);
+    return below_.Open(path, access);
+}
+
+std::unique_ptr<OpenFile> GatedFiles::OpenIfExists(const std::string& path, FileAccess access) {
+    Wait(path);
+    return below_.OpenIfExists(path, access);
+}
+
+bool GatedFiles::Exists(const std::string& path) {
+    return below_.Exists(path);
+}
+
+std::string GatedFiles::FinalPath(const std::string& path) {
+    return below_.FinalPath(path);
+}
+
+int GatedFiles::List(const std::string& folder,
+                     const std::function<void(std::string_view name, bool folder)>& each) {
+    return below_.List(folder, each);
+}
+
+std::unique_ptr<OpenFile> GatedFiles::CreateBeside(const std::string& path) {
+    return below_.CreateBeside(path);
+}
+
+void GatedFiles::Rename(const std::string& from, const std::string& to) {
+    below_.Rename(from, to);
+}
+
+void GatedFiles::Remove(const std::string& path) {
+    below_.Remove(path);
+}
+
+void GatedFiles::SyncFolderOf(const std::string& path) {
+    below_.SyncFolderOf(path);
+}
+
+}  // namespace ombrix::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/file_system.h"
+
+namespace ombrix::testing {
+
+// The system's files, but every open of `gated` waits until Release: a test
+// catches a run with that file in hand, and looks at the program meanwhile.
+class GatedFiles final : public FileSystem {
+  public:
+    explicit GatedFiles(std::string gated) : gated_(std::move(gated)) {}
+
+    // Whether an open of the gated file is waiting (or has waited).
+    bool Waiting();
+    void Release();
+
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
+    bool Exists(const std::string& path) override;
+    std::string FinalPath(const std::string& path) override;
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override;
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void Remove(const std::string& path) override;
+    void SyncFolderOf(const std::string& path) override;
+
+  private:
+    void Wait(const std::string& path);
+
+    FileSystem& below_ = SystemFiles();
+    std::string gated_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool waiting_ = false;
+    bool open_ = false;
+};
+
+}  // namespace ombrix::testing
