@@ -19,12 +19,16 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
     } else {
         checked.result = CheckRomFile(database, rom.path);
     }
-    checked.fix = FixFor(checked.result, target);
-    checked.toFix = ClassOf(checked.result.verdict) == VerdictClass::toFix || checked.fix.Any();
+    AimFix(checked, target);
     return checked;
 }
 
 }  // namespace
+
+void AimFix(CheckedRom& rom, HeaderTarget target) {
+    rom.fix = FixFor(rom.result, target);
+    rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
+}
 
 bool CheckSummary::Any(VerdictClass weighs) const {
     for (std::size_t i = 0; i < verdicts.size(); ++i) {

@@ -25,6 +25,10 @@ struct CheckedRom {
     HeaderFix fix;
 };
 
+// Gives `rom` its fix to the `target` format, from what the check saw; the
+// file is not read again.
+void AimFix(CheckedRom& rom, HeaderTarget target);
+
 struct CheckSummary {
     std::size_t roms = 0;
     std::array<std::size_t, verdictCount> verdicts{};

@@ -107,6 +107,42 @@ TEST(CheckRoms, StopsSoonAfterACancel) {
     }
 }
 
+// A new target is a new fix from what the check saw: the same as a check to
+// that target, and for the matching iNES ROM, a fix only where the target
+// asks for NES 2.0.
+TEST(CheckRoms, AimingAtAnotherTargetGivesThatChecksFix) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("match.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    testing::WriteFileBytes(dir.File("differs.nes"),
+                            RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    testing::WriteFileBytes(dir.File("headerless.nes"), FixtureRomData('A'));
+    const std::vector<RomPath> paths{{dir.File("match.nes"), std::nullopt},
+                                     {dir.File("differs.nes"), std::nullopt},
+                                     {dir.File("headerless.nes"), std::nullopt}};
+    const std::vector<CheckedRom> kept = CheckRoms(Fixture(), paths).roms;
+    ASSERT_EQ(kept.size(), paths.size());
+    struct Case {
+        HeaderTarget target;
+        bool matchToFix;
+    };
+    for (Case c : {Case{HeaderTarget::nes2, true}, Case{HeaderTarget::ines, false},
+                   Case{HeaderTarget::keep, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.target));
+        const std::vector<CheckedRom> checked = CheckRoms(Fixture(), paths, {}, c.target).roms;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            SCOPED_TRACE(paths[i].path);
+            CheckedRom aimed = kept[i];
+            AimFix(aimed, c.target);
+            EXPECT_EQ(aimed.fix, checked[i].fix);
+            EXPECT_EQ(aimed.toFix, checked[i].toFix);
+        }
+        CheckedRom match = kept[0];
+        AimFix(match, c.target);
+        EXPECT_EQ(match.toFix, c.matchToFix);
+    }
+}
+
 TEST(CheckRoms, ChecksNothingWhenGivenNothing) {
     CheckRun run = CheckRoms(Fixture(), {}, {.cancel = [] { return true; }});
     EXPECT_TRUE(run.roms.empty());
