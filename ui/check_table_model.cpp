@@ -48,6 +48,7 @@ QString Notes(const CheckedRom& rom) {
 CheckTableModel::CheckTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CheckTableModel::Replace(int row, CheckedRom rom) {
+    AimFix(rom, target_);
     roms_[static_cast<std::size_t>(row)] = std::move(rom);
     emit dataChanged(index(row, 0), index(row, Column::columns - 1));
 }
@@ -110,9 +111,23 @@ void CheckTableModel::Append(std::vector<CheckedRom> roms) {
     int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(roms.size()) - 1);
     for (CheckedRom& rom : roms) {
+        AimFix(rom, target_);
         roms_.push_back(std::move(rom));
     }
     endInsertRows();
+}
+
+void CheckTableModel::SetTarget(HeaderTarget target) {
+    if (target == target_) {
+        return;
+    }
+    target_ = target;
+    for (CheckedRom& rom : roms_) {
+        AimFix(rom, target_);
+    }
+    if (!roms_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, Column::columns - 1));
+    }
 }
 
 void CheckTableModel::Clear() {

@@ -25,15 +25,20 @@ class CheckTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The rows come and are replaced with their fix to the target format.
     void Append(std::vector<CheckedRom> roms);
     void Clear();
     // Puts `rom` in the row's place, a ROM checked again.
     void Replace(int row, CheckedRom rom);
+    // Gives every row its fix to `target`, from what the check saw.
+    void SetTarget(HeaderTarget target);
+    HeaderTarget Target() const { return target_; }
     const std::vector<CheckedRom>& Roms() const { return roms_; }
     const CheckedRom& Rom(int row) const { return roms_[static_cast<std::size_t>(row)]; }
 
   private:
     std::vector<CheckedRom> roms_;
+    HeaderTarget target_ = HeaderTarget::keep;
 };
 
 // Which rows the filter shows.
