@@ -166,7 +166,7 @@ std::string NewCheckId() {
 }
 
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         const std::string& checkId) {
+                         const std::string& checkId, bool addHeaders) {
     // Each line as a run reads it from the file: a quoted entry without its quotes.
     auto add = [](std::vector<std::string>& entries, const std::string& line) {
         FieldReader reader{line};
@@ -181,7 +181,7 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
     for (const CheckedRom& rom : roms) {
         std::vector<std::string>& block = blocks.roms.emplace_back();
         if (rom.toFix) {
-            for (const std::string& line : RomLines(rom, counts, false)) {
+            for (const std::string& line : RomLines(rom, counts, addHeaders)) {
                 add(block, line);
             }
         }

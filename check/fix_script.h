@@ -33,13 +33,14 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
 // The same script as one run of entries cut per ROM, for a run that may
 // stop between two ROMs and never inside one: the head lines, then for each
 // of `roms` its entries (none for a ROM without toFix), each entry without its
-// line end. The paths of `roms` as they are written.
+// line end. The paths of `roms` as they are written; `addHeaders` as for
+// WriteFixScript.
 struct FixBlocks {
     std::vector<std::string> head;
     std::vector<std::vector<std::string>> roms;
 };
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         const std::string& checkId);
+                         const std::string& checkId, bool addHeaders = false);
 
 // The ombrix-run that first knew EXPECT. Every part's first line, after its
 // PartHead, names it as the oldest that runs the part as meant (an older one

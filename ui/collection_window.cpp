@@ -1,5 +1,6 @@
 #include "ui/collection_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -54,6 +55,17 @@ const FilterChoice filterChoices[] = {
 QString RomsWord(std::size_t count) {
     return count == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs");
 }
+
+// The formats a fix can write, in the order the list shows them.
+struct TargetChoice {
+    const char* caption;
+    HeaderTarget target;
+};
+const TargetChoice targetChoices[] = {
+    {"Each header's own format", HeaderTarget::keep},
+    {"NES 2.0", HeaderTarget::nes2},
+    {"iNES", HeaderTarget::ines},
+};
 
 // The columns' widths in average characters of the user's font; the notes take the rest.
 const int columnCharacters[] = {40, 11, 36, 36};
@@ -111,6 +123,22 @@ void CollectionWindow::BuildControls() {
     filterCaption->setBuddy(filter_);
     top->addWidget(filterCaption);
     top->addWidget(filter_);
+    // How the fixes are made: what Fix Selected writes and Save Fix Script writes down.
+    auto* targetCaption = new QLabel(QStringLiteral("Fi&x to:"), tablePage);
+    target_ = new QComboBox(tablePage);
+    target_->setObjectName(QStringLiteral("target"));
+    target_->setAccessibleName(QStringLiteral("Fix to"));
+    for (const TargetChoice& choice : targetChoices) {
+        target_->addItem(QString::fromLatin1(choice.caption), static_cast<int>(choice.target));
+    }
+    targetCaption->setBuddy(target_);
+    top->addSpacing(QFontMetrics(font()).averageCharWidth() * 2);
+    top->addWidget(targetCaption);
+    top->addWidget(target_);
+    addHeaders_ = new QCheckBox(QStringLiteral("Give headerless ROMs a &header"), tablePage);
+    addHeaders_->setObjectName(QStringLiteral("addHeaders"));
+    addHeaders_->setAccessibleName(QStringLiteral("Give headerless ROMs a header"));
+    top->addWidget(addHeaders_);
     rows->addLayout(top);
 
     roms_ = new CheckTableModel(this);
@@ -197,10 +225,17 @@ void CollectionWindow::BuildControls() {
     connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
         shown_->SetFilter(static_cast<CheckFilter>(filter_->itemData(index).toInt()));
     });
+    connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        roms_->SetTarget(static_cast<HeaderTarget>(target_->itemData(index).toInt()));
+        ShowCount();
+        ShowDetail(table_->currentIndex());
+    });
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
         emit LoadAsked(FromPath(roms_->Rom(shown_->mapToSource(index).row()).path));
     });
-    setTabOrder(filter_, table_);
+    setTabOrder(filter_, target_);
+    setTabOrder(target_, addHeaders_);
+    setTabOrder(addHeaders_, table_);
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
     setTabOrder(cancel_, save_);
@@ -347,7 +382,8 @@ QString CollectionWindow::SaveFixScript(const std::string& path) {
     }
     FixScriptFiles files;
     try {
-        files = WriteFixScriptFiles(path, roms_->Roms(), *database_);
+        files = WriteFixScriptFiles(path, roms_->Roms(), *database_, SystemFiles(),
+                                    addHeaders_->isChecked());
     } catch (const Failure& failure) {
         files.failure = failure.what();
     }
@@ -422,8 +458,9 @@ void CollectionWindow::FixSelected() {
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         int row = shown_->mapToSource(index).row();
         const CheckedRom& rom = roms_->Rom(row);
-        // A headerless ROM's header is added only by a script asked for with --add-headers.
-        if (rom.toFix && rom.fix.leftOut.empty() && !rom.fix.addHeader) {
+        // A headerless ROM is given a header only when the user asks for that.
+        if (rom.toFix && rom.fix.leftOut.empty() &&
+            (!rom.fix.addHeader || addHeaders_->isChecked())) {
             rows.push_back(row);
         }
     }
@@ -440,13 +477,14 @@ void CollectionWindow::FixSelected() {
     fixCancelled_ = false;
     SetFixProgress(QStringLiteral("Dry run: %v of %m ROMs"), rows.size());
     // The dry run reads every ROM whole for its identity check: on the fix's own thread.
-    fixer_ = std::thread([this, roms = fixRoms_]() mutable {
+    fixer_ = std::thread([this, roms = fixRoms_, addHeaders = addHeaders_->isChecked()]() mutable {
         std::shared_ptr<const FixBlocks> blocks;
         try {
             for (CheckedRom& rom : roms) {
                 rom.path = AbsolutePath(rom.path);
             }
-            blocks = std::make_shared<const FixBlocks>(WriteFixBlocks(roms, "", NewCheckId()));
+            blocks = std::make_shared<const FixBlocks>(
+                WriteFixBlocks(roms, "", NewCheckId(), addHeaders));
         } catch (const Failure& failure) {
             QMetaObject::invokeMethod(
                 this,
@@ -587,6 +625,9 @@ void CollectionWindow::EnableCommands() {
     bool idle = database_ != nullptr && finished_ && !fixing_;
     save_->setEnabled(idle);
     fixSelected_->setEnabled(idle && !fixesHeld_);
+    // A fix's entries are made from these: they hold until it is done.
+    target_->setEnabled(!fixing_);
+    addHeaders_->setEnabled(!fixing_);
 }
 
 void CollectionWindow::SetFixProgress(const QString& format, std::size_t total) {

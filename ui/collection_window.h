@@ -15,6 +15,7 @@
 #include "check/fix_run.h"
 #include "core/file_system.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QModelIndex;
@@ -109,6 +110,8 @@ class CollectionWindow : public QWidget {
     QLabel* message_ = nullptr;
     QLabel* count_ = nullptr;
     QComboBox* filter_ = nullptr;
+    QComboBox* target_ = nullptr;
+    QCheckBox* addHeaders_ = nullptr;
     QTableView* table_ = nullptr;
     QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;

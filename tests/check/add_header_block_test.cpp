@@ -14,6 +14,7 @@
 #include "check/header_fix.h"
 #include "core/dry_run.h"
 #include "core/field_panel.h"
+#include "core/field_reader.h"
 #include "core/hex_bytes.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/read_game_database.h"
@@ -195,6 +196,30 @@ FixRun RunFixScript(const std::string& script, DryRun* dryRun) {
                        .dryRun = dryRun};
     run.outcome = RunScriptFile(panel, prompts, script, options);
     return run;
+}
+
+// Fix Selected runs the script cut per ROM: asked for or not, a headerless
+// ROM's block holds the entries its script would.
+TEST(AddHeaderBlock, TheBlocksOfARunHoldTheScriptsEntries) {
+    TempDir dir;
+    std::string path = dir.File("Some Game.bin");
+    testing::WriteFileBytes(path, testing::FixtureRomData('A'));
+    const std::vector<CheckedRom> roms{Headerless(path, 'A', HeaderTarget::keep)};
+    for (bool addHeaders : {true, false}) {
+        SCOPED_TRACE(addHeaders);
+        FixBlocks blocks = WriteFixBlocks(roms, "db", "0123456789ABCDEF", addHeaders);
+        ASSERT_EQ(blocks.roms.size(), 1u);
+        std::vector<std::string> joined = blocks.head;
+        joined.insert(joined.end(), blocks.roms[0].begin(), blocks.roms[0].end());
+        FieldReader reader{
+            WriteFixScript(roms, "db", 1000, "0123456789ABCDEF", addHeaders).parts.at(0)};
+        std::vector<std::string> entries;
+        while (!reader.AtEnd()) {
+            entries.push_back(reader.ReadField());
+        }
+        EXPECT_EQ(joined, entries);
+        EXPECT_EQ(blocks.roms[0].back() == "ADDHEADER " + path, addHeaders);
+    }
 }
 
 // Dry run, run, check again: the ROM matches, and its old content follows

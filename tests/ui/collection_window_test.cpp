@@ -1,6 +1,7 @@
 #include "ui/collection_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontInfo>
@@ -149,6 +150,7 @@ class CollectionWindowTest : public QObject {
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain();
     void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
     void cancelStopsTheFixAfterTheRomInHand();
+    void theFormatChosenAndTheHeaderOptInMakeTheFix();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -775,6 +777,48 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
              (QStringList{"match", "match", "match", "differs", "differs"}));
     QVERIFY(!progress->isVisible());
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("fixSelected"))->isEnabled());
+}
+
+// Fix to and the opt-in for headerless ROMs act as --target and
+// --add-headers: a match in iNES gets a fix to NES 2.0 only when that is
+// chosen, and a headerless ROM a header only when the user asks.
+void CollectionWindowTest::theFormatChosenAndTheHeaderOptInMakeTheFix() {
+    FixtureFolder folder;
+    const std::string match = folder.dir.File("a match.nes");
+    const std::string headerless = folder.dir.File("sub/e headerless.NES");
+    const std::string matchBefore = testing::ReadFileBytes(match);
+    const std::string data = testing::ReadFileBytes(headerless);
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    window.SetReview([](const QString&) { return true; });
+    QTableView* table = Table(window);
+    QCOMPARE(Shown(window, CheckTableModel::file).at(4), QStringLiteral("e headerless.NES"));
+    SelectRows(table, {0, 4});
+    QCOMPARE(FixToTheEnd(window),
+             QStringLiteral("Nothing to fix: none of the selected ROMs has a fix"));
+    QCOMPARE(testing::ReadFileBytes(match), matchBefore);
+    QCOMPARE(testing::ReadFileBytes(headerless), data);
+
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    target->setCurrentIndex(target->findText(QStringLiteral("NES 2.0")));
+    QString said = FixToTheEnd(window);
+    QCOMPARE(said, QStringLiteral("Fixed 1 of 1 ROM"));
+    std::string now = testing::ReadFileBytes(match);
+    QCOMPARE(now[7] & 0x0C, 0x08);
+    QCOMPARE(now.substr(16), matchBefore.substr(16));
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(0), QStringLiteral("match"));
+    QCOMPARE(testing::ReadFileBytes(headerless), data);
+
+    window.findChild<QCheckBox*>(QStringLiteral("addHeaders"))->setChecked(true);
+    table->clearSelection();
+    SelectRows(table, {4});
+    QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
+    now = testing::ReadFileBytes(headerless);
+    QCOMPARE(now.size(), data.size() + 16);
+    QCOMPARE(now.substr(0, 4), std::string("NES\x1a"));
+    QCOMPARE(now[7] & 0x0C, 0x08);
+    QCOMPARE(now.substr(16), data);
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
 }
 
 }  // namespace ombrix
