@@ -99,7 +99,10 @@ DryFix DryRunFix(const CheckedRom& rom) {
     if (fix.run.outcome != ScriptOutcome::ranThrough) {
         return fix;
     }
-    FileGlimpse after = Glimpse(AbsolutePath(rom.path), dryRun);
+    // A header write changes the file where the path is; giving a header
+    // replaces the file the path leads to, which a link then leads to.
+    const std::string path = AbsolutePath(rom.path);
+    FileGlimpse after = Glimpse(headerless ? dryRun.FinalPath(path) : path, dryRun);
     if (after.header.size() == headerSize) {
         HeaderBytes bytes{};
         std::copy(after.header.begin(), after.header.end(), bytes.begin());

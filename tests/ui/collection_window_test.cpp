@@ -142,6 +142,7 @@ class CollectionWindowTest : public QObject {
     void enterOnARowAsksToLoadThatRom();
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
     void theDetailPaneComparesEveryFieldWithWhatTheFixWrites();
+    void aRomReachedThroughALinkShowsTheHeaderItWouldGet();
     void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits_data();
     void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits();
     void theSavedFixScriptFixesTheRomsThatDiffer();
@@ -523,6 +524,38 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
         QCOMPARE(CheckRomFile(database, path).verdict, Verdict::match);
     }
     QCOMPARE(fixedLines, written);
+}
+
+// ROMs reached through links: a header write changes the file the link
+// leads to in place, and giving a header replaces that file, which the link
+// then leads to; the pane reads the bytes back from there.
+void CollectionWindowTest::aRomReachedThroughALinkShowsTheHeaderItWouldGet() {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.File("roms"));
+    const std::string ines = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));
+    testing::WriteFileBytes(dir.File("b.bin"), ines);
+    testing::WriteFileBytes(dir.File("l.bin"), FixtureRomData('L'));
+    std::filesystem::create_symlink(dir.File("b.bin"), dir.File("roms/a ines.nes"));
+    std::filesystem::create_symlink(dir.File("l.bin"), dir.File("roms/b headerless.nes"));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.File("roms")));
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Fixed:   4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00", "changed battery|no|yes"},
+        {"Header it would be given (a fix script made with --add-headers): "
+         "4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
+         "submapper|4"},
+    };
+    int row = 0;
+    for (const auto& [line, field] : cases) {
+        Table(window)->setCurrentIndex(
+            Table(window)->model()->index(row++, CheckTableModel::verdict));
+        const QString text = detail->toPlainText();
+        QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY2(FieldRows(text).contains(field), qPrintable(text));
+    }
+    QCOMPARE(testing::ReadFileBytes(dir.File("b.bin")), ines);
+    QCOMPARE(testing::ReadFileBytes(dir.File("l.bin")), FixtureRomData('L'));
 }
 
 void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits_data() {
