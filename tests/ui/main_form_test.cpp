@@ -1617,6 +1617,9 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
          "agrees"},
         {"other.nes", testing::RomFile(testing::InesHeader(2, 1, 0, 1), std::string(40960, 'x')),
          "Not in the database"},
+        // Known by its data though the signature is damaged.
+        {"damaged.nes", "NES\x1b" + FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A').substr(4),
+         "Database: Fixture A - NROM vertical: signature 4E 45 53 1A (loaded: 4E 45 53 1B)"},
     };
     Window w;
     w.form.show();
@@ -1633,7 +1636,12 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
         w.Choose("MenuFileLoad");
         QTRY_COMPARE(line->Text(StatusLine::Part::database), rom.line);
         QCOMPARE(line->Text(StatusLine::Part::event), "Loaded " + QString::fromLatin1(rom.name));
-        QVERIFY2(!line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+        // A damaged signature's report takes three lines: the database's line is
+        // cut in the window and whole in the tip.
+        if (QString::fromLatin1(rom.name) != "damaged.nes") {
+            QVERIFY2(!line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+        }
+        QVERIFY2(line->WholeText().contains(rom.line), qPrintable(line->WholeText()));
         // Below the event and the report, at the start of a line of its own.
         QVERIFY2(line->text().contains(u'\n' + rom.line.left(12)), qPrintable(line->text()));
     }
