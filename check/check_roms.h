@@ -23,6 +23,9 @@ struct CheckedRom {
     // the target's).
     bool toFix = false;
     HeaderFix fix;
+    // Its file changed after the check read it (the stamp says so): the row
+    // is out of date until the ROM is checked again.
+    bool changed = false;
 };
 
 // Gives `rom` its fix to the `target` format, from what the check saw; the

@@ -6,6 +6,7 @@
 #include <span>
 #include <tuple>
 
+#include "core/file_stamp.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "core/ines_signature.h"
@@ -452,6 +453,8 @@ CheckResult CheckRomFile(const GameDatabase& database, const std::string& path) 
         CheckResult result;
         result.verdict = Verdict::error;
         result.remarks.push_back(failure.reason());
+        // A file that is there yet no ROM: a later look tells a change of it too.
+        result.stamp = StampOf(path);
         return result;
     }
 }

@@ -56,7 +56,8 @@ struct CheckResult {
     // How the game was found when not plainly, what in the header is junk,
     // why a ROM is unknown, and the reason of an error.
     std::vector<std::string> remarks;
-    // The file as the check's open found it; nothing when it could not be opened.
+    // The file as the check's open found it; for an error, as the system saw
+    // it then, and nothing when it could not be looked at.
     std::optional<FileStamp> stamp;
 };
 

@@ -30,6 +30,9 @@ QString Joined(const std::vector<std::string>& parts) {
 
 QString Notes(const CheckedRom& rom) {
     std::vector<std::string> notes = rom.result.remarks;
+    if (rom.changed) {
+        notes.insert(notes.begin(), "changed since the check; checking it again");
+    }
     if (!rom.result.nes20WouldAdd.empty()) {
         std::string adds = "NES 2.0 would add:";
         for (std::size_t i = 0; i < rom.result.nes20WouldAdd.size(); ++i) {

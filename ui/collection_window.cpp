@@ -90,6 +90,10 @@ CollectionWindow::~CollectionWindow() {
     if (fixer_.joinable()) {
         fixer_.join();
     }
+    compareCancelled_ = true;
+    if (comparer_.joinable()) {
+        comparer_.join();
+    }
 }
 
 void CollectionWindow::BuildControls() {
@@ -254,6 +258,14 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
         cancelled_ = true;
         worker_.join();
     }
+    // Its rows go; so do the rows it would mark.
+    if (comparer_.joinable()) {
+        compareCancelled_ = true;
+        comparer_.join();
+    }
+    comparing_ = false;
+    comparePending_ = false;
+    ++generation_;
     roms_->Clear();
     detail_->clear();
     database_.reset();
@@ -345,6 +357,7 @@ void CollectionWindow::Done(bool cancelled) {
         count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
     }
     emit Finished();
+    ComparePending();
 }
 
 void CollectionWindow::Cancel() {
@@ -563,14 +576,16 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
     std::vector<FileIdentity> files;
     for (std::size_t i = 0; i < again.size() && i < fixRows_.size(); ++i) {
         CheckedRom& rom = again[i];
+        // The last ROM reached is the one whose entry failed, if one did.
+        bool refused = i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough;
         // A fix writes the header: one still as the check saw it was not written.
-        if (rom.result.header != fixRoms_[i].result.header) {
+        if (refused) {
+            rom.result.remarks.push_back("not fixed: " + why);
+        } else if (rom.result.header != fixRoms_[i].result.header) {
             ++fixed;
             if (rom.result.stamp) {
                 files.push_back(rom.result.stamp->identity);
             }
-        } else if (run.outcome != ScriptOutcome::ranThrough) {
-            rom.result.remarks.push_back("not fixed: " + why);
         }
         roms_->Replace(fixRows_[i], std::move(rom));
     }
@@ -612,11 +627,139 @@ void CollectionWindow::EndFix(const QString& said) {
     EnableCommands();
     saved_->setText(said);
     emit FixFinished(said);
+    ComparePending();
 }
 
 void CollectionWindow::HoldFixes(bool held) {
     fixesHeld_ = held;
     EnableCommands();
+    // The form's command is done: it may have written a checked ROM.
+    if (!held) {
+        CompareStamps();
+    }
+}
+
+namespace {
+
+bool SameStamp(const std::optional<FileStamp>& then, const std::optional<FileStamp>& now) {
+    return then && now ? then->Same(*now) : then.has_value() == now.has_value();
+}
+
+// What the check found in the file, without the stamp.
+bool SameFinding(const CheckResult& one, const CheckResult& other) {
+    return one.verdict == other.verdict && one.header == other.header &&
+           one.dataCrc32 == other.dataCrc32 && one.remarks == other.remarks;
+}
+
+}  // namespace
+
+void CollectionWindow::CompareStamps() {
+    // A check or fix under way gives its rows their stamps itself; afterwards, the rest.
+    if (Running() || fixing_ || comparing_) {
+        comparePending_ = true;
+        return;
+    }
+    if (database_ == nullptr || roms_->rowCount() == 0) {
+        return;
+    }
+    comparing_ = true;
+    comparePending_ = false;
+    compareCancelled_ = false;
+    if (comparer_.joinable()) {
+        comparer_.join();
+    }
+    std::vector<Stamped> looked;
+    looked.reserve(roms_->Roms().size());
+    for (int row = 0; row < roms_->rowCount(); ++row) {
+        const CheckedRom& rom = roms_->Rom(row);
+        looked.push_back({row, rom.path, rom.result.stamp});
+    }
+    comparer_ = std::thread([this, looked = std::move(looked), database = database_,
+                             generation = generation_] {
+        // A stamp taken in the same tick of the file system's clock as a
+        // change cannot tell a later one: those files are read again quietly.
+        std::vector<Stamped> again;
+        std::vector<bool> changed;
+        std::vector<int> marked;
+        for (const Stamped& rom : looked) {
+            if (compareCancelled_) {
+                return;
+            }
+            bool differs = !SameStamp(rom.stamp, StampOf(rom.path));
+            if (differs || (rom.stamp && rom.stamp->Racy())) {
+                again.push_back(rom);
+                changed.push_back(differs);
+                if (differs) {
+                    marked.push_back(rom.row);
+                }
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, marked, generation] {
+                if (generation == generation_) {
+                    MarkChanged(marked);
+                }
+            },
+            Qt::QueuedConnection);
+        std::vector<RomPath> paths;
+        for (const Stamped& rom : again) {
+            paths.push_back(RomPath{rom.path, std::nullopt});
+        }
+        CheckRun run =
+            CheckRoms(*database, paths, {.cancel = [this] { return compareCancelled_.load(); }});
+        QMetaObject::invokeMethod(
+            this,
+            [this, again = std::move(again), changed = std::move(changed),
+             roms = std::move(run.roms), generation]() mutable {
+                if (generation == generation_) {
+                    TakeRechecked(again, std::move(changed), std::move(roms));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CollectionWindow::MarkChanged(const std::vector<int>& rows) {
+    for (int row : rows) {
+        CheckedRom rom = roms_->Rom(row);
+        rom.changed = true;
+        roms_->Replace(row, std::move(rom));
+    }
+    ShowDetail(table_->currentIndex());
+    emit ChangedMarked(static_cast<int>(rows.size()));
+}
+
+void CollectionWindow::TakeRechecked(const std::vector<Stamped>& looked, std::vector<bool> changed,
+                                     std::vector<CheckedRom> again) {
+    comparer_.join();
+    comparing_ = false;
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        const CheckedRom& row = roms_->Rom(looked[i].row);
+        // A fix meanwhile checked the row again itself, later than this.
+        if (!SameStamp(row.result.stamp, looked[i].stamp)) {
+            continue;
+        }
+        CheckedRom& rom = again[i];
+        if (changed[i] || !SameFinding(rom.result, row.result)) {
+            rom.result.remarks.push_back("changed since the check; checked again");
+            roms_->Replace(looked[i].row, std::move(rom));
+        } else {
+            CheckedRom same = row;
+            same.result.stamp = rom.result.stamp;
+            roms_->Replace(looked[i].row, std::move(same));
+        }
+    }
+    ShowCount();
+    ShowDetail(table_->currentIndex());
+    emit StampsCompared();
+    ComparePending();
+}
+
+void CollectionWindow::ComparePending() {
+    if (comparePending_) {
+        CompareStamps();
+    }
 }
 
 // Save Fix Script and Fix Selected once a check has read the database and

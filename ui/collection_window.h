@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "check/check_roms.h"
 #include "check/fix_run.h"
+#include "core/file_stamp.h"
 #include "core/file_system.h"
 
 class QCheckBox;
@@ -66,6 +68,11 @@ class CollectionWindow : public QWidget {
     // While the main window runs a command that writes, Fix Selected waits:
     // one thing writes at a time.
     void HoldFixes(bool held);
+    // Looks, on a thread of its own, for the rows whose file changed since it
+    // was checked (the file's stamp tells): marks them "changed since the
+    // check" and checks them again. StampsCompared follows. After a check or
+    // a fix under way, once it is done.
+    void CompareStamps();
     // The files Fix Selected writes; the system's unless set (a test sets files that wait).
     void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     bool Running() const { return worker_.joinable() && !finished_; }
@@ -82,6 +89,10 @@ class CollectionWindow : public QWidget {
     void FixWriting(bool writing);
     // The files whose header a Fix Selected changed.
     void RomsFixed(const std::vector<FileIdentity>& files);
+    // CompareStamps has marked the rows of the files that changed.
+    void ChangedMarked(int rows);
+    // CompareStamps is done: the changed rows are checked again.
+    void StampsCompared();
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
 
@@ -103,6 +114,16 @@ class CollectionWindow : public QWidget {
     void Fixed(const FixRun& run, std::vector<CheckedRom> again);
     void EndFix(const QString& said);
     void EnableCommands();
+    // Starts a comparison asked for while a check or a fix was under way.
+    void ComparePending();
+    struct Stamped {
+        int row;
+        std::string path;
+        std::optional<FileStamp> stamp;
+    };
+    void MarkChanged(const std::vector<int>& rows);
+    void TakeRechecked(const std::vector<Stamped>& looked, std::vector<bool> changed,
+                       std::vector<CheckedRom> again);
 
     CheckTableModel* roms_ = nullptr;
     CheckFilterModel* shown_ = nullptr;
@@ -142,6 +163,14 @@ class CollectionWindow : public QWidget {
     std::atomic<bool> fixProgressPosted_{false};
     std::thread fixer_;
     FileSystem* fixFiles_ = nullptr;
+
+    // CompareStamps: one at a time; one asked for meanwhile follows it.
+    bool comparePending_ = false;
+    bool comparing_ = false;
+    std::atomic<bool> compareCancelled_{false};
+    std::thread comparer_;
+    // Counts the checks: what a comparison found is for the rows of its own.
+    unsigned generation_ = 0;
 };
 
 }  // namespace ombrix

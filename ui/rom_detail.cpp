@@ -180,6 +180,11 @@ std::string RomDetailText(const CheckedRom& rom) {
     const CheckResult& result = rom.result;
     std::string text = rom.path + "\n";
     text += std::string("Verdict: ") + VerdictWord(result.verdict) + "\n";
+    if (rom.changed) {
+        text +=
+            "Changed since the check: the file is being checked again; what follows is the "
+            "check before the change.\n";
+    }
     if (result.entry != nullptr) {
         text += "Database game: " + DisplayName(*result.entry) + " (" + result.entry->label +
                 ", line " + std::to_string(result.entry->line) + ")\n";

@@ -1,5 +1,8 @@
 #include "ui/collection_window.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -647,22 +650,26 @@ void CollectionWindowTest::aFixScriptBesideAnOlderOnesPartsIsNotWritten() {
 
 void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data() {
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<bool>("changedAfterCheck");
+    QTest::addColumn<int>("changedAfterCheck");
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("OK fixes the header") << true << false << "Fixed 1 of 1 ROM"
+    QTest::newRow("OK fixes the header") << true << 0 << "Fixed 1 of 1 ROM"
                                          << "match";
-    QTest::newRow("Cancel writes nothing") << false << false << "Nothing was fixed"
+    QTest::newRow("Cancel writes nothing") << false << 0 << "Nothing was fixed"
                                            << "differs";
     QTest::newRow("a ROM changed since the check is refused")
-        << true << true << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
+        << true << 1 << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
         << "unknown";
+    // Behind the window's back, its times put back: the identity check still refuses it.
+    QTest::newRow("a header changed since the check, its times as they were, is refused")
+        << true << 2 << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
+        << "differs";
 }
 
 // The match selected beside the ROM that differs has no fix and is left alone.
 void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
     QFETCH(bool, answer);
-    QFETCH(bool, changedAfterCheck);
+    QFETCH(int, changedAfterCheck);
     QFETCH(QString, said);
     QFETCH(QString, verdict);
     FixtureFolder folder;
@@ -679,10 +686,17 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
     QVERIFY(finished.wait(60000));
     QVERIFY(fix->isEnabled());
 
-    if (changedAfterCheck) {
+    if (changedAfterCheck != 0) {
+        struct stat checked {};
+        QCOMPARE(::stat(differs.c_str(), &checked), 0);
         std::string changed = testing::ReadFileBytes(differs);
-        changed[100] = static_cast<char>(changed[100] ^ 0x55);
+        std::size_t at = changedAfterCheck == 1 ? 100 : 15;
+        changed[at] = static_cast<char>(changed[at] ^ 0x55);
         testing::WriteFileBytes(differs, changed);
+        if (changedAfterCheck == 2) {
+            const struct timespec times[2] = {checked.st_atim, checked.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, differs.c_str(), times, 0), 0);
+        }
     }
     const std::string before = testing::ReadFileBytes(differs);
     QTableView* table = Table(window);

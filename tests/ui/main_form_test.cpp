@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/caption_frame.h"
+#include "ui/check_table_model.h"
 #include "ui/collection_window.h"
 #include "ui/contrast.h"
 #include "ui/field_form.h"
@@ -146,6 +149,20 @@ std::string FixtureRom(const testing::Header& header, char game) {
     return testing::RomFile(header, testing::FixtureRomData(game));
 }
 
+// Until the file system's clock has moved past the file's last change: a
+// write now gives the file other times, however coarsely the clock ticks.
+void WaitForTheClockToPass(const QString& path) {
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    auto passed = [&] {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > status.st_ctim.tv_sec ||
+               (now.tv_sec == status.st_ctim.tv_sec && now.tv_nsec > status.st_ctim.tv_nsec);
+    };
+    QTRY_VERIFY(passed());
+}
+
 PromptCall ErrorCall(const std::string& text) {
     return MessageCall(text, "Error", MessageIcon::critical, MessageButtons::ok);
 }
@@ -210,6 +227,7 @@ class MainFormTest : public QObject {
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree();
     void theHeaderBytesTipShowsTheDiskAndWhatSaveWrites();
     void oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix();
+    void aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain();
 };
 
 struct Placement {
@@ -1894,6 +1912,61 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QCOMPARE(w.Text("prg")->text(), edited);
     QCOMPARE(w.panel.romPath(), Path(other));
     delete window;
+}
+
+// A script of the form fixes a checked ROM: its row says it changed since
+// the check until it is checked again, then gives its new verdict; the row of
+// a ROM the script left alone stays as it was.
+void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("roms");
+    const QString match = dir.filePath("roms/a.nes");
+    const QString differs = dir.filePath("roms/b.nes");
+    WriteBytes(match, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
+    WriteBytes(differs, FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'));
+    const QString script = dir.filePath("fix.crs");
+    WriteBytes(script, "OPEN " + Path(differs) +
+                           "\r\nSET MAP 4\r\nSET HM TRUE\r\nSET B TRUE\r\nSAVE " + Path(differs) +
+                           "\r\n");
+
+    Window w;
+    CollectionWindow* window = w.form.OpenCollection(Path(dir.filePath("roms")));
+    auto closeWindow = qScopeGuard([&] { delete window; });
+    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QVERIFY(checked.wait(60000));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    auto* detail = window->findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    auto cell = [&](int row, int column) {
+        return table->model()->index(row, column).data().toString();
+    };
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QCOMPARE(cell(1, CheckTableModel::verdict), QString("differs"));
+    QStringList marked;
+    QString markedDetail;
+    QObject::connect(window, &CollectionWindow::ChangedMarked, window, [&] {
+        marked = {cell(0, CheckTableModel::notes), cell(1, CheckTableModel::notes)};
+        markedDetail = detail->toPlainText();
+    });
+    QSignalSpy compared(window, &CollectionWindow::StampsCompared);
+    WaitForTheClockToPass(differs);
+    w.prompts.fileAnswers = {Path(script)};
+    w.Choose("mnuRunScript");
+    QVERIFY(compared.wait(60000));
+    QCOMPARE(marked.size(), 2);
+    QVERIFY2(!marked[0].contains("changed"), qPrintable(marked[0]));
+    QVERIFY2(marked[1].startsWith("changed since the check; checking it again"),
+             qPrintable(marked[1]));
+    QVERIFY2(markedDetail.contains("Changed since the check: the file is being checked again"),
+             qPrintable(markedDetail));
+    QCOMPARE(cell(1, CheckTableModel::verdict), QString("match"));
+    QVERIFY2(cell(1, CheckTableModel::notes).contains("changed since the check; checked again"),
+             qPrintable(cell(1, CheckTableModel::notes)));
+    QVERIFY(!detail->toPlainText().contains("being checked again"));
+    QCOMPARE(cell(0, CheckTableModel::verdict), QString("match"));
+    QCOMPARE(cell(0, CheckTableModel::notes), marked[0]);
 }
 
 }  // namespace ombrix
