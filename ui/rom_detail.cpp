@@ -228,8 +228,8 @@ std::string RomDetailText(const CheckedRom& rom) {
                "\n";
     }
     if (headerless && fix.header) {
-        text += "Header it would be given (a fix script made with --add-headers): " +
-                Hex(fix.header->bytes) + "\n\n" +
+        text += "Given:   " + Hex(fix.header->bytes) +
+                "\n  (the header Give headerless ROMs a header gives it, as --add-headers)\n\n" +
                 FieldTable(*fix.header, std::nullopt, "Given header", "");
     } else if (fix.header) {
         text += "Fixed:   " + Hex(fix.header->bytes) + "\n\n" +
@@ -238,7 +238,7 @@ std::string RomDetailText(const CheckedRom& rom) {
         text += "\n" + FieldTable(onDisk, std::nullopt, "On disk", "");
     }
     text += found;
-    text += headerless ? "\nThe fix script made with --add-headers, run dry (nothing is written):\n"
+    text += headerless ? "\nThe fix with a header given, run dry (nothing is written):\n"
                        : "\nThe fix script, run dry (nothing is written):\n";
     for (const std::string& line : fix.run.told) {
         text += "  " + line + "\n";

@@ -371,9 +371,8 @@ void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() 
           "4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00"}},
         {3, {"Verdict: error", "not an iNES file"}},
         {4,
-         {"Verdict: headerless",
-          "Header it would be given (a fix script made with --add-headers): 4E 45 53 1A 02 01 "
-          "01 00"}},
+         {"Verdict: headerless", "Given:   4E 45 53 1A 02 01 01 00",
+          "(the header Give headerless ROMs a header gives it, as --add-headers)"}},
     };
     // Sorted, so that a row shown is not the model's row of that number.
     table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
@@ -484,9 +483,8 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
          {},
          {"format|NES 2.0", "mapper|185", "submapper|4", "timing|NTSC"},
          {"\nCategory: Licensed Japan\n", "(data: the file has no header)",
-          "Header it would be given (a fix script made with --add-headers): "
-          "4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
-          "The fix script made with --add-headers, run dry (nothing is written):", "ADDHEADER"},
+          "Given:   4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
+          "The fix with a header given, run dry (nothing is written):", "ADDHEADER"},
          {"Fixed:"}},
     };
     QStringList fixedLines;
@@ -545,9 +543,7 @@ void CollectionWindowTest::aRomReachedThroughALinkShowsTheHeaderItWouldGet() {
     auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
     const std::vector<std::pair<QString, QString>> cases{
         {"Fixed:   4E 45 53 1A 08 10 42 00 00 00 00 00 00 00 00 00", "changed battery|no|yes"},
-        {"Header it would be given (a fix script made with --add-headers): "
-         "4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01",
-         "submapper|4"},
+        {"Given:   4E 45 53 1A 02 01 91 B8 40 00 00 00 00 00 00 01", "submapper|4"},
     };
     int row = 0;
     for (const auto& [line, field] : cases) {
