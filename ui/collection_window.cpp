@@ -81,8 +81,15 @@ CollectionWindow::CollectionWindow(QWidget* parent) : QWidget(parent, Qt::Window
 }
 
 CollectionWindow::~CollectionWindow() {
+    StopThreads();
+}
+
+void CollectionWindow::StopThreads() {
     cancelled_ = true;
     fixCancelled_ = true;
+    compareCancelled_ = true;
+    // Last: whoever sees it set sees the cancels too.
+    closing_ = true;
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -90,9 +97,16 @@ CollectionWindow::~CollectionWindow() {
     if (fixer_.joinable()) {
         fixer_.join();
     }
-    compareCancelled_ = true;
     if (comparer_.joinable()) {
         comparer_.join();
+    }
+}
+
+void CollectionWindow::Shutdown() {
+    StopThreads();
+    if (fixWriting_) {
+        fixWriting_ = false;
+        emit FixWriting(false);
     }
 }
 
@@ -251,7 +265,7 @@ void CollectionWindow::BuildControls() {
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
     // The rows a fix replaces when it is done must still be there.
-    if (fixing_) {
+    if (fixing_ || closing_) {
         return;
     }
     if (worker_.joinable()) {
@@ -456,7 +470,7 @@ bool CollectionWindow::Review(const QString& changes) {
 }
 
 void CollectionWindow::FixSelected() {
-    if (database_ == nullptr || Running() || fixing_) {
+    if (database_ == nullptr || Running() || fixing_ || closing_) {
         return;
     }
     fixing_ = true;
@@ -502,8 +516,10 @@ void CollectionWindow::FixSelected() {
             QMetaObject::invokeMethod(
                 this,
                 [this, text = FromText(failure.what())] {
-                    fixer_.join();
-                    EndFix(QStringLiteral("Nothing was fixed: %1").arg(text));
+                    if (!closing_) {
+                        fixer_.join();
+                        EndFix(QStringLiteral("Nothing was fixed: %1").arg(text));
+                    }
                 },
                 Qt::QueuedConnection);
             return;
@@ -518,6 +534,9 @@ void CollectionWindow::FixSelected() {
 }
 
 void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry) {
+    if (closing_) {
+        return;
+    }
     fixer_.join();
     if (dry.cancelled) {
         EndFix(QStringLiteral("Nothing was fixed"));
@@ -531,7 +550,7 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
     }
     progress_->hide();
     cancel_->hide();
-    if (!Review(changes)) {
+    if (!Review(changes) || closing_) {
         EndFix(QStringLiteral("Nothing was fixed"));
         return;
     }
@@ -558,7 +577,9 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
         for (std::size_t i = 0; i < run.reached; ++i) {
             paths.push_back(RomPath{roms[i].path, std::nullopt});
         }
-        CheckRun again = CheckRoms(*database, paths);
+        // Not at the end of the program: the fix is done, its rows go with the window.
+        CheckRun again =
+            CheckRoms(*database, paths, {.cancel = [this] { return closing_.load(); }});
         QMetaObject::invokeMethod(
             this,
             [this, run, roms = std::move(again.roms)]() mutable { Fixed(run, std::move(roms)); },
@@ -567,6 +588,9 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
 }
 
 void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
+    if (closing_) {
+        return;
+    }
     fixer_.join();
     std::string why;
     for (const std::string& line : run.told) {
@@ -655,6 +679,9 @@ bool SameFinding(const CheckResult& one, const CheckResult& other) {
 
 void CollectionWindow::CompareStamps() {
     // A check or fix under way gives its rows their stamps itself; afterwards, the rest.
+    if (closing_) {
+        return;
+    }
     if (Running() || fixing_ || comparing_) {
         comparePending_ = true;
         return;
@@ -697,7 +724,7 @@ void CollectionWindow::CompareStamps() {
         QMetaObject::invokeMethod(
             this,
             [this, marked, generation] {
-                if (generation == generation_) {
+                if (generation == generation_ && !closing_) {
                     MarkChanged(marked);
                 }
             },
@@ -712,7 +739,7 @@ void CollectionWindow::CompareStamps() {
             this,
             [this, again = std::move(again), changed = std::move(changed),
              roms = std::move(run.roms), generation]() mutable {
-                if (generation == generation_) {
+                if (generation == generation_ && !closing_) {
                     TakeRechecked(again, std::move(changed), std::move(roms));
                 }
             },

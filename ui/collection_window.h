@@ -53,6 +53,15 @@ class CollectionWindow : public QWidget {
     void ShowNoDatabase(const std::vector<std::string>& places);
     // Stops the check after the files already begun.
     void Cancel();
+    // For the end of the program: stops the check after the files begun and
+    // a fix after the ROM in hand, waits for them, and starts nothing more.
+    void Shutdown();
+    // From the start of Shutdown; any thread may ask.
+    bool Closing() const { return closing_; }
+    // Whether a thread of the window's is still there (done or not); none after Shutdown.
+    bool HasThreads() const {
+        return worker_.joinable() || fixer_.joinable() || comparer_.joinable();
+    }
     // Writes the fix script for the checked ROMs to `path`, as the command
     // line's check writes it, and says what that came to, as the window shows it.
     QString SaveFixScript(const std::string& path);
@@ -114,6 +123,7 @@ class CollectionWindow : public QWidget {
     void Fixed(const FixRun& run, std::vector<CheckedRom> again);
     void EndFix(const QString& said);
     void EnableCommands();
+    void StopThreads();
     // Starts a comparison asked for while a check or a fix was under way.
     void ComparePending();
     struct Stamped {
@@ -163,6 +173,8 @@ class CollectionWindow : public QWidget {
     std::atomic<bool> fixProgressPosted_{false};
     std::thread fixer_;
     FileSystem* fixFiles_ = nullptr;
+    // Set by Shutdown: what the threads still hand over is dropped.
+    std::atomic<bool> closing_{false};
 
     // CompareStamps: one at a time; one asked for meanwhile follows it.
     bool comparePending_ = false;

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -171,6 +172,20 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
 
 MainForm::~MainForm() {
     panel().RemoveListener(pathListener_);
+    // Before the members their signals reach go.
+    for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
+        delete window;
+    }
+}
+
+// The program ends with the form: every collection window's check is
+// cancelled and a fix stopped after its ROM in hand; nothing asks.
+void MainForm::closeEvent(QCloseEvent* event) {
+    for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
+        window->Shutdown();
+        window->close();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainForm::BuildControls() {

@@ -1,5 +1,7 @@
 #include "tests/support/gated_files.h"
 
+#include <chrono>
+
 namespace ombrix::testing {
 
 bool GatedFiles::Waiting() {
@@ -13,11 +15,19 @@ void GatedFiles::Release() {
     released_.notify_all();
 }
 
+void GatedFiles::ReleaseWhen(std::function<bool()> when) {
+    std::lock_guard lock(mutex_);
+    when_ = std::move(when);
+}
+
 void GatedFiles::Wait(const std::string& path) {
     std::unique_lock lock(mutex_);
-    if (path == gated_) {
-        waiting_ = true;
-        released_.wait(lock, [this] { return open_; });
+    if (path != gated_) {
+        return;
+    }
+    waiting_ = true;
+    while (!open_ && !(when_ && when_())) {
+        released_.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 

@@ -20,6 +20,9 @@ class GatedFiles final : public FileSystem {
     // Whether an open of the gated file is waiting (or has waited).
     bool Waiting();
     void Release();
+    // Releases the open once `when` says so, asked on the waiting thread: a
+    // test whose own thread is kept waiting meanwhile cannot Release.
+    void ReleaseWhen(std::function<bool()> when);
 
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
@@ -41,6 +44,7 @@ class GatedFiles final : public FileSystem {
     std::condition_variable released_;
     bool waiting_ = false;
     bool open_ = false;
+    std::function<bool()> when_;
 };
 
 }  // namespace ombrix::testing

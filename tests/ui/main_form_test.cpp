@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -40,6 +41,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -228,6 +230,8 @@ class MainFormTest : public QObject {
     void theHeaderBytesTipShowsTheDiskAndWhatSaveWrites();
     void oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix();
     void aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain();
+    void exitWhileACheckRunsEndsTheProgram();
+    void exitWhileAFixRunsLeavesEveryHeaderWhole();
 };
 
 struct Placement {
@@ -1967,6 +1971,86 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
     QVERIFY(!detail->toPlainText().contains("being checked again"));
     QCOMPARE(cell(0, CheckTableModel::verdict), QString("match"));
     QCOMPARE(cell(0, CheckTableModel::notes), marked[0]);
+}
+
+// Runs the application until the form's File, Exit ends it, which `exit`
+// chooses once it returns true; false when it does not end.
+bool ExitEndsTheProgram(Window& w, const std::function<bool()>& exit) {
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (exit()) {
+            poll.stop();
+            w.Choose("MenuFileExit");
+        }
+    });
+    poll.start();
+    // Only against a hang: a program that does not end fails the comparison below.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(120000);
+    return QApplication::exec() == 0;
+}
+
+// The check is cancelled, no thread of it stays, and nothing asks.
+void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    const int files = 3000;
+    for (int i = 0; i < files; ++i) {
+        WriteBytes(dir.filePath(QString::asprintf("%05d.nes", i)), "This is no ROM.\n");
+    }
+    Window w;
+    w.form.show();
+    QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
+    window->show();
+    QSignalSpy finished(window, &CollectionWindow::Finished);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    QVERIFY(ExitEndsTheProgram(w, [&] { return table->model()->rowCount() > 0; }));
+    QVERIFY(!w.form.isVisible());
+    QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
+    QVERIFY(window.isNull() || table->model()->rowCount() < files);
+    QVERIFY(w.prompts.calls.empty());
+}
+
+// Caught with the sixth of twenty ROMs in hand: that ROM is fixed whole,
+// the five before it are, the rest are as they were, byte for byte.
+void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    const std::string old = FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B');
+    const std::string fixed =
+        std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0') + old.substr(16);
+    std::vector<QString> roms;
+    for (int i = 0; i < 20; ++i) {
+        roms.push_back(dir.filePath(QString::asprintf("%02d.nes", i)));
+        WriteBytes(roms.back(), old);
+    }
+    testing::GatedFiles files(Path(roms[5]));
+    Window w;
+    w.form.show();
+    QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
+    auto release = qScopeGuard([&] { files.Release(); });
+    window->show();
+    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QVERIFY(checked.wait(60000));
+    window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
+    window->SetFixFiles(&files);
+    window->SetReview([](const QString&) { return true; });
+    // Let go once Exit has asked the fix to stop, while the form waits for it.
+    files.ReleaseWhen([fixing = window.data()] { return fixing->Closing(); });
+    window->FixSelected();
+    QVERIFY(ExitEndsTheProgram(w, [&] { return files.Waiting(); }));
+    QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
+    for (std::size_t i = 0; i < roms.size(); ++i) {
+        QVERIFY2(FileBytes(roms[i]) == (i <= 5 ? fixed : old), qPrintable(roms[i]));
+    }
+    QVERIFY(w.prompts.calls.empty());
 }
 
 }  // namespace ombrix
