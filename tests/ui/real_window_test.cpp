@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,23 +14,38 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "gamedb/verdict.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+#include "ui/check_table_model.h"
+#include "ui/collection_window.h"
 #include "ui/main_form.h"
 #include "ui/program.h"
 #include "ui/status_line.h"
@@ -157,6 +173,243 @@ void ShowAndWait(MainForm& form) {
     QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
+// The data home, where the window finds the database, is a folder of its own
+// holding `database` while this lives.
+class DataHomeWithDatabase {
+  public:
+    explicit DataHomeWithDatabase(const std::string& database) : old_(qgetenv("XDG_DATA_HOME")) {
+        made_ = QDir(home_.path()).mkpath("corvalen-ombrix") &&
+                QFile::copy(QString::fromStdString(database),
+                            home_.filePath("corvalen-ombrix/nes20db.xml"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path()));
+    }
+    ~DataHomeWithDatabase() { qputenv("XDG_DATA_HOME", old_); }
+    DataHomeWithDatabase(const DataHomeWithDatabase&) = delete;
+    DataHomeWithDatabase& operator=(const DataHomeWithDatabase&) = delete;
+
+    bool made() const { return made_; }
+
+  private:
+    QTemporaryDir home_;
+    QByteArray old_;
+    bool made_ = false;
+};
+
+// Far longer than a check or a fix of the tests' folders takes on a loaded machine.
+constexpr int checkMs = 60000;
+
+// The text `widget` draws, as wide and tall as it is; `room`, where it draws it.
+QString CutText(const QWidget* widget, const QString& text, QSize needed, QSize room) {
+    if (needed.width() <= room.width() && needed.height() <= room.height()) {
+        return {};
+    }
+    return QString("%1 %2 \"%3\": needs %4 x %5 px, has %6 x %7")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// Every caption of `top` that is not whole: a button's, a check box's or a label's text
+// larger than the room its widget gives it, a choice of a list wider than the
+// list's field, a column's header narrower than its title, a table row lower
+// than its font, a progress bar's text wider than the bar.
+QStringList CutCaptions(const QWidget* top) {
+    QStringList cut;
+    auto note = [&cut](const QString& said) {
+        if (!said.isEmpty()) {
+            cut << said;
+        }
+    };
+    for (const QPushButton* button : top->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) {
+            continue;
+        }
+        QStyleOptionButton option;
+        option.initFrom(button);
+        if (button->isDefault() || button->autoDefault()) {
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        }
+        QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        note(CutText(button, button->text(),
+                     QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text()),
+                     room.size()));
+    }
+    for (const QCheckBox* box : top->findChildren<QCheckBox*>()) {
+        if (!box->isVisible()) {
+            continue;
+        }
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        note(CutText(box, box->text(),
+                     QFontMetrics(box->font()).size(Qt::TextShowMnemonic, box->text()),
+                     room.size()));
+    }
+    for (const QLabel* label : top->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        QSize room = label->contentsRect().size();
+        QSize needed = label->wordWrap()
+                           ? QSize(room.width(), label->heightForWidth(label->width()) -
+                                                     (label->height() - room.height()))
+                           : QFontMetrics(label->font()).size(Qt::TextShowMnemonic, label->text());
+        note(CutText(label, label->text(), needed, room));
+    }
+    for (const QComboBox* list : top->findChildren<QComboBox*>()) {
+        if (!list->isVisible()) {
+            continue;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        option.frame = list->hasFrame();
+        QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i) {
+            note(CutText(list, list->itemText(i),
+                         QFontMetrics(list->font()).size(Qt::TextSingleLine, list->itemText(i)),
+                         field.size()));
+        }
+    }
+    for (const QTableView* table : top->findChildren<QTableView*>()) {
+        if (!table->isVisible()) {
+            continue;
+        }
+        // Where the style draws a column's title, beside the sort arrow any column may show.
+        const QHeaderView* header = table->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i) {
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.orientation = Qt::Horizontal;
+            option.state |= QStyle::State_Horizontal;
+            option.section = i;
+            option.text = table->model()->headerData(i, Qt::Horizontal).toString();
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+            option.rect = QRect(header->sectionViewportPosition(i), 0, header->sectionSize(i),
+                                header->height());
+            QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+            // In bold, as the style draws the titles while a row is selected.
+            QFont bold = header->font();
+            bold.setBold(true);
+            note(CutText(header, option.text,
+                         QFontMetrics(bold).size(Qt::TextSingleLine, option.text), room.size()));
+        }
+        int line = QFontMetrics(table->font()).height();
+        int row = table->verticalHeader()->defaultSectionSize();
+        note(CutText(table, "a row", QSize(1, line), QSize(1, row)));
+    }
+    for (const QProgressBar* bar : top->findChildren<QProgressBar*>()) {
+        if (bar->isVisible() && bar->isTextVisible()) {
+            note(CutText(bar, bar->text(),
+                         QFontMetrics(bar->font()).size(Qt::TextSingleLine, bar->text()),
+                         bar->contentsRect().size()));
+        }
+    }
+    return cut;
+}
+
+// The part of `window` the screen's edge cuts off, if any.
+QString OffTheScreen(const QWidget* window) {
+    QRect screen = window->screen()->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (screen.contains(frame)) {
+        return {};
+    }
+    return QString("the window %1,%2 %3 x %4 on a screen of %5 x %6")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(screen.width())
+        .arg(screen.height());
+}
+
+// Each verdict word the Verdict column cannot show whole, with the margins
+// the style leaves either side of a cell's text.
+QString CutVerdicts(const QTableView* table) {
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int room = table->columnWidth(CheckTableModel::verdict) - 2 * margin;
+    QStringList cut;
+    for (std::size_t i = 0; i < verdictCount; ++i) {
+        QString word = QString::fromLatin1(VerdictWord(static_cast<Verdict>(i)));
+        int needed = QFontMetrics(table->font()).horizontalAdvance(word);
+        if (needed > room) {
+            cut << QString("%1 needs %2 px, has %3").arg(word).arg(needed).arg(room);
+        }
+    }
+    return cut.join("; ");
+}
+
+// A folder of one ROM of each verdict the fixture database gives, two of them
+// to fix: each file's bytes, and its bytes once fixed.
+struct FolderRom {
+    const char* name;
+    const char* verdict;
+    std::string bytes;
+    std::string fixed;
+};
+
+std::vector<FolderRom> FolderRoms() {
+    using testing::FixtureRomData;
+    using testing::InesHeader;
+    using testing::RomFile;
+    const std::string a = FixtureRomData('A');
+    const std::string b = FixtureRomData('B');
+    const std::string unknown =
+        RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(0x1234, 40960));
+    return {
+        {"a match.nes", "match", RomFile(InesHeader(2, 1, 0, 1), a),
+         RomFile(InesHeader(2, 1, 0, 1), a)},
+        // Mapper 1, vertical, no battery; the game is an MMC3, horizontal, with a battery.
+        {"b differs.nes", "differs", RomFile(InesHeader(8, 16, 1, 1), b),
+         RomFile(InesHeader(8, 16, 4, 2), b)},
+        // Horizontal where the game is vertical; a name with a comma, as most dumps' names.
+        {"c differs (USA, Europe).nes", "differs", RomFile(InesHeader(2, 1, 0, 0), a),
+         RomFile(InesHeader(2, 1, 0, 1), a)},
+        {"d unknown.nes", "unknown", unknown, unknown},
+        {"e text.nes", "error", "This is no ROM.\n", "This is no ROM.\n"},
+        {"f headerless.nes", "headerless", a, a},
+    };
+}
+
+void WriteFolder(const testing::TempDir& dir, const std::vector<FolderRom>& roms) {
+    for (const FolderRom& rom : roms) {
+        testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
+    }
+}
+
+// A column of the rows as the table shows them, top to bottom.
+QStringList Shown(const CollectionWindow* window, int column) {
+    QAbstractItemModel* model = window->findChild<QTableView*>(QStringLiteral("roms"))->model();
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        cells.append(model->index(row, column).data().toString());
+    }
+    return cells;
+}
+
+QString LabelText(const CollectionWindow* window, const char* name) {
+    return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+
+// Each file of the folder, whole, as `Which` of FolderRom says it should be.
+QStringList FilesNotAsThey(const testing::TempDir& dir, const std::vector<FolderRom>& roms,
+                           std::string FolderRom::*which) {
+    QStringList wrong;
+    for (const FolderRom& rom : roms) {
+        if (testing::ReadFileBytes(dir.File(rom.name)) != rom.*which) {
+            wrong << QString::fromLatin1(rom.name);
+        }
+    }
+    return wrong;
+}
+
 }  // namespace
 
 class RealWindowTest : public QObject {
@@ -174,12 +427,17 @@ class RealWindowTest : public QObject {
     void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
     void theTitlePromptShowsAFullTitle();
     void theChoosersNameColumnShowsALongName();
+    void checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders();
+    void cancelStopsALongCheckWithTheRowsCheckedSoFar();
+    void everyCaptionOfTheCollectionWindowIsWhole();
 
   private:
     void OnlyTheWindowIsLeftAndAClickLands(MainForm& form, const char* box);
     void LoadByKeyboard(Program& program, const QString& rom);
     void SaveByKeyboard(Program& program);
     void Open(MainForm& form, const char* menu, const char* menuKeys, const char* itemKey);
+    void CheckFolderByKeyboard(Program& program, const std::string& folder,
+                               QPointer<CollectionWindow>& window);
 };
 
 // OMBRIX_TEST_POINTS sets the application font's size, as a desktop's font setting does.
@@ -386,12 +644,8 @@ void RealWindowTest::anInesRomSwitchedToNes20IsSavedAsOne() {
 // The fixture's game B (MMC3, horizontal, battery) behind the header of
 // mapper 1, vertical, no battery; the window finds the database in the data home.
 void RealWindowTest::applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree() {
-    QTemporaryDir home;
-    QVERIFY(QDir(home.path()).mkpath("corvalen-ombrix"));
-    QVERIFY(QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()),
-                        home.filePath("corvalen-ombrix/nes20db.xml")));
-    QByteArray oldHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
     QTemporaryDir dir;
     QString rom = dir.filePath("game.nes");
     std::string data = testing::FixtureRomData('B');
@@ -426,7 +680,6 @@ void RealWindowTest::applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree(
         QTRY_VERIFY2(line->Text(StatusLine::Part::database).endsWith("header as loaded agrees"),
                      qPrintable(line->Text(StatusLine::Part::database)));
     }
-    qputenv("XDG_DATA_HOME", oldHome);
 }
 
 // Enter takes the default answer, No, and the save keeps the junk; Escape and the
@@ -587,6 +840,200 @@ void RealWindowTest::theChoosersNameColumnShowsALongName() {
     QCOMPARE(user.unexpected(), 0);
     QVERIFY2(nameColumn >= needed,
              qPrintable(QString("name column %1 px, name %2 px").arg(nameColumn).arg(needed)));
+}
+
+// File, Check Folder by its shortcut, the folder typed into the chooser; the
+// collection window that opens, once it has the focus.
+void RealWindowTest::CheckFolderByKeyboard(Program& program, const std::string& folder,
+                                           QPointer<CollectionWindow>& window) {
+    User user({TypeAndEnter(QString::fromStdString(folder))});
+    Key("ctrl+k");
+    QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+    QTRY_VERIFY((window = program.form.findChild<CollectionWindow*>()) != nullptr);
+    QTRY_VERIFY(window->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
+    QCOMPARE(user.unexpected(), 0);
+}
+
+// The two ROMs that differ, shown by the filter, all selected: Enter on the
+// review takes its default, Cancel, and writes nothing; OK writes the
+// database's header into both, and the table then shows them as matches.
+void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const std::vector<FolderRom> roms = FolderRoms();
+    WriteFolder(dir, roms);
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    QStringList verdicts;
+    for (const FolderRom& rom : roms) {
+        verdicts << QString::fromLatin1(rom.verdict);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::verdict), verdicts, checkMs);
+    QTRY_COMPARE(LabelText(window, "count"),
+                 QString("6 ROMs: 1 match, 2 differ, 1 unknown, 1 headerless, 1 error"));
+
+    auto* filter = window->findChild<QComboBox*>(QStringLiteral("filter"));
+    Key("alt+o");
+    QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
+    Key("Down");
+    QTRY_COMPARE(filter->currentText(), QStringLiteral("Differ from the database"));
+    QTRY_COMPARE(Shown(window, CheckTableModel::file),
+                 (QStringList{"b differs.nes", "c differs (USA, Europe).nes"}));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    // A click on the first row, Shift+Down to the second.
+    ClickAt(table->viewport(), table->visualRect(table->model()->index(0, 0)).center());
+    QTRY_COMPARE(FocusName(), QStringLiteral("roms"));
+    Key("shift+Down");
+    QTRY_COMPARE(table->selectionModel()->selectedRows().size(), 2);
+    auto* fix = window->findChild<QPushButton*>(QStringLiteral("fixSelected"));
+    QTRY_VERIFY(fix->isEnabled());
+
+    {
+        QString changes;
+        User user({[&changes](QWidget* dialog) {
+            if (auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))) {
+                changes = text->toPlainText();
+            }
+            Key("Return");
+        }});
+        Key("alt+f");
+        QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Nothing was fixed"),
+                                  checkMs);
+        QCOMPARE(user.unexpected(), 0);
+        QVERIFY2(changes.startsWith("2 ROMs to fix") && changes.contains("SET MAP 4"),
+                 qPrintable(changes));
+    }
+    QCOMPARE(FilesNotAsThey(dir, roms, &FolderRom::bytes), QStringList());
+
+    {
+        QString title;
+        User user({[&title](QWidget* dialog) {
+            title = dialog->windowTitle();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok);
+            ClickAt(ok, ok->rect().center());
+        }});
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
+        Key("alt+f");
+        QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Fixed 2 of 2 ROMs"),
+                                  checkMs);
+        QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(title, QString("Fix Selected"));
+    }
+    // Nothing differs any more, and the whole table says so.
+    QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
+    Key("alt+o");
+    QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
+    Key("Up");
+    QTRY_COMPARE(filter->currentText(), QStringLiteral("All ROMs"));
+    verdicts[1] = "match";
+    verdicts[2] = "match";
+    QTRY_COMPARE(Shown(window, CheckTableModel::verdict), verdicts);
+    QCOMPARE(LabelText(window, "count"),
+             QString("6 ROMs: 3 match, 1 unknown, 1 headerless, 1 error"));
+    QCOMPARE(FilesNotAsThey(dir, roms, &FolderRom::fixed), QStringList());
+}
+
+// Thousands of files, so that the check is still under way when the click on
+// Cancel comes: the rows shown are the files checked before it, in order, and
+// the count line says the rest are not checked.
+void RealWindowTest::cancelStopsALongCheckWithTheRowsCheckedSoFar() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const int files = 20000;
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.nes", i);
+        testing::WriteFileBytes(dir.File(name), "This is no ROM.\n");
+    }
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Shown(window, CheckTableModel::file).isEmpty(), checkMs);
+    QVERIFY2(cancel->isVisible() && cancel->isEnabled(), "the check ended before Cancel");
+    // The captions only a running check shows, the progress bar's among them.
+    QCOMPARE(CutCaptions(window).join("; "), QString());
+    ClickAt(cancel, cancel->rect().center());
+
+    const QString said = " (cancelled: the rest are not checked)";
+    QTRY_VERIFY2_WITH_TIMEOUT(LabelText(window, "count").endsWith(said),
+                              qPrintable(LabelText(window, "count")), checkMs);
+    QStringList shown = Shown(window, CheckTableModel::file);
+    QVERIFY2(shown.size() < files, qPrintable(QString::number(shown.size())));
+    for (int i = 0; i < shown.size(); ++i) {
+        QCOMPARE(shown[i], QString::asprintf("%05d.nes", i));
+    }
+    QString rows = QLocale(QLocale::English).toString(static_cast<qlonglong>(shown.size()));
+    QCOMPARE(LabelText(window, "count"), QString("%1 ROMs: %1 errors%2").arg(rows, said));
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!window->findChild<QProgressBar*>(QStringLiteral("progress"))->isVisible());
+}
+
+// Without a database, checked, with a ROM's detail shown, and its review up:
+// each caption is whole at the font and the scale the test runs at.
+void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
+    testing::TempDir dir;
+    const std::vector<FolderRom> roms = FolderRoms();
+    WriteFolder(dir, roms);
+    {
+        Program program;
+        ShowAndWait(program.form);
+        QPointer<CollectionWindow> window;
+        CheckFolderByKeyboard(program, dir.path(), window);
+        QVERIFY(window);
+        QTRY_VERIFY(LabelText(window, "message").startsWith("No NES 2.0 database was found."));
+        QTRY_COMPARE(CutCaptions(window).join("; "), QString());
+    }
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(),
+                              static_cast<int>(roms.size()), checkMs);
+    auto* fix = window->findChild<QPushButton*>(QStringLiteral("fixSelected"));
+    QTRY_VERIFY_WITH_TIMEOUT(fix->isEnabled(), checkMs);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    auto* detail = window->findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    ClickAt(table->viewport(), table->visualRect(table->model()->index(1, 0)).center());
+    QTRY_VERIFY(detail->toPlainText().contains("SET MAP 4"));
+    QTRY_COMPARE(CutCaptions(window).join("; "), QString());
+    // Faults of the window's own sizes, where they are known to show: the
+    // test fails once they are mended, until these lines go.
+    if (qEnvironmentVariableIsSet("OMBRIX_TEST_POINTS") ||
+        qEnvironmentVariableIntValue("QT_FONT_DPI") > 96) {
+        QEXPECT_FAIL("", "150 average characters wide, the window is wider than the screen",
+                     Continue);
+    }
+    QCOMPARE(OffTheScreen(window), QString());
+    QEXPECT_FAIL("", "11 average characters wide, the Verdict column cuts \"headerless\"",
+                 Continue);
+    QCOMPARE(CutVerdicts(table), QString());
+
+    QStringList reviewCut;
+    User user({[&reviewCut](QWidget* dialog) {
+        reviewCut = CutCaptions(dialog);
+        Key("Escape");
+    }});
+    Key("alt+f");
+    QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Nothing was fixed"), checkMs);
+    QCOMPARE(reviewCut.join("; "), QString());
+    QCOMPARE(CutCaptions(window).join("; "), QString());
 }
 
 }  // namespace ombrix
