@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/cancelling_prompts.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
+#include "core/field_reader.h"
 #include "gamedb/game_entry.h"
 #include "gamedb/header_field_rows.h"
 #include "script/dry_run_text.h"
@@ -33,18 +33,6 @@ std::string Hex(const HeaderBytes& bytes) {
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The fix script's entries for `roms` as one run; `addHeaders` as the
 // command line's --add-headers.
 std::vector<std::string> EntriesFor(const std::vector<CheckedRom>& roms, bool addHeaders) {
@@ -53,10 +41,13 @@ std::vector<std::string> EntriesFor(const std::vector<CheckedRom>& roms, bool ad
         rom.path = AbsolutePath(rom.path);
     }
     FixScript script = WriteFixScript(absolute, "", maxScriptEntries, NewCheckId(), addHeaders);
+    // Each entry as a run reads it from the file: one with a comma in its
+    // path is written in double quotes, which are no part of the command.
     std::vector<std::string> entries;
     for (const std::string& part : script.parts) {
-        for (std::string& line : Lines(part)) {
-            entries.push_back(std::move(line));
+        FieldReader reader{part};
+        while (!reader.AtEnd()) {
+            entries.push_back(reader.ReadField());
         }
     }
     return entries;

@@ -148,6 +148,7 @@ class CollectionWindowTest : public QObject {
     void aRomReachedThroughALinkShowsTheHeaderItWouldGet();
     void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits_data();
     void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits();
+    void theDetailPaneRunsTheEntriesOfANameWithACommaAsAScriptReadsThem();
     void theSavedFixScriptFixesTheRomsThatDiffer();
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
@@ -386,6 +387,29 @@ void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() 
     }
     // The dry run wrote nothing.
     QCOMPARE(testing::ReadFileBytes(differs), before);
+}
+
+// Most dumps' names hold a comma ("(USA, Europe)"); the fix script spells
+// such an entry in double quotes, and the pane's dry run must read it as a
+// script run does, not take the quotes for part of a command.
+void CollectionWindowTest::theDetailPaneRunsTheEntriesOfANameWithACommaAsAScriptReadsThem() {
+    testing::TempDir dir;
+    const std::string rom = dir.File("b differs (USA, Europe).nes");
+    testing::WriteFileBytes(rom, RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QTableView* table = Table(window);
+    table->setCurrentIndex(table->model()->index(0, CheckTableModel::verdict));
+    QString text = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"))->toPlainText();
+    const QString path = QString::fromStdString(rom);
+    for (const QString& line :
+         {"EXPECT " + path + " 4E45531A081011000000000000000000 ", "OPEN " + path + ": reads",
+          "SAVE " + path + ": writes " + path +
+              ": header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 "
+              "00 00 00 -> 4E 45 53 1A 08 10 42 00"}) {
+        QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
+    }
+    QVERIFY2(!text.contains("unknown command"), qPrintable(text));
 }
 
 // The rows of the detail pane's field table, "name|on disk|fixed" with
