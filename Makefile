@@ -45,9 +45,11 @@ run: build-release
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
-# Refreshes the README's picture of the window; the tests never write into the source tree.
+# Refreshes the README's pictures of the window and the collection window; the tests never
+# write into the source tree.
 screenshot: build-test
 	QT_QPA_PLATFORM=offscreen build/test/bin/ombrix_screenshot docs/window.png
+	QT_QPA_PLATFORM=offscreen build/test/bin/ombrix_collection_screenshot docs/collection.png
 
 # Also one of the tests: every C++ file as the checked-in .clang-format formats it.
 format-check:
