@@ -1,6 +1,7 @@
 #include "ui/check_table_model.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QStringList>
 #include <utility>
 
@@ -76,6 +77,12 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole &&
         (index.column() == Column::differs || index.column() == Column::notes)) {
         return data(index, Qt::DisplayRole);
+    }
+    // A row out of date stands out until it is checked again.
+    if (role == Qt::FontRole && rom.changed) {
+        QFont font;
+        font.setItalic(true);
+        return font;
     }
     if (role != Qt::DisplayRole) {
         return {};

@@ -476,9 +476,7 @@ void CollectionWindow::FixSelected() {
     fixing_ = true;
     EnableCommands();
     if (fixesHeld_) {
-        EndFix(QStringLiteral(
-            "Nothing was fixed: the main window is running a command that writes; try again "
-            "when it is done"));
+        EndFix(QStringLiteral("Nothing was fixed: %1; try again when it is done").arg(heldBy_));
         return;
     }
     std::vector<int> rows;
@@ -556,9 +554,7 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
     }
     // The main window's command ran while the review was up: the same refusal as before it.
     if (fixesHeld_) {
-        EndFix(QStringLiteral(
-            "Nothing was fixed: the main window is running a command that writes; try again "
-            "when it is done"));
+        EndFix(QStringLiteral("Nothing was fixed: %1; try again when it is done").arg(heldBy_));
         return;
     }
     fixCancelled_ = false;
@@ -654,7 +650,12 @@ void CollectionWindow::EndFix(const QString& said) {
     ComparePending();
 }
 
-void CollectionWindow::HoldFixes(bool held) {
+void CollectionWindow::HoldFixes(const QString& by) {
+    heldBy_ = by;
+    bool held = !by.isEmpty();
+    if (held == fixesHeld_) {
+        return;
+    }
     fixesHeld_ = held;
     EnableCommands();
     // The form's command is done: it may have written a checked ROM.

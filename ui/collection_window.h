@@ -74,9 +74,10 @@ class CollectionWindow : public QWidget {
     void SetReview(std::function<bool(const QString& changes)> review) {
         review_ = std::move(review);
     }
-    // While the main window runs a command that writes, Fix Selected waits:
-    // one thing writes at a time.
-    void HoldFixes(bool held);
+    // While the main window runs a command that writes, or another window's
+    // fix writes, Fix Selected waits: one thing writes at a time. `by` says
+    // who writes ("the main window is running a command that writes"); "" lets go.
+    void HoldFixes(const QString& by);
     // Looks, on a thread of its own, for the rows whose file changed since it
     // was checked (the file's stamp tells): marks them "changed since the
     // check" and checks them again. StampsCompared follows. After a check or
@@ -166,6 +167,7 @@ class CollectionWindow : public QWidget {
     bool fixing_ = false;
     bool fixWriting_ = false;
     bool fixesHeld_ = false;
+    QString heldBy_;
     std::vector<int> fixRows_;         // the model's rows it fixes, in order
     std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
     std::atomic<bool> fixCancelled_{false};

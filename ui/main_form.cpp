@@ -338,7 +338,7 @@ void MainForm::Save() {
     if (FixesWriting()) {
         return;
     }
-    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
+    WritingNow writing([this](bool underWay) { SetWriting(underWay); });
     std::string romPath = panel().romPath();
     // The write resets the panel just before its closing message, so the
     // status line says "Saved" while that message is open.
@@ -374,7 +374,7 @@ void MainForm::CreateInfosheet() {
     if (FixesWriting()) {
         return;
     }
-    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
+    WritingNow writing([this](bool underWay) { SetWriting(underWay); });
     ChooserRecord record(prompts());
     if (Attempt(infosheetWording, [this, &record] { CreateInfosheetCommand(panel(), record); })) {
         if (panel().romPath().empty()) {
@@ -391,7 +391,7 @@ void MainForm::CleanHeader() {
     if (FixesWriting()) {
         return;
     }
-    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
+    WritingNow writing([this](bool underWay) { SetWriting(underWay); });
     // Said before the closing message, which then stands over it.
     auto cleaned = [this] {
         ShowEvent(QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath())));
@@ -410,7 +410,7 @@ void MainForm::RunScript() {
     if (FixesWriting()) {
         return;
     }
-    WritingNow writing([this](bool underWay) { emit WritesUnderWay(underWay); });
+    WritingNow writing([this](bool underWay) { SetWriting(underWay); });
     ScriptRun run;
     QString stopped;
     // Said before the message box, so the line behind it already tells why.
@@ -473,16 +473,18 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         raise();
         activateWindow();
     });
-    connect(this, &MainForm::WritesUnderWay, window, &CollectionWindow::HoldFixes);
     connect(window, &CollectionWindow::FixWriting, this, [this, window](bool writing) {
         if (writing) {
             fixesWriting_.insert(window);
         } else {
             fixesWriting_.erase(window);
         }
+        HoldFixes();
     });
-    connect(window, &QObject::destroyed, this,
-            [this](QObject* gone) { fixesWriting_.erase(gone); });
+    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+        fixesWriting_.erase(gone);
+        HoldFixes();
+    });
     connect(window, &CollectionWindow::RomsFixed, this, &MainForm::TellFixed);
     try {
         window->Check(LocateGameDatabase(std::nullopt), folder);
@@ -490,6 +492,24 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         window->ShowNoDatabase(notFound.places());
     }
     return window;
+}
+
+void MainForm::SetWriting(bool underWay) {
+    writing_ = underWay;
+    emit WritesUnderWay(underWay);
+    HoldFixes();
+}
+
+// A window's fix waits while the form writes or another window's fix does.
+void MainForm::HoldFixes() {
+    for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
+        bool other = std::any_of(fixesWriting_.begin(), fixesWriting_.end(),
+                                 [window](const QObject* writing) { return writing != window; });
+        window->HoldFixes(
+            writing_ ? QStringLiteral("the main window is running a command that writes")
+            : other  ? QStringLiteral("another Check Folder window's Fix Selected is writing")
+                     : QString());
+    }
 }
 
 bool MainForm::FixesWriting() {

@@ -54,7 +54,7 @@ class MainForm : public QMainWindow {
 
   signals:
     // Around each command that writes (Save, Clean Header, Create Infosheet,
-    // Run Script): the collection windows hold their fixes meanwhile.
+    // Run Script); the collection windows hold their fixes meanwhile.
     void WritesUnderWay(bool underWay);
 
   protected:
@@ -88,6 +88,8 @@ class MainForm : public QMainWindow {
     // True, and says so, while a collection window's Fix Selected writes:
     // the form's writing commands then write nothing.
     bool FixesWriting();
+    void SetWriting(bool underWay);
+    void HoldFixes();
     // A Fix Selected changed `files`: the loaded ROM may be one of them.
     void TellFixed(const std::vector<FileIdentity>& files);
 
@@ -112,6 +114,7 @@ class MainForm : public QMainWindow {
     bool followsScreen_ = false;
     // The collection windows whose Fix Selected is writing.
     std::set<const QObject*> fixesWriting_;
+    bool writing_ = false;  // inside one of the form's commands that write
 };
 
 }  // namespace ombrix

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -1892,6 +1893,16 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QTest::keyClicks(w.Text("prg"), "9");
     const QString edited = w.Text("prg")->text();
 
+    // A second window on the same folder, whose row the first one's fix changes.
+    CollectionWindow* second = w.form.OpenCollection(Path(dir.filePath("roms")));
+    auto closeSecond = qScopeGuard([&] { delete second; });
+    QSignalSpy secondChecked(second, &CollectionWindow::Finished);
+    QVERIFY(secondChecked.wait(60000));
+    second->findChild<QTableView*>(QStringLiteral("roms"))->selectRow(0);
+    auto* secondFix = second->findChild<QPushButton*>(QStringLiteral("fixSelected"));
+    QSignalSpy secondFixed(second, &CollectionWindow::FixFinished);
+    QSignalSpy secondCompared(second, &CollectionWindow::StampsCompared);
+
     // With the fix's ROM in hand, each command of the form that writes writes nothing.
     window->SetFixFiles(&files);
     fixed.clear();
@@ -1905,6 +1916,13 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
                  QString("Nothing written: Fix Selected is writing ROM headers; try again when it "
                          "is done"));
     }
+    // Nor does the other window's fix.
+    QVERIFY(!secondFix->isEnabled());
+    second->FixSelected();
+    QCOMPARE(secondFixed.count(), 1);
+    QCOMPARE(secondFixed.at(0).at(0).toString(),
+             QString("Nothing was fixed: another Check Folder window's Fix Selected is writing; "
+                     "try again when it is done"));
     QCOMPARE(FileBytes(rom), bytes);
     files.Release();
     QVERIFY(fixed.wait(60000));
@@ -1915,6 +1933,15 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QCOMPARE(w.Report(), QString("iNES header. Size matches: %1 bytes.").arg(bytes.size()));
     QCOMPARE(w.Text("prg")->text(), edited);
     QCOMPARE(w.panel.romPath(), Path(other));
+    // The other window sees its row's file changed and checks it again.
+    QVERIFY(secondCompared.count() > 0 || secondCompared.wait(60000));
+    QVERIFY(secondFix->isEnabled());
+    QCOMPARE(second->findChild<QTableView*>(QStringLiteral("roms"))
+                 ->model()
+                 ->index(0, CheckTableModel::verdict)
+                 .data()
+                 .toString(),
+             QString("match"));
     delete window;
 }
 
@@ -1948,11 +1975,16 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
     };
     table->setCurrentIndex(table->model()->index(1, 0));
     QCOMPARE(cell(1, CheckTableModel::verdict), QString("differs"));
+    auto italic = [&](int row) {
+        return table->model()->index(row, 0).data(Qt::FontRole).value<QFont>().italic();
+    };
     QStringList marked;
     QString markedDetail;
+    std::vector<bool> markedItalic;
     QObject::connect(window, &CollectionWindow::ChangedMarked, window, [&] {
         marked = {cell(0, CheckTableModel::notes), cell(1, CheckTableModel::notes)};
         markedDetail = detail->toPlainText();
+        markedItalic = {italic(0), italic(1)};
     });
     QSignalSpy compared(window, &CollectionWindow::StampsCompared);
     WaitForTheClockToPass(differs);
@@ -1965,6 +1997,8 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
              qPrintable(marked[1]));
     QVERIFY2(markedDetail.contains("Changed since the check: the file is being checked again"),
              qPrintable(markedDetail));
+    QCOMPARE(markedItalic, (std::vector<bool>{false, true}));
+    QVERIFY(!italic(1));
     QCOMPARE(cell(1, CheckTableModel::verdict), QString("match"));
     QVERIFY2(cell(1, CheckTableModel::notes).contains("changed since the check; checked again"),
              qPrintable(cell(1, CheckTableModel::notes)));
