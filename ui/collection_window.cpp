@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStringList>
@@ -126,11 +127,13 @@ void CollectionWindow::BuildControls() {
     auto* tablePage = new QWidget(pages_);
     auto* rows = new QVBoxLayout(tablePage);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
+    // A line of its own, wrapped when long: a count that grows never widens the window.
     count_ = new QLabel(tablePage);
     count_->setObjectName(QStringLiteral("count"));
     count_->setAccessibleName(QStringLiteral("Count"));
-    top->addWidget(count_, 1);
+    count_->setWordWrap(true);
+    rows->addWidget(count_);
+    auto* top = new QHBoxLayout;
     auto* filterCaption = new QLabel(QStringLiteral("Sh&ow:"), tablePage);
     filter_ = new QComboBox(tablePage);
     filter_->setObjectName(QStringLiteral("filter"));
@@ -157,6 +160,7 @@ void CollectionWindow::BuildControls() {
     addHeaders_->setObjectName(QStringLiteral("addHeaders"));
     addHeaders_->setAccessibleName(QStringLiteral("Give headerless ROMs a header"));
     top->addWidget(addHeaders_);
+    top->addStretch(1);
     rows->addLayout(top);
 
     roms_ = new CheckTableModel(this);
@@ -259,8 +263,10 @@ void CollectionWindow::BuildControls() {
     setTabOrder(cancel_, save_);
     setTabOrder(save_, fixSelected_);
 
+    // Room for the columns and a few dozen rows, but never more than the screen holds.
     int line = QFontMetrics(font()).height();
-    resize(150 * character, 40 * line);
+    QSize room = screen()->availableGeometry().size() * 9 / 10;
+    resize(std::min(150 * character, room.width()), std::min(56 * line, room.height()));
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {

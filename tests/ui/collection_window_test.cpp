@@ -135,6 +135,7 @@ class CollectionWindowTest : public QObject {
     void countLineNamesEveryVerdictSomeRomHas_data();
     void countLineNamesEveryVerdictSomeRomHas();
     void checksAFolderIntoRowsInTheChecksOrder();
+    void theWindowKeepsItsSizeAsTheCountGrows();
     void theFilterShowsOnlyItsRows_data();
     void theFilterShowsOnlyItsRows();
     void sortsByEveryColumn_data();
@@ -207,6 +208,23 @@ void CollectionWindowTest::checksAFolderIntoRowsInTheChecksOrder() {
              QString("5 ROMs: 1 match, 1 differs, 1 unknown, 1 headerless, 1 error"));
     QVERIFY(!window.findChild<QProgressBar*>()->isVisibleTo(&window));
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cancel"))->isVisibleTo(&window));
+}
+
+// The count line grows as rows come; the window the user placed stays as it is.
+void CollectionWindowTest::theWindowKeepsItsSizeAsTheCountGrows() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize size = window.size();
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QApplication::processEvents();
+    auto* count = window.findChild<QLabel*>(QStringLiteral("count"));
+    QVERIFY2(count->text().contains("headerless"), qPrintable(count->text()));
+    QCOMPARE(window.size(), size);
+    QVERIFY2(count->width() >= count->fontMetrics().horizontalAdvance(count->text()) ||
+                 count->height() >= 2 * count->fontMetrics().lineSpacing(),
+             qPrintable(count->text()));
 }
 
 void CollectionWindowTest::theFilterShowsOnlyItsRows_data() {
