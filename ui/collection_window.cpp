@@ -31,6 +31,7 @@
 #include "core/failure.h"
 #include "gamedb/game_database.h"
 #include "gamedb/read_game_database.h"
+#include "gamedb/verdict.h"
 #include "ui/check_table_model.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
@@ -69,7 +70,7 @@ const TargetChoice targetChoices[] = {
 };
 
 // The columns' widths in average characters of the user's font; the notes take the rest.
-const int columnCharacters[] = {40, 11, 36, 36};
+const int columnCharacters[] = {40, 0, 36, 36};
 
 }  // namespace
 
@@ -184,6 +185,15 @@ void CollectionWindow::BuildControls() {
     for (int i = 0; i < static_cast<int>(std::size(columnCharacters)); ++i) {
         table_->setColumnWidth(i, columnCharacters[i] * character);
     }
+    // The verdicts are a few known words: their column is as wide as the widest, measured.
+    const QFontMetrics metrics(table_->font());
+    int verdictWidth = metrics.horizontalAdvance(QStringLiteral("Verdict")) + 3 * character;
+    for (std::size_t verdict = 0; verdict < verdictCount; ++verdict) {
+        verdictWidth = std::max(verdictWidth, metrics.horizontalAdvance(QString::fromLatin1(
+                                                  VerdictWord(static_cast<Verdict>(verdict)))) +
+                                                  2 * character);
+    }
+    table_->setColumnWidth(CheckTableModel::verdict, verdictWidth);
     // Rows as tall as the font, measured once, not per row.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);

@@ -1012,16 +1012,7 @@ void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
     ClickAt(table->viewport(), table->visualRect(table->model()->index(1, 0)).center());
     QTRY_VERIFY(detail->toPlainText().contains("SET MAP 4"));
     QTRY_COMPARE(CutCaptions(window).join("; "), QString());
-    // Faults of the window's own sizes, where they are known to show: the
-    // test fails once they are mended, until these lines go.
-    if (qEnvironmentVariableIsSet("OMBRIX_TEST_POINTS") ||
-        qEnvironmentVariableIntValue("QT_FONT_DPI") > 96) {
-        QEXPECT_FAIL("", "150 average characters wide, the window is wider than the screen",
-                     Continue);
-    }
     QCOMPARE(OffTheScreen(window), QString());
-    QEXPECT_FAIL("", "11 average characters wide, the Verdict column cuts \"headerless\"",
-                 Continue);
     QCOMPARE(CutVerdicts(table), QString());
 
     QStringList reviewCut;
