@@ -2033,7 +2033,7 @@ void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
     QVERIFY(
         QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
     QTemporaryDir dir;
-    const int files = 3000;
+    const int files = 10000;
     for (int i = 0; i < files; ++i) {
         WriteBytes(dir.filePath(QString::asprintf("%05d.nes", i)), "This is no ROM.\n");
     }
