@@ -49,7 +49,8 @@ test: build-test
 # write into the source tree.
 screenshot: build-test
 	QT_QPA_PLATFORM=offscreen build/test/bin/ombrix_screenshot docs/window.png
-	QT_QPA_PLATFORM=offscreen build/test/bin/ombrix_collection_screenshot docs/collection.png
+	QT_QPA_PLATFORM=offscreen:configfile=tests/ui/desktop_screen.json \
+		build/test/bin/ombrix_collection_screenshot docs/collection.png
 
 # Also one of the tests: every C++ file as the checked-in .clang-format formats it.
 format-check:
