@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
@@ -693,6 +694,14 @@ bool SameFinding(const CheckResult& one, const CheckResult& other) {
 }
 
 }  // namespace
+
+// Back from another program, which may have written a checked ROM.
+void CollectionWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        CompareStamps();
+    }
+}
 
 void CollectionWindow::CompareStamps() {
     // A check or fix under way gives its rows their stamps itself; afterwards, the rest.

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -105,6 +106,9 @@ class CollectionWindow : public QWidget {
     void StampsCompared();
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
+
+  protected:
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildControls();

@@ -157,6 +157,7 @@ class CollectionWindowTest : public QObject {
     void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
     void cancelStopsTheFixAfterTheRomInHand();
     void theFormatChosenAndTheHeaderOptInMakeTheFix();
+    void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
 void CollectionWindowTest::countLineNamesEveryVerdictSomeRomHas_data() {
@@ -904,6 +905,38 @@ void CollectionWindowTest::theFormatChosenAndTheHeaderOptInMakeTheFix() {
     QCOMPARE(now[7] & 0x0C, 0x08);
     QCOMPARE(now.substr(16), data);
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
+}
+
+// Another program wrote a ROM while the user was away: when the window is
+// active again, that ROM's row is checked again; the others stay as they were.
+void CollectionWindowTest::backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy compared(&window, &CollectionWindow::StampsCompared);
+    QApplication::setActiveWindow(&window);
+    QVERIFY(compared.count() > 0 || compared.wait(60000));
+    const QStringList notes = Shown(window, CheckTableModel::notes);
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    testing::WriteFileBytes(folder.dir.File("b differs.nes"),
+                            RomFile(InesHeader(8, 16, 4, 2), FixtureRomData('B')));
+    compared.clear();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(compared.count() > 0 || compared.wait(60000));
+    QCOMPARE(Shown(window, CheckTableModel::verdict),
+             (QStringList{"match", "match", "unknown", "error", "headerless"}));
+    QStringList now = Shown(window, CheckTableModel::notes);
+    QVERIFY2(now[1].contains("changed since the check; checked again"), qPrintable(now[1]));
+    now.removeAt(1);
+    QStringList before = notes;
+    before.removeAt(1);
+    QCOMPARE(now, before);
 }
 
 }  // namespace ombrix
