@@ -72,6 +72,8 @@ const TargetChoice targetChoices[] = {
 
 // The columns' widths in average characters of the user's font; the notes take the rest.
 const int columnCharacters[] = {40, 0, 36, 36};
+// The window's width in the same characters, where the screen has room.
+constexpr int windowCharacters = 150;
 
 }  // namespace
 
@@ -183,8 +185,12 @@ void CollectionWindow::BuildControls() {
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
     const int character = QFontMetrics(font()).averageCharWidth();
+    // Room for the columns, but never more than the screen holds; on a
+    // narrower screen the columns shrink alike, so the notes stay in view.
+    const QSize room = screen()->availableGeometry().size() * 9 / 10;
+    const int width = std::min(windowCharacters * character, room.width());
     for (int i = 0; i < static_cast<int>(std::size(columnCharacters)); ++i) {
-        table_->setColumnWidth(i, columnCharacters[i] * character);
+        table_->setColumnWidth(i, columnCharacters[i] * width / windowCharacters);
     }
     // The verdicts are a few known words: their column is as wide as the widest, measured.
     const QFontMetrics metrics(table_->font());
@@ -274,10 +280,9 @@ void CollectionWindow::BuildControls() {
     setTabOrder(cancel_, save_);
     setTabOrder(save_, fixSelected_);
 
-    // Room for the columns and a few dozen rows, but never more than the screen holds.
-    int line = QFontMetrics(font()).height();
-    QSize room = screen()->availableGeometry().size() * 9 / 10;
-    resize(std::min(150 * character, room.width()), std::min(56 * line, room.height()));
+    // A few dozen rows, as many as the screen holds.
+    const int line = QFontMetrics(font()).height();
+    resize(width, std::min(56 * line, room.height()));
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
@@ -472,7 +477,8 @@ bool CollectionWindow::Review(const QString& changes) {
     text->setObjectName(QStringLiteral("changes"));
     text->setAccessibleName(QStringLiteral("Changes"));
     text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped: a SAVE's bytes at the end of a long line stay in view.
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     rows->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -1014,6 +1015,8 @@ void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
     QTRY_COMPARE(CutCaptions(window).join("; "), QString());
     QCOMPARE(OffTheScreen(window), QString());
     QCOMPARE(CutVerdicts(table), QString());
+    // Every column in view without scrolling sideways, the notes too.
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
 
     QStringList reviewCut;
     User user({[&reviewCut](QWidget* dialog) {
