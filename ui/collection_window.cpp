@@ -309,6 +309,7 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
     flushPosted_ = false;
     cancelled_ = false;
     finished_ = false;
+    checkCancelled_ = false;
     pages_->setCurrentIndex(1);
     count_->setText(QStringLiteral("Reading the database..."));
     progress_->setRange(0, 0);
@@ -387,11 +388,9 @@ void CollectionWindow::Done(bool cancelled) {
     progress_->hide();
     cancel_->setEnabled(false);
     cancel_->hide();
+    checkCancelled_ = cancelled;
     ShowCount();
     EnableCommands();
-    if (cancelled) {
-        count_->setText(count_->text() + QStringLiteral(" (cancelled: the rest are not checked)"));
-    }
     emit Finished();
     ComparePending();
 }
@@ -860,7 +859,12 @@ void CollectionWindow::ShowFixProgress() {
 }
 
 void CollectionWindow::ShowCount() {
-    count_->setText(CountLine(Summarize(roms_->Roms())));
+    QString line = CountLine(Summarize(roms_->Roms()));
+    // Said as long as the rows stand: a row checked again later does not check the rest.
+    if (checkCancelled_) {
+        line += QStringLiteral(" (cancelled: the rest are not checked)");
+    }
+    count_->setText(line);
 }
 
 void CollectionWindow::ShowNoDatabase(const std::vector<std::string>& places) {

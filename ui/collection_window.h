@@ -165,6 +165,7 @@ class CollectionWindow : public QWidget {
     bool flushPosted_ = false;         // under mutex_
     std::atomic<bool> cancelled_{false};
     bool finished_ = false;
+    bool checkCancelled_ = false;  // the last check was cancelled: its rows are not all
     std::thread worker_;
 
     // Fix Selected, under way from FixSelected to EndFix.

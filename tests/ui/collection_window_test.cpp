@@ -317,6 +317,13 @@ void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
     }
     QVERIFY2(Text(window, "count").endsWith("(cancelled: the rest are not checked)"),
              qPrintable(Text(window, "count")));
+    // Files written this second are read again by a look at the stamps; the
+    // rows checked again are still not all the folder's.
+    QSignalSpy compared(&window, &CollectionWindow::StampsCompared);
+    window.CompareStamps();
+    QVERIFY(compared.wait(60000));
+    QVERIFY2(Text(window, "count").endsWith("(cancelled: the rest are not checked)"),
+             qPrintable(Text(window, "count")));
 }
 
 void CollectionWindowTest::withoutADatabaseSaysWhereItLookedAndHowToGetOne() {
