@@ -12,15 +12,6 @@ namespace ombrix {
 
 namespace {
 
-// Grouped by commas whatever the locale: the count line reads the same everywhere.
-QString Grouped(std::size_t count) {
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, QLatin1Char(','));
-    }
-    return digits;
-}
-
 QString Joined(const std::vector<std::string>& parts) {
     QStringList texts;
     for (const std::string& part : parts) {
@@ -48,6 +39,14 @@ QString Notes(const CheckedRom& rom) {
 }
 
 }  // namespace
+
+QString Grouped(std::size_t count) {
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QLatin1Char(','));
+    }
+    return digits;
+}
 
 CheckTableModel::CheckTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

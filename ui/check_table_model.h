@@ -59,6 +59,10 @@ class CheckFilterModel : public QSortFilterProxyModel {
     CheckFilter filter_ = CheckFilter::all;
 };
 
+// A count grouped by commas whatever the locale ("25,000"): the window's
+// counts read the same everywhere.
+QString Grouped(std::size_t count);
+
 // "3,127 ROMs: 1,040 match, 1,607 differ, 480 unknown": every verdict that
 // some ROM has, in the order of the verdicts.
 QString CountLine(const CheckSummary& summary);

@@ -563,7 +563,7 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
         return;
     }
     QString changes = QStringLiteral("%1 %2 to fix. What the fix would do:\n")
-                          .arg(fixRoms_.size())
+                          .arg(Grouped(fixRoms_.size()))
                           .arg(RomsWord(fixRoms_.size()));
     for (const std::string& line : dry.told) {
         changes += FromText(line) + QLatin1Char('\n');
@@ -639,17 +639,18 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
     std::size_t total = fixRoms_.size();
     if (run.outcome != ScriptOutcome::ranThrough) {
         EndFix(QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
-                   .arg(fixed)
-                   .arg(total)
+                   .arg(Grouped(fixed))
+                   .arg(Grouped(total))
                    .arg(FromText(why)));
     } else if (run.cancelled) {
         EndFix(QStringLiteral("The fix was cancelled, %1 of %2 fixed: the other %3 %4 not written")
-                   .arg(fixed)
-                   .arg(total)
-                   .arg(total - run.reached)
+                   .arg(Grouped(fixed))
+                   .arg(Grouped(total))
+                   .arg(Grouped(total - run.reached))
                    .arg(total - run.reached == 1 ? QStringLiteral("was") : QStringLiteral("were")));
     } else {
-        EndFix(QStringLiteral("Fixed %1 of %2 %3").arg(fixed).arg(total).arg(RomsWord(total)));
+        EndFix(QStringLiteral("Fixed %1 of %2 %3")
+                   .arg(Grouped(fixed), Grouped(total), RomsWord(total)));
     }
 }
 
