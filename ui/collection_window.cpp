@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -183,15 +184,13 @@ void CollectionWindow::BuildControls() {
     table_->setWordWrap(false);
     table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // Stretched, not the header's last-section stretch: that one never shrinks
+    // below the header's default size, which a large font makes wider than the room left.
+    table_->horizontalHeader()->setSectionResizeMode(CheckTableModel::notes, QHeaderView::Stretch);
     const int character = QFontMetrics(font()).averageCharWidth();
-    // Room for the columns, but never more than the screen holds; on a
-    // narrower screen the columns shrink alike, so the notes stay in view.
+    // Room for the columns, but never more than the screen holds.
     const QSize room = screen()->availableGeometry().size() * 9 / 10;
     const int width = std::min(windowCharacters * character, room.width());
-    for (int i = 0; i < static_cast<int>(std::size(columnCharacters)); ++i) {
-        table_->setColumnWidth(i, columnCharacters[i] * width / windowCharacters);
-    }
     // The verdicts are a few known words: their column is as wide as the widest, measured.
     const QFontMetrics metrics(table_->font());
     int verdictWidth = metrics.horizontalAdvance(QStringLiteral("Verdict")) + 3 * character;
@@ -201,6 +200,25 @@ void CollectionWindow::BuildControls() {
                                                   2 * character);
     }
     table_->setColumnWidth(CheckTableModel::verdict, verdictWidth);
+    // The other columns share what the verdicts, the Notes title, the scroll
+    // bar, the frame and the margins leave (and a character to spare, for
+    // what a style adds), at most their own widths: on a
+    // narrow screen or at a large font every column stays in view.
+    const int taken = verdictWidth +
+                      table_->horizontalHeader()->sectionSizeHint(CheckTableModel::notes) +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_) +
+                      2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                      style()->pixelMetric(QStyle::PM_LayoutRightMargin) + character;
+    int wanted = 0;
+    for (int characters : columnCharacters) {
+        wanted += characters * character;
+    }
+    const int share = std::clamp(width - taken, 0, wanted);
+    for (int i = 0; i < static_cast<int>(std::size(columnCharacters)); ++i) {
+        if (i != CheckTableModel::verdict) {
+            table_->setColumnWidth(i, columnCharacters[i] * character * share / wanted);
+        }
+    }
     // Rows as tall as the font, measured once, not per row.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);

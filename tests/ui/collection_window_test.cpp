@@ -9,12 +9,14 @@
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStringList>
@@ -136,6 +138,8 @@ class CollectionWindowTest : public QObject {
     void countLineNamesEveryVerdictSomeRomHas();
     void checksAFolderIntoRowsInTheChecksOrder();
     void theWindowKeepsItsSizeAsTheCountGrows();
+    void everyColumnIsInViewAtEveryFontSize_data();
+    void everyColumnIsInViewAtEveryFontSize();
     void theFilterShowsOnlyItsRows_data();
     void theFilterShowsOnlyItsRows();
     void sortsByEveryColumn_data();
@@ -226,6 +230,54 @@ void CollectionWindowTest::theWindowKeepsItsSizeAsTheCountGrows() {
     QVERIFY2(count->width() >= count->fontMetrics().horizontalAdvance(count->text()) ||
                  count->height() >= 2 * count->fontMetrics().lineSpacing(),
              qPrintable(count->text()));
+}
+
+void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("the default font") << 0.0;
+    for (double points : {12.0, 14.0, 18.0, 24.0, 32.0}) {
+        QTest::newRow(qPrintable(QString("%1 pt").arg(points))) << points;
+    }
+}
+
+// The columns fit the table without scrolling sideways, the notes too,
+// whether the window is as wide as it is drawn or as the screen lets it be.
+void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize() {
+    QFETCH(double, points);
+    const QFont usual = QApplication::font();
+    auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    if (points > 0) {
+        QFont sized = usual;
+        sized.setPointSizeF(points);
+        QApplication::setFont(sized);
+    }
+    // Rows enough for the vertical scroll bar, which takes its width from the columns'.
+    testing::TempDir dir;
+    for (int i = 0; i < 300; ++i) {
+        testing::WriteFileBytes(dir.File(std::to_string(i) + ".nes"), "This is no ROM.\n");
+    }
+    CollectionWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QTableView* table = Table(window);
+    QApplication::processEvents();
+    QVERIFY(table->verticalScrollBar()->isVisible());
+    QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+             qPrintable(QString("%1 px beside a table %2 px wide")
+                            .arg(table->horizontalScrollBar()->maximum())
+                            .arg(table->viewport()->width())));
+    QHeaderView* header = table->horizontalHeader();
+    QString sizes;
+    for (int i = 0; i < header->count(); ++i) {
+        sizes += QString(" %1").arg(header->sectionSize(i));
+    }
+    QVERIFY2(header->sectionSize(CheckTableModel::notes) >=
+                 header->sectionSizeHint(CheckTableModel::notes),
+             qPrintable(QString("sections%1 in %2; Notes wants %3")
+                            .arg(sizes)
+                            .arg(table->viewport()->width())
+                            .arg(header->sectionSizeHint(CheckTableModel::notes))));
 }
 
 void CollectionWindowTest::theFilterShowsOnlyItsRows_data() {
