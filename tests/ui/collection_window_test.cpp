@@ -43,6 +43,7 @@
 #include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/check_table_model.h"
 #include "ui/rom_detail.h"
 
@@ -1000,5 +1001,5 @@ void CollectionWindowTest::backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheck
 
 }  // namespace ombrix
 
-QTEST_MAIN(ombrix::CollectionWindowTest)
+OMBRIX_WINDOW_TEST_MAIN(ombrix::CollectionWindowTest)
 #include "collection_window_test.moc"

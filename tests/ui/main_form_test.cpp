@@ -55,6 +55,7 @@
 #include "tests/support/gated_files.h"
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/caption_frame.h"
 #include "ui/check_table_model.h"
 #include "ui/collection_window.h"
@@ -2089,5 +2090,5 @@ void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
 
 }  // namespace ombrix
 
-QTEST_MAIN(ombrix::MainFormTest)
+OMBRIX_WINDOW_TEST_MAIN(ombrix::MainFormTest)
 #include "main_form_test.moc"

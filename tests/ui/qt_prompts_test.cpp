@@ -25,6 +25,7 @@
 #include <string>
 
 #include "tests/ui/modal_answers.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/main_form.h"
 #include "ui/program.h"
 
@@ -613,5 +614,5 @@ void QtPromptsTest::theInfosheetChooserListsTextFilesAndNotTheRoms() {
 
 }  // namespace ombrix
 
-QTEST_MAIN(ombrix::QtPromptsTest)
+OMBRIX_WINDOW_TEST_MAIN(ombrix::QtPromptsTest)
 #include "qt_prompts_test.moc"

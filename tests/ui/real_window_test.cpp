@@ -45,6 +45,7 @@
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/check_table_model.h"
 #include "ui/collection_window.h"
 #include "ui/main_form.h"
@@ -430,6 +431,7 @@ class RealWindowTest : public QObject {
     void theChoosersNameColumnShowsALongName();
     void checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders();
     void cancelStopsALongCheckWithTheRowsCheckedSoFar();
+    void everyColumnIsInViewBesideTheScrollBar();
     void everyCaptionOfTheCollectionWindowIsWhole();
 
   private:
@@ -982,6 +984,31 @@ void RealWindowTest::cancelStopsALongCheckWithTheRowsCheckedSoFar() {
     QVERIFY(!window->findChild<QProgressBar*>(QStringLiteral("progress"))->isVisible());
 }
 
+// Rows enough for the vertical scroll bar, which takes its width from the
+// columns': every column, the notes too, stays in view without scrolling sideways.
+void RealWindowTest::everyColumnIsInViewBesideTheScrollBar() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const int files = 300;
+    for (int i = 0; i < files; ++i) {
+        testing::WriteFileBytes(dir.File(std::to_string(i) + ".nes"), "This is no ROM.\n");
+    }
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(), files, checkMs);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    QHeaderView* header = table->horizontalHeader();
+    QTRY_VERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QString("Notes %1 px, its title wants %2")
+                                .arg(header->sectionSize(CheckTableModel::notes))
+                                .arg(header->sectionSizeHint(CheckTableModel::notes))));
+}
+
 // Without a database, checked, with a ROM's detail shown, and its review up:
 // each caption is whole at the font and the scale the test runs at.
 void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
@@ -1032,5 +1059,5 @@ void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
 
 }  // namespace ombrix
 
-QTEST_MAIN(ombrix::RealWindowTest)
+OMBRIX_WINDOW_TEST_MAIN(ombrix::RealWindowTest)
 #include "real_window_test.moc"
