@@ -103,6 +103,9 @@ void CollectionWindow::StopThreads() {
     if (fixer_.joinable()) {
         fixer_.join();
     }
+    if (!writtenByFix_.empty()) {
+        emit RomsFixed(std::exchange(writtenByFix_, {}));
+    }
     if (comparer_.joinable()) {
         comparer_.join();
     }
@@ -607,6 +610,14 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }},
             fixFiles_);
+        // Should the window close before it hears of this run, the form still
+        // hears of the files it wrote. Read once the thread is joined.
+        for (std::size_t i = 0; i < run.reached; ++i) {
+            bool refused = i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough;
+            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && !refused) {
+                writtenByFix_.push_back(now->identity);
+            }
+        }
         // Checked again, so that each row says what the file is now; the ROMs
         // a cancel kept from the fix are as they were.
         std::vector<RomPath> paths;
@@ -628,6 +639,7 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
         return;
     }
     fixer_.join();
+    writtenByFix_.clear();
     std::string why;
     for (const std::string& line : run.told) {
         why = line.substr(line.starts_with("stopped: ") ? 9 : 0);

@@ -234,6 +234,7 @@ class MainFormTest : public QObject {
     void aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain();
     void exitWhileACheckRunsEndsTheProgram();
     void exitWhileAFixRunsLeavesEveryHeaderWhole();
+    void closingAWindowDuringItsFixTellsTheFormOfItsRom();
 };
 
 struct Placement {
@@ -2086,6 +2087,48 @@ void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
         QVERIFY2(FileBytes(roms[i]) == (i <= 5 ? fixed : old), qPrintable(roms[i]));
     }
     QVERIFY(w.prompts.calls.empty());
+}
+
+// Closed with the sixth of 20 ROMs in hand, the window ends its fix after
+// that ROM and goes: the form still hears that its loaded ROM was fixed, and
+// writes again once the fix is gone.
+void MainFormTest::closingAWindowDuringItsFixTellsTheFormOfItsRom() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    const std::string old = FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B');
+    std::vector<QString> roms;
+    for (int i = 0; i < 20; ++i) {
+        roms.push_back(dir.filePath(QString::asprintf("%02d.nes", i)));
+        WriteBytes(roms.back(), old);
+    }
+    testing::GatedFiles files(Path(roms[5]));
+    Window w;
+    w.form.show();
+    QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
+    auto release = qScopeGuard([&] { files.Release(); });
+    window->show();
+    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QVERIFY(checked.wait(60000));
+    w.prompts.fileAnswers = {Path(roms[2])};
+    w.Choose("MenuFileLoad");
+    window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
+    window->SetFixFiles(&files);
+    window->SetReview([](const QString&) { return true; });
+    files.ReleaseWhen([closing = window.data()] { return closing->Closing(); });
+    window->FixSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 60000);
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+             QString("02.nes was fixed by Fix Selected; load it again to see the new "
+                     "header"));
+    QVERIFY(FileBytes(roms[2]) != old);
+    QCOMPARE(FileBytes(roms[6]), old);
+    w.Choose("mnuSave");
+    QVERIFY2(!w.Status()->Text(StatusLine::Part::event).startsWith("Nothing written"),
+             qPrintable(w.Status()->Text(StatusLine::Part::event)));
 }
 
 }  // namespace ombrix
