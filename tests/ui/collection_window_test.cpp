@@ -72,6 +72,24 @@ struct FixtureFolder {
     }
 };
 
+// The application font at `points` (0: as it is) while it lives, as a desktop's setting gives it.
+class ApplicationFontAt {
+  public:
+    explicit ApplicationFontAt(double points) : usual_(QApplication::font()) {
+        if (points > 0) {
+            QFont sized = usual_;
+            sized.setPointSizeF(points);
+            QApplication::setFont(sized);
+        }
+    }
+    ~ApplicationFontAt() { QApplication::setFont(usual_); }
+    ApplicationFontAt(const ApplicationFontAt&) = delete;
+    ApplicationFontAt& operator=(const ApplicationFontAt&) = delete;
+
+  private:
+    const QFont usual_;
+};
+
 QTableView* Table(CollectionWindow& window) {
     return window.findChild<QTableView*>(QStringLiteral("roms"));
 }
@@ -245,13 +263,7 @@ void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize_data() {
 // whether the window is as wide as it is drawn or as the screen lets it be.
 void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize() {
     QFETCH(double, points);
-    const QFont usual = QApplication::font();
-    auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
-    if (points > 0) {
-        QFont sized = usual;
-        sized.setPointSizeF(points);
-        QApplication::setFont(sized);
-    }
+    const ApplicationFontAt sized(points);
     // Rows enough for the vertical scroll bar, which takes its width from the columns'.
     testing::TempDir dir;
     for (int i = 0; i < 300; ++i) {
@@ -671,13 +683,7 @@ void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFit
 // with its long device and hardware names, fits the pane without wrapping.
 void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits() {
     QFETCH(double, points);
-    const QFont usual = QApplication::font();
-    auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
-    if (points > 0) {
-        QFont sized = usual;
-        sized.setPointSizeF(points);
-        QApplication::setFont(sized);
-    }
+    const ApplicationFontAt sized(points);
     testing::TempDir dir;
     // Fixture Q in NES 2.0 without its Vs. types: the fix writes the longest names.
     const testing::Header qNes20{0x4E, 0x45, 0x53, 0x1A, 4, 4, 0xE1, 0xC9, 0, 0, 5, 0, 0, 0, 0, 5};

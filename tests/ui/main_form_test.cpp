@@ -44,6 +44,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -2011,6 +2012,47 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
 
 // Runs the application until the form's File, Exit ends it, which `exit`
 // chooses once it returns true; false when it does not end.
+// Twenty ROMs that differ, all to be fixed; the files the fix writes hold
+// the sixth in hand until its collection window is closing.
+struct RomsHeldAtTheSixth {
+    DataHome home;
+    QTemporaryDir dir;
+    const std::string old = FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B');
+    std::vector<QString> roms;
+    std::unique_ptr<testing::GatedFiles> files;
+    bool made = false;
+
+    RomsHeldAtTheSixth() {
+        made = QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()),
+                           home.Database());
+        for (int i = 0; i < 20; ++i) {
+            roms.push_back(dir.filePath(QString::asprintf("%02d.nes", i)));
+            WriteBytes(roms.back(), old);
+        }
+        files = std::make_unique<testing::GatedFiles>(Path(roms[5]));
+    }
+    ~RomsHeldAtTheSixth() { files->Release(); }
+    RomsHeldAtTheSixth(const RomsHeldAtTheSixth&) = delete;
+    RomsHeldAtTheSixth& operator=(const RomsHeldAtTheSixth&) = delete;
+
+    // The form's collection window of them, checked, with every row's fix
+    // under way; null when the check does not end.
+    QPointer<CollectionWindow> FixAll(Window& w) {
+        QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
+        window->show();
+        QSignalSpy checked(window, &CollectionWindow::Finished);
+        if (!checked.wait(60000)) {
+            return nullptr;
+        }
+        window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
+        window->SetFixFiles(files.get());
+        window->SetReview([](const QString&) { return true; });
+        files->ReleaseWhen([closing = window.data()] { return closing->Closing(); });
+        window->FixSelected();
+        return window;
+    }
+};
+
 bool ExitEndsTheProgram(Window& w, const std::function<bool()>& exit) {
     QTimer poll;
     poll.setInterval(1);
@@ -2055,36 +2097,18 @@ void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
 // Caught with the sixth of twenty ROMs in hand: that ROM is fixed whole,
 // the five before it are, the rest are as they were, byte for byte.
 void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
-    DataHome home;
-    QVERIFY(
-        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
-    QTemporaryDir dir;
-    const std::string old = FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B');
+    RomsHeldAtTheSixth held;
+    QVERIFY(held.made);
     const std::string fixed =
-        std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0') + old.substr(16);
-    std::vector<QString> roms;
-    for (int i = 0; i < 20; ++i) {
-        roms.push_back(dir.filePath(QString::asprintf("%02d.nes", i)));
-        WriteBytes(roms.back(), old);
-    }
-    testing::GatedFiles files(Path(roms[5]));
+        std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0') + held.old.substr(16);
     Window w;
     w.form.show();
-    QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
-    auto release = qScopeGuard([&] { files.Release(); });
-    window->show();
-    QSignalSpy checked(window, &CollectionWindow::Finished);
-    QVERIFY(checked.wait(60000));
-    window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-    window->SetFixFiles(&files);
-    window->SetReview([](const QString&) { return true; });
-    // Let go once Exit has asked the fix to stop, while the form waits for it.
-    files.ReleaseWhen([fixing = window.data()] { return fixing->Closing(); });
-    window->FixSelected();
-    QVERIFY(ExitEndsTheProgram(w, [&] { return files.Waiting(); }));
+    QPointer<CollectionWindow> window = held.FixAll(w);
+    QVERIFY(window);
+    QVERIFY(ExitEndsTheProgram(w, [&] { return held.files->Waiting(); }));
     QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
-    for (std::size_t i = 0; i < roms.size(); ++i) {
-        QVERIFY2(FileBytes(roms[i]) == (i <= 5 ? fixed : old), qPrintable(roms[i]));
+    for (std::size_t i = 0; i < held.roms.size(); ++i) {
+        QVERIFY2(FileBytes(held.roms[i]) == (i <= 5 ? fixed : held.old), qPrintable(held.roms[i]));
     }
     QVERIFY(w.prompts.calls.empty());
 }
@@ -2093,39 +2117,22 @@ void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
 // that ROM and goes: the form still hears that its loaded ROM was fixed, and
 // writes again once the fix is gone.
 void MainFormTest::closingAWindowDuringItsFixTellsTheFormOfItsRom() {
-    DataHome home;
-    QVERIFY(
-        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
-    QTemporaryDir dir;
-    const std::string old = FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B');
-    std::vector<QString> roms;
-    for (int i = 0; i < 20; ++i) {
-        roms.push_back(dir.filePath(QString::asprintf("%02d.nes", i)));
-        WriteBytes(roms.back(), old);
-    }
-    testing::GatedFiles files(Path(roms[5]));
+    RomsHeldAtTheSixth held;
+    QVERIFY(held.made);
     Window w;
     w.form.show();
-    QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
-    auto release = qScopeGuard([&] { files.Release(); });
-    window->show();
-    QSignalSpy checked(window, &CollectionWindow::Finished);
-    QVERIFY(checked.wait(60000));
-    w.prompts.fileAnswers = {Path(roms[2])};
+    w.prompts.fileAnswers = {Path(held.roms[2])};
     w.Choose("MenuFileLoad");
-    window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-    window->SetFixFiles(&files);
-    window->SetReview([](const QString&) { return true; });
-    files.ReleaseWhen([closing = window.data()] { return closing->Closing(); });
-    window->FixSelected();
-    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
+    QPointer<CollectionWindow> window = held.FixAll(w);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(held.files->Waiting(), 60000);
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 60000);
     QCOMPARE(w.Status()->Text(StatusLine::Part::event),
              QString("02.nes was fixed by Fix Selected; load it again to see the new "
                      "header"));
-    QVERIFY(FileBytes(roms[2]) != old);
-    QCOMPARE(FileBytes(roms[6]), old);
+    QVERIFY(FileBytes(held.roms[2]) != held.old);
+    QCOMPARE(FileBytes(held.roms[6]), held.old);
     w.Choose("mnuSave");
     QVERIFY2(!w.Status()->Text(StatusLine::Part::event).startsWith("Nothing written"),
              qPrintable(w.Status()->Text(StatusLine::Part::event)));

@@ -380,6 +380,16 @@ std::vector<FolderRom> FolderRoms() {
     };
 }
 
+// `count` files named as ROMs, "00000.nes" on, that hold no ROM: rows of
+// errors, in the order of their names.
+void WriteNotRoms(const testing::TempDir& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.nes", i);
+        testing::WriteFileBytes(dir.File(name), "This is no ROM.\n");
+    }
+}
+
 void WriteFolder(const testing::TempDir& dir, const std::vector<FolderRom>& roms) {
     for (const FolderRom& rom : roms) {
         testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
@@ -953,11 +963,7 @@ void RealWindowTest::cancelStopsALongCheckWithTheRowsCheckedSoFar() {
     QVERIFY(home.made());
     testing::TempDir dir;
     const int files = 20000;
-    for (int i = 0; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%05d.nes", i);
-        testing::WriteFileBytes(dir.File(name), "This is no ROM.\n");
-    }
+    WriteNotRoms(dir, files);
     Program program;
     ShowAndWait(program.form);
     QPointer<CollectionWindow> window;
@@ -991,9 +997,7 @@ void RealWindowTest::everyColumnIsInViewBesideTheScrollBar() {
     QVERIFY(home.made());
     testing::TempDir dir;
     const int files = 300;
-    for (int i = 0; i < files; ++i) {
-        testing::WriteFileBytes(dir.File(std::to_string(i) + ".nes"), "This is no ROM.\n");
-    }
+    WriteNotRoms(dir, files);
     Program program;
     ShowAndWait(program.form);
     QPointer<CollectionWindow> window;
