@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-
-#include "core/failure.h"
 
 namespace ombrix {
 namespace {
@@ -16,6 +13,8 @@ constexpr std::int64_t racyNanoseconds = 2'000'000'000;
 std::int64_t Nanoseconds(const struct timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
+
+}  // namespace
 
 FileStamp StampOfStatus(const struct stat& status) {
     return FileStamp{
@@ -30,18 +29,8 @@ FileStamp StampOfStatus(const struct stat& status) {
     };
 }
 
-}  // namespace
-
 bool FileStamp::Racy() const {
     return std::max(modified, changed) > taken - racyNanoseconds;
-}
-
-FileStamp StampOfDescriptor(int descriptor, const std::string& path) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        throw FileError::FromErrno(path, errno);
-    }
-    return StampOfStatus(status);
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {

@@ -6,6 +6,8 @@
 
 #include "core/file_system.h"
 
+struct stat;
+
 namespace ombrix {
 
 // What the system says of a file that changes whenever its bytes do: which
@@ -30,8 +32,8 @@ struct FileStamp {
     bool Racy() const;
 };
 
-// The stamp of the file open at `descriptor`, for FileError messages `path`.
-FileStamp StampOfDescriptor(int descriptor, const std::string& path);
+// The stamp of what `status` says of a file, taken now.
+FileStamp StampOfStatus(const struct stat& status);
 
 // The stamp of the file that `path` names now, links followed; nothing when
 // it cannot be looked at (gone, or a folder on the way refuses).

@@ -73,8 +73,9 @@ class OpenFile {
     virtual FileIdentity identity() const = 0;
     // The file's owner, permissions and count of names as they are now.
     virtual FileStatus status() const = 0;
-    // Which file it is, its size and times as they are now; a file only a dry
-    // run has made or written has its identity and size, and no times.
+    // Which file it is, its size and times as the open found them, before
+    // anything was read; a file only a dry run has made or written has its
+    // identity and size, and no times.
     virtual FileStamp stamp() const = 0;
 
     const std::string& path() const { return path_; }

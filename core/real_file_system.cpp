@@ -139,7 +139,7 @@ class RealFile final : public OpenFile {
 
     std::uint64_t size() const override { return size_; }
     bool regular() const override { return regular_; }
-    FileIdentity identity() const override { return identity_; }
+    FileIdentity identity() const override { return stamp_.identity; }
 
     FileStatus status() const override {
         struct stat status {};
@@ -148,20 +148,20 @@ class RealFile final : public OpenFile {
                 static_cast<std::uint64_t>(status.st_nlink)};
     }
 
-    FileStamp stamp() const override { return StampOfDescriptor(descriptor_, path()); }
+    FileStamp stamp() const override { return stamp_; }
 
-    // What the open found: the file's kind, size and identity.
-    void Found(bool regular, std::uint64_t size, FileIdentity identity) {
+    // What the open found: the file's kind, size and stamp.
+    void Found(bool regular, std::uint64_t size, const FileStamp& stamp) {
         regular_ = regular;
         size_ = size;
-        identity_ = identity;
+        stamp_ = stamp;
     }
 
   private:
     int descriptor_;
     bool regular_ = false;
     std::uint64_t size_ = 0;
-    FileIdentity identity_;
+    FileStamp stamp_;
     bool created_;  // by this open, and so removed when it is not closed well
 };
 
@@ -179,9 +179,8 @@ std::unique_ptr<OpenFile> Adopt(const std::string& path, int descriptor, int fla
     if ((flags & regularOnly) != 0 && !regular) {
         throw FileError(path, "Not a regular file");
     }
-    file->Found(
-        regular, regular ? static_cast<std::uint64_t>(status.st_size) : 0,
-        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+    file->Found(regular, regular ? static_cast<std::uint64_t>(status.st_size) : 0,
+                StampOfStatus(status));
     return file;
 }
 
