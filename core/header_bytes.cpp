@@ -33,6 +33,14 @@ bool RowHolds(const FieldBits& row, HeaderField field, HeaderVersion version) {
     return row.field == field && (row.versions & VersionBit(version)) != 0;
 }
 
+// `row` holds `field` in a header of `version` whose console type is `console`.
+bool RowApplies(const FieldBits& row, HeaderField field, HeaderVersion version,
+                std::uint32_t console) {
+    return RowHolds(row, field, version) &&
+           (row.consoleType == anyConsole ||
+            console == static_cast<std::uint32_t>(row.consoleType));
+}
+
 // The bits of a field's value that `row` holds.
 std::uint32_t RowValueMask(const FieldBits& row) {
     unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));
@@ -82,6 +90,13 @@ std::uint32_t FieldValue(const HeaderBytes& header, HeaderField field, HeaderVer
     return value;
 }
 
+bool HoldsField(const HeaderBytes& header, HeaderField field, HeaderVersion version) {
+    std::uint32_t console = FieldValue(header, HeaderField::consoleType, version);
+    return std::any_of(headerFieldTable.begin(), headerFieldTable.end(), [&](const FieldBits& row) {
+        return RowApplies(row, field, version, console);
+    });
+}
+
 std::uint32_t FieldLimit(HeaderField field, HeaderVersion version) {
     std::uint32_t bits = 0;
     for (const FieldBits& row : headerFieldTable) {
@@ -104,9 +119,7 @@ void SetFieldValue(HeaderBytes& header, HeaderField field, std::uint32_t value,
     std::uint32_t console = FieldValue(header, HeaderField::consoleType, version);
     std::uint32_t written = 0;
     for (const FieldBits& row : headerFieldTable) {
-        if (!RowHolds(row, field, version) ||
-            (row.consoleType != anyConsole &&
-             console != static_cast<std::uint32_t>(row.consoleType))) {
+        if (!RowApplies(row, field, version, console)) {
             continue;
         }
         unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));

@@ -174,6 +174,10 @@ constexpr std::uint32_t archaicMarker = 1;
 // format does not have.
 std::uint32_t FieldValue(const HeaderBytes& header, HeaderField field, HeaderVersion version);
 
+// Whether a header of `version` has `field`: a row of the field table for
+// the format and, where the row needs one, for the header's console type.
+bool HoldsField(const HeaderBytes& header, HeaderField field, HeaderVersion version);
+
 // Every field at once.
 class HeaderFields {
   public:

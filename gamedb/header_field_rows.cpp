@@ -71,17 +71,6 @@ constexpr bool EveryFieldOnce() {
 }
 static_assert(EveryFieldOnce());
 
-// Whether the header holds the field: a row of the field table for its
-// format, and for its console type where the row needs one.
-bool Holds(const ReadHeader& header, HeaderField field) {
-    std::uint32_t console = FieldValue(header.bytes, HeaderField::consoleType, header.version);
-    return std::any_of(headerFieldTable.begin(), headerFieldTable.end(), [&](const FieldBits& row) {
-        return row.field == field && (row.versions & VersionBit(header.version)) != 0 &&
-               (row.consoleType == anyConsole ||
-                static_cast<std::uint32_t>(row.consoleType) == console);
-    });
-}
-
 std::string FormatText(HeaderVersion version) {
     switch (version) {
         case HeaderVersion::archaicInes:
@@ -122,7 +111,7 @@ std::string ValueText(const ReadHeader& header, const RowWords& row) {
 }
 
 std::optional<std::string> FieldText(const std::optional<ReadHeader>& header, const RowWords& row) {
-    if (!header || !Holds(*header, row.field)) {
+    if (!header || !HoldsField(header->bytes, row.field, header->version)) {
         return std::nullopt;
     }
     return ValueText(*header, row);
