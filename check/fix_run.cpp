@@ -1,22 +1,19 @@
 #include "check/fix_run.h"
 
 #include "core/cancelling_prompts.h"
-#include "core/dry_run.h"
 #include "script/workspace.h"
 
 namespace ombrix {
 
-FixRun RunFixBlocks(const FixBlocks& blocks, bool dry, const FixListener& listener,
+FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
                     FileSystem* files) {
     // Nobody answers inside the run: the entries ask nothing a fix needs.
     CancellingPrompts prompts;
     Workspace workspace(prompts);
-    // One view of the files for the whole dry run, as one script run has.
-    DryRun dryRun;
     FixRun run;
     RunOptions options{
         .explain = [&](const std::string& line) { run.told.push_back("stopped: " + line); },
-        .dryRun = dry ? &dryRun : nullptr,
+        .dryRun = dryRun,
         // The script's remarks say nothing of the ROMs' files.
         .describe =
             [&](const std::string& line) {
@@ -24,7 +21,7 @@ FixRun RunFixBlocks(const FixBlocks& blocks, bool dry, const FixListener& listen
                     run.told.push_back(line);
                 }
             },
-        .files = dry ? nullptr : files,
+        .files = files,
         // The head's remarks run nowhere, yet count: each entry keeps its number in the script.
         .firstEntry = 1 + blocks.head.size(),
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/fix_script.h"
+#include "core/dry_run.h"
 #include "core/file_system.h"
 #include "script/run_script.h"
 
@@ -30,9 +31,10 @@ struct FixListener {
 
 // Runs the blocks' entries on a panel of their own, one ROM's block after the
 // other, and stops at the first entry that fails. A cancel takes effect only
-// between two ROMs, so no ROM is left half fixed. `dry` writes nothing; a
-// run that writes works on `files`, the system's unless given.
-FixRun RunFixBlocks(const FixBlocks& blocks, bool dry, const FixListener& listener = {},
+// between two ROMs, so no ROM is left half fixed. Given `dryRun`, the run
+// writes nothing and keeps what it would write there; else it writes on
+// `files`, the system's unless given.
+FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener = {},
                     FileSystem* files = nullptr);
 
 }  // namespace ombrix

@@ -30,6 +30,7 @@
 #include "check/fix_script.h"
 #include "check/fix_script_files.h"
 #include "check/rom_paths.h"
+#include "core/dry_run.h"
 #include "core/failure.h"
 #include "gamedb/game_database.h"
 #include "gamedb/read_game_database.h"
@@ -545,14 +546,10 @@ void CollectionWindow::FixSelected() {
     fixCancelled_ = false;
     SetFixProgress(QStringLiteral("Dry run: %v of %m ROMs"), rows.size());
     // The dry run reads every ROM whole for its identity check: on the fix's own thread.
-    fixer_ = std::thread([this, roms = fixRoms_, addHeaders = addHeaders_->isChecked()]() mutable {
+    fixer_ = std::thread([this, roms = fixRoms_, addHeaders = addHeaders_->isChecked()] {
         std::shared_ptr<const FixBlocks> blocks;
         try {
-            for (CheckedRom& rom : roms) {
-                rom.path = AbsolutePath(rom.path);
-            }
-            blocks = std::make_shared<const FixBlocks>(
-                WriteFixBlocks(roms, "", NewCheckId(), addHeaders));
+            blocks = std::make_shared<const FixBlocks>(FixBlocksFor(roms, addHeaders));
         } catch (const Failure& failure) {
             QMetaObject::invokeMethod(
                 this,
@@ -565,8 +562,9 @@ void CollectionWindow::FixSelected() {
                 Qt::QueuedConnection);
             return;
         }
+        DryRun dryRun;
         FixRun dry = RunFixBlocks(
-            *blocks, true,
+            *blocks, &dryRun,
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }});
         QMetaObject::invokeMethod(
@@ -606,7 +604,7 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
     SetFixProgress(QStringLiteral("%v of %m ROMs fixed"), fixRoms_.size());
     fixer_ = std::thread([this, blocks, database = database_, roms = fixRoms_] {
         FixRun run = RunFixBlocks(
-            *blocks, false,
+            *blocks, nullptr,
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }},
             fixFiles_);

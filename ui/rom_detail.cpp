@@ -8,15 +8,11 @@
 
 #include "check/fix_script.h"
 #include "check/rom_paths.h"
-#include "core/cancelling_prompts.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_reader.h"
 #include "gamedb/game_entry.h"
 #include "gamedb/header_field_rows.h"
 #include "script/dry_run_text.h"
-#include "script/run_script.h"
-#include "script/workspace.h"
 
 namespace ombrix {
 
@@ -33,47 +29,6 @@ std::string Hex(const HeaderBytes& bytes) {
     return text;
 }
 
-// The fix script's entries for `roms` as one run; `addHeaders` as the
-// command line's --add-headers.
-std::vector<std::string> EntriesFor(const std::vector<CheckedRom>& roms, bool addHeaders) {
-    std::vector<CheckedRom> absolute = roms;
-    for (CheckedRom& rom : absolute) {
-        rom.path = AbsolutePath(rom.path);
-    }
-    FixScript script = WriteFixScript(absolute, "", maxScriptEntries, NewCheckId(), addHeaders);
-    // Each entry as a run reads it from the file: one with a comma in its
-    // path is written in double quotes, which are no part of the command.
-    std::vector<std::string> entries;
-    for (const std::string& part : script.parts) {
-        FieldReader reader{part};
-        while (!reader.AtEnd()) {
-            entries.push_back(reader.ReadField());
-        }
-    }
-    return entries;
-}
-
-// A dry run when `dryRun` is given, its writes kept there.
-FixRun RunEntries(const std::vector<std::string>& entries, DryRun* dryRun) {
-    // Nobody answers inside the run: the entries ask nothing a fix needs.
-    CancellingPrompts prompts;
-    Workspace workspace(prompts);
-    FixRun run;
-    RunOptions options{
-        .explain = [&](const std::string& line) { run.told.push_back("stopped: " + line); },
-        .dryRun = dryRun,
-        // The script's remarks say nothing of the ROMs' files.
-        .describe =
-            [&](const std::string& line) {
-                if (!line.ends_with(": remark")) {
-                    run.told.push_back(line);
-                }
-            },
-    };
-    run.outcome = RunScriptLines(workspace.panel, prompts, entries, "/", options);
-    return run;
-}
-
 // The fix script's entries for one ROM run dry, and the header its file
 // would then start with, read back from the run's own view of the files:
 // nothing when the run stopped or left no whole header.
@@ -84,9 +39,8 @@ struct DryFix {
 
 DryFix DryRunFix(const CheckedRom& rom) {
     bool headerless = rom.result.verdict == Verdict::headerless;
-    std::vector<std::string> entries = EntriesFor({rom}, headerless);
     DryRun dryRun;
-    DryFix fix{RunEntries(entries, &dryRun), std::nullopt};
+    DryFix fix{RunFixBlocks(FixBlocksFor({rom}, headerless), &dryRun), std::nullopt};
     if (fix.run.outcome != ScriptOutcome::ranThrough) {
         return fix;
     }
@@ -158,13 +112,11 @@ std::string FieldTable(const ReadHeader& before, const std::optional<ReadHeader>
 
 }  // namespace
 
-std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms) {
-    return EntriesFor(roms, false);
-}
-
-FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry) {
-    DryRun dryRun;
-    return RunEntries(entries, dry ? &dryRun : nullptr);
+FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders) {
+    for (CheckedRom& rom : roms) {
+        rom.path = AbsolutePath(rom.path);
+    }
+    return WriteFixBlocks(roms, "", NewCheckId(), addHeaders);
 }
 
 std::string RomDetailText(const CheckedRom& rom) {

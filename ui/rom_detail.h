@@ -5,6 +5,7 @@
 
 #include "check/check_roms.h"
 #include "check/fix_run.h"
+#include "check/fix_script.h"
 
 namespace ombrix {
 
@@ -18,11 +19,10 @@ namespace ombrix {
 // --add-headers.
 std::string RomDetailText(const CheckedRom& rom);
 
-// The fix script's entries for `roms`, their paths made absolute, as one run
-// of entries. Throws Failure when a relative path's folder cannot be found.
-std::vector<std::string> FixEntries(const std::vector<CheckedRom>& roms);
-
-// Runs `entries` on a panel of their own, the form's untouched; `dry` writes nothing.
-FixRun RunFixEntries(const std::vector<std::string>& entries, bool dry);
+// The fix script's entries for `roms` cut per ROM, their paths made
+// absolute, for RunFixBlocks: what Fix Selected runs and the pane runs dry.
+// `addHeaders` as the command line's --add-headers. Throws Failure when a
+// relative path's folder cannot be found.
+FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders);
 
 }  // namespace ombrix

@@ -633,7 +633,8 @@ void CollectionWindowTest::theDetailPaneComparesEveryFieldWithWhatTheFixWrites()
     GameDatabase database = ReadGameDatabase(testing::GameDatabaseFixturePath());
     const std::vector<std::string> fixed{dir.File("a nes2.nes"), dir.File("b ines.nes")};
     CheckRun run = CheckRoms(database, {{fixed[0], std::nullopt}, {fixed[1], std::nullopt}});
-    QCOMPARE(RunFixEntries(FixEntries(run.roms), false).outcome, ScriptOutcome::ranThrough);
+    QCOMPARE(RunFixBlocks(FixBlocksFor(run.roms, false), nullptr).outcome,
+             ScriptOutcome::ranThrough);
     QStringList written;
     for (const std::string& path : fixed) {
         written.append("Fixed:   " + HexOf(testing::ReadFileBytes(path).substr(0, 16)));
