@@ -1,7 +1,6 @@
 #include "ui/rom_detail.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "check/rom_paths.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
+#include "core/hex_bytes.h"
 #include "gamedb/game_entry.h"
 #include "gamedb/header_field_rows.h"
 #include "script/dry_run_text.h"
@@ -17,17 +17,6 @@
 namespace ombrix {
 
 namespace {
-
-std::string Hex(const HeaderBytes& bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X",
-                      static_cast<unsigned>(bytes[i]));
-        text += byte;
-    }
-    return text;
-}
 
 // The fix script's entries for one ROM run dry, and the header its file
 // would then start with, read back from the run's own view of the files:
@@ -153,7 +142,7 @@ std::string RomDetailText(const CheckedRom& rom) {
         found.insert(0, "\n");
     }
     bool headerless = result.verdict == Verdict::headerless;
-    text += "On disk: " + Hex(result.header) +
+    text += "On disk: " + HexBytes(result.header, " ") +
             (headerless ? " (data: the file has no header)\n" : "\n");
     const ReadHeader onDisk{result.header, result.version};
     if (!rom.fix.leftOut.empty() || !rom.toFix) {
@@ -171,11 +160,11 @@ std::string RomDetailText(const CheckedRom& rom) {
                "\n";
     }
     if (headerless && fix.header) {
-        text += "Given:   " + Hex(fix.header->bytes) +
+        text += "Given:   " + HexBytes(fix.header->bytes, " ") +
                 "\n  (the header Give headerless ROMs a header gives it, as --add-headers)\n\n" +
                 FieldTable(*fix.header, std::nullopt, "Given header", "");
     } else if (fix.header) {
-        text += "Fixed:   " + Hex(fix.header->bytes) + "\n\n" +
+        text += "Fixed:   " + HexBytes(fix.header->bytes, " ") + "\n\n" +
                 FieldTable(onDisk, fix.header, "On disk", "Fixed");
     } else if (!headerless) {
         text += "\n" + FieldTable(onDisk, std::nullopt, "On disk", "");
