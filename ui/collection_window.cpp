@@ -57,6 +57,12 @@ const FilterChoice filterChoices[] = {
     {"Headerless", CheckFilter::headerless},
 };
 
+// Whether every entry of the fix's `i`th ROM ran: it was reached, and no
+// entry of it stopped the run.
+bool RanWhole(const FixRun& run, std::size_t i) {
+    return i < run.reached && !(i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough);
+}
+
 QString RomsWord(std::size_t count) {
     return count == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs");
 }
@@ -608,11 +614,10 @@ void CollectionWindow::Reviewed(std::shared_ptr<const FixBlocks> blocks, const F
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }},
             fixFiles_);
-        // Should the window close before it hears of this run, the form still
-        // hears of the files it wrote. Read once the thread is joined.
+        // The files the run wrote, for the form, which hears of them even
+        // should the window close first. Read once the thread is joined.
         for (std::size_t i = 0; i < run.reached; ++i) {
-            bool refused = i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough;
-            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && !refused) {
+            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && RanWhole(run, i)) {
                 writtenByFix_.push_back(now->identity);
             }
         }
@@ -637,32 +642,25 @@ void CollectionWindow::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
         return;
     }
     fixer_.join();
-    writtenByFix_.clear();
     std::string why;
     for (const std::string& line : run.told) {
         why = line.substr(line.starts_with("stopped: ") ? 9 : 0);
     }
     std::size_t fixed = 0;
-    std::vector<FileIdentity> files;
     for (std::size_t i = 0; i < again.size() && i < fixRows_.size(); ++i) {
         CheckedRom& rom = again[i];
-        // The last ROM reached is the one whose entry failed, if one did.
-        bool refused = i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough;
         // A fix writes the header: one still as the check saw it was not written.
-        if (refused) {
+        if (!RanWhole(run, i)) {
             rom.result.remarks.push_back("not fixed: " + why);
         } else if (rom.result.header != fixRoms_[i].result.header) {
             ++fixed;
-            if (rom.result.stamp) {
-                files.push_back(rom.result.stamp->identity);
-            }
         }
         roms_->Replace(fixRows_[i], std::move(rom));
     }
     ShowCount();
     ShowDetail(table_->currentIndex());
-    if (!files.empty()) {
-        emit RomsFixed(files);
+    if (!writtenByFix_.empty()) {
+        emit RomsFixed(std::exchange(writtenByFix_, {}));
     }
     std::size_t total = fixRoms_.size();
     if (run.outcome != ScriptOutcome::ranThrough) {

@@ -175,7 +175,7 @@ class CollectionWindow : public QWidget {
     QString heldBy_;
     std::vector<int> fixRows_;         // the model's rows it fixes, in order
     std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
-    // The files the fix's thread wrote, until the window hears of its run.
+    // The files the fix's thread wrote, until the form is told of them.
     std::vector<FileIdentity> writtenByFix_;
     std::atomic<bool> fixCancelled_{false};
     std::atomic<std::size_t> fixDone_{0};  // how far the worker is
