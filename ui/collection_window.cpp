@@ -344,8 +344,7 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
     progress_->show();
     cancel_->setEnabled(true);
     cancel_->show();
-    save_->setEnabled(false);
-    fixSelected_->setEnabled(false);
+    EnableCommands();
     saved_->clear();
     folder_ = folder;
     setWindowTitle(QStringLiteral("Check Folder: %1 - Corvalen Ombrix").arg(FromPath(folder)));
@@ -486,7 +485,7 @@ QString CollectionWindow::SaveFixScript(const std::string& path) {
         said = QStringLiteral("Fix script: %1: %2 %3 to fix, %4 left out")
                    .arg(written.join(QStringLiteral(", ")))
                    .arg(files.script.fixes)
-                   .arg(files.script.fixes == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"))
+                   .arg(RomsWord(files.script.fixes))
                    .arg(files.script.leftOut);
     }
     saved_->setText(said);
