@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/rom_bytes.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/rom_bytes.h"
-#include "core/field_panel.h"
 #include "mappers/mapper_names.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/field_panel.h"
 #include "fuzz/scratch_dir.h"
 #include "mappers/mapper_names.h"
+#include "panel/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"

@@ -23,11 +23,11 @@
 
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/field_reader.h"
 #include "core/number_text.h"
 #include "fuzz/scratch_dir.h"
 #include "mappers/mapper_names.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "tests/support/scripted_prompts.h"
 

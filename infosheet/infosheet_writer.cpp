@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
@@ -15,6 +14,7 @@
 #include "core/settings.h"
 #include "core/text_ops.h"
 #include "infosheet/nes20_infosheet_lines.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 namespace {

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/header_bytes.h"
 #include "core/nes20_names.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/field_reader.h"
 #include "core/numeric_value.h"
 #include "core/program_directory.h"
 #include "core/prompts.h"
 #include "core/rounding.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/ines_signature.h"
 #include "core/replace_whole.h"
-#include "rom/panel_header.h"
+#include "panel/field_panel.h"
+#include "panel/panel_header.h"
 
 namespace ombrix {
 namespace {

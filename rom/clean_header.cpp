@@ -1,10 +1,10 @@
 #include "rom/clean_header.h"
 
-#include "core/field_panel.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
+#include "panel/field_panel.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {

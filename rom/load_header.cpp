@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
-#include "core/field_panel.h"
 #include "core/file_handle.h"
-#include "core/flag_nibble.h"
 #include "core/header_bytes.h"
 #include "core/prompts.h"
+#include "panel/field_panel.h"
+#include "panel/flag_nibble.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {

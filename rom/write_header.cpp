@@ -8,16 +8,16 @@
 #include <string>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/file_handle.h"
-#include "core/flag_nibble.h"
 #include "core/header_bytes.h"
 #include "core/numeric_value.h"
 #include "core/prompts.h"
 #include "core/rounding.h"
 #include "core/text_ops.h"
+#include "panel/field_panel.h"
+#include "panel/flag_nibble.h"
+#include "panel/panel_header.h"
 #include "rom/no_rom_chosen.h"
-#include "rom/panel_header.h"
 
 namespace ombrix {
 namespace {

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
-#include "rom/panel_header.h"
+#include "panel/field_panel.h"
+#include "panel/panel_header.h"
 
 namespace ombrix {
 namespace {

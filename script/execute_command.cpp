@@ -6,9 +6,9 @@
 
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
+#include "panel/field_panel.h"
 #include "rom/add_header.h"
 #include "rom/clean_header.h"
 #include "rom/expect_rom.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/field_panel.h"
 #include "mappers/mapper_names.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 #include "check/header_fix.h"
 #include "check/set_argument.h"
 #include "core/cancelling_prompts.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/execute_command.h"
 #include "script/script_context.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,9 +8,9 @@
 #include "core/cancelling_prompts.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/file_handle.h"
 #include "core/hex_bytes.h"
+#include "panel/field_panel.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
 

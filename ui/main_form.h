@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "core/file_system.h"
+#include "panel/field_panel.h"
 #include "rom/header_report.h"
 
 class QDragEnterEvent;

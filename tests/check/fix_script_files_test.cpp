@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "gamedb/read_game_database.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/scripted_prompts.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/settings.h"
+#include "panel/field_panel.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/settings.h"
 #include "infosheet/infosheet_writer.h"
+#include "panel/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"

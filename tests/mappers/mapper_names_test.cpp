@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "core/field_reader.h"
+#include "panel/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,8 +21,8 @@
 
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/file_stamp.h"
+#include "panel/field_panel.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"

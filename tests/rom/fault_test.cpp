@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"

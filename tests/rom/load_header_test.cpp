@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "rom/header_report.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"

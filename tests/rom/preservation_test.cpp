@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
 #include "core/hex_bytes.h"
 #include "core/numeric_value.h"
+#include "panel/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/write_header.h"
 #include "tests/support/scripted_prompts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "rom/clean_header.h"
 #include "rom/load_header.h"
 #include "rom/write_header.h"

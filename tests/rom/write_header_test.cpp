@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "rom/load_header.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/dry_run.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/dry_run.h"
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/expect_entry.h"
 #include "script/run_script.h"
 #include "tests/support/scripted_prompts.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/execute_command.h"
 #include "script/script_path.h"
 #include "tests/support/scripted_prompts.h"

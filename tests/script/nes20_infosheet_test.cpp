@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 #include "tests/support/rom_headers.h"

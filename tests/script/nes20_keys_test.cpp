@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/dry_run.h"
-#include "core/field_panel.h"
 #include "core/hex_bytes.h"
+#include "panel/field_panel.h"
 #include "script/execute_command.h"
 #include "script/split_at_first_blank.h"
 #include "tests/support/scripted_prompts.h"

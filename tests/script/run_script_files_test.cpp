@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/dry_run.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "core/settings.h"
+#include "panel/field_panel.h"
 #include "script/workspace.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scripted_prompts.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 #include "script/run_script.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"

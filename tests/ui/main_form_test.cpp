@@ -48,8 +48,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "notices/about_notices.h"
+#include "panel/field_panel.h"
 #include "rom/header_report.h"
 #include "script/workspace.h"
 #include "tests/support/gamedb_fixture.h"

@@ -1,4 +1,4 @@
-#include "core/flag_nibble.h"
+#include "panel/flag_nibble.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_panel.h"
 #include "core/header_bytes.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 

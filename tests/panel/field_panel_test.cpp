@@ -1,4 +1,4 @@
-#include "core/field_panel.h"
+#include "panel/field_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rom/panel_header.h"
+#include "panel/panel_header.h"
 
 #include <algorithm>
 #include <array>
@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "core/failure.h"
-#include "core/field_panel.h"
-#include "core/flag_nibble.h"
 #include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/rounding.h"
 #include "core/text_ops.h"
+#include "panel/field_panel.h"
+#include "panel/flag_nibble.h"
 
 namespace ombrix {
 namespace {

@@ -1,13 +1,13 @@
-#include "core/flag_nibble.h"
+#include "panel/flag_nibble.h"
 
 #include <array>
 
-#include "core/field_panel.h"
 #include "core/header_bytes.h"
 #include "core/number_text.h"
 #include "core/numeric_value.h"
 #include "core/rounding.h"
 #include "core/text_ops.h"
+#include "panel/field_panel.h"
 
 namespace ombrix {
 namespace {
