@@ -21,10 +21,6 @@ class Prompts;
 bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
 
-// The Save command's checks in order: the message of the first that refuses
-// a value, null when none does.
-const char* SaveRejection(const FieldPanel& panel);
-
 enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
 
 // File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.

@@ -11,6 +11,7 @@
 #include "core/file_handle.h"
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
+#include "panel/save_checks.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
 
