@@ -138,8 +138,8 @@ std::vector<std::string> WriteParts(const std::string& path, const std::vector<s
     try {
         fileSystem.SyncFolderOf(path);
     } catch (const FileError& error) {
-        throw FileError(path, error.reason() + "; the new script is in place whole",
-                        error.errorNumber());
+        throw FolderNotSynced(path, error.reason() + "; the new script is in place whole",
+                              error.errorNumber());
     }
     return names;
 }
@@ -184,6 +184,9 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
             return files;
         }
         files.written = WriteParts(path, files.script.parts, fileSystem);
+    } catch (const FolderNotSynced& failure) {
+        files.failure = failure.text();
+        files.inPlace = true;
     } catch (const FileError& failure) {
         files.failure = failure.text();
     }

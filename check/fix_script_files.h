@@ -18,6 +18,9 @@ struct FixScriptFiles {
     // one; then nothing was written.
     std::vector<std::string> stale;
     std::string failure;  // why a file could not be written; "" when none failed
+    // The failure came after every part took its name (the folder could not
+    // be synced): the script is there whole, but a crash may yet lose it.
+    bool inPlace = false;
 };
 
 // Writes the fix script for `roms` to `path`, a longer one in parts beside it

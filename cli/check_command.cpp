@@ -197,7 +197,8 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
         return false;
     }
     if (!files.failure.empty()) {
-        std::fprintf(err, "ombrix-run: the fix script was not written: %s\n",
+        std::fprintf(err, "ombrix-run: the fix script %s: %s\n",
+                     files.inPlace ? "may not outlast a crash" : "was not written",
                      PrintableLine(files.failure).c_str());
         return false;
     }

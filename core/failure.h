@@ -67,4 +67,11 @@ class FileError : public Failure {
     int errorNumber_;
 };
 
+// A file that took its name whole in a folder that could not be synced
+// after: the name may yet be lost in a crash, so it is a failure all the same.
+class FolderNotSynced : public FileError {
+  public:
+    using FileError::FileError;
+};
+
 }  // namespace ombrix

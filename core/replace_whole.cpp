@@ -37,8 +37,8 @@ void ReplaceWhole(FileSystem& files, const std::string& path,
     try {
         files.SyncFolderOf(path);
     } catch (const FileError& error) {
-        throw FileError(path, error.reason() + "; the new file is in place whole",
-                        error.errorNumber());
+        throw FolderNotSynced(path, error.reason() + "; the new file is in place whole",
+                              error.errorNumber());
     }
 }
 

@@ -16,8 +16,8 @@ namespace ombrix {
 //
 // A failure throws FileError for `path`. Before the rename it removes the new
 // file and, where a file had the name, says that it is kept as it was; after
-// the rename (the folder could not be synced) it says that the new file is in
-// place whole.
+// the rename (the folder could not be synced) it throws FolderNotSynced and
+// says that the new file is in place whole.
 void ReplaceWhole(FileSystem& files, const std::string& path, std::string_view bytes);
 
 // As above, with the new file's bytes written by `write`, which may also

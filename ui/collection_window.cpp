@@ -476,7 +476,9 @@ QString CollectionWindow::SaveFixScript(const std::string& path) {
                         one ? QStringLiteral("is") : QStringLiteral("are"),
                         one ? QStringLiteral("it") : QStringLiteral("them"));
     } else if (!files.failure.empty()) {
-        said = QStringLiteral("The fix script was not written: %1").arg(FromText(files.failure));
+        said = (files.inPlace ? QStringLiteral("The fix script may not outlast a crash: %1")
+                              : QStringLiteral("The fix script was not written: %1"))
+                   .arg(FromText(files.failure));
     } else {
         QStringList written;
         for (const std::string& part : files.written) {
