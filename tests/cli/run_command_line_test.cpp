@@ -17,11 +17,11 @@ namespace {
 
 using testing::TempDir;
 
-// What bash makes of `words`: each word it reads, followed by a NUL.
+// What bash makes of `words`, run in `dir`: each word it reads, followed by a NUL.
 std::string WordsBashReads(const TempDir& dir, const std::string& words) {
     testing::WriteFileBytes(dir.File("words.sh"), "printf '%s\\0' " + words + "\n");
-    int status = std::system(
-        ("bash --norc '" + dir.File("words.sh") + "' >'" + dir.File("out") + "'").c_str());
+    int status =
+        std::system(("cd '" + dir.path() + "' && bash --norc words.sh >out 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << words;
     return testing::ReadFileBytes(dir.File("out"));
 }
@@ -54,6 +54,24 @@ TEST(ShellWord, QuotesOnlyWhatAShellWouldReadOtherwiseAndKeepsToOneLine) {
         EXPECT_EQ(word, c.word);
         EXPECT_EQ(word.find_first_of("\r\n"), std::string::npos);
         EXPECT_EQ(WordsBashReads(dir, word), c.text + std::string(1, '\0'));
+    }
+}
+
+// Each character a shell may read as more than itself, alone in a word:
+// quoted, and read back as it was, also where bash would read it otherwise
+// (the folder holds "ab" for the patterns to match).
+TEST(ShellWord, QuotesEachCharacterAShellReadsOnItsOwn) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("ab"), "");
+    for (const std::string text : {
+             "a b", "a$b", "a`b`", "a'b", "a\"b", "a\\b",  "a;b", "a|b", "a&b",  "a<b",
+             "a>b", "a(b", "a)b",  "a{b", "a}b",  "{a,b}", "a[b", "a]b", "a[b]", "a*",
+             "a?",  "#a",  "~",    "a!b", "%1",   "a=b",   "a^b", "é",
+         }) {
+        SCOPED_TRACE(text);
+        std::string word = ShellWord(text);
+        EXPECT_NE(word, text);
+        EXPECT_EQ(WordsBashReads(dir, word), text + std::string(1, '\0'));
     }
 }
 
