@@ -442,6 +442,35 @@ TEST(WriteFixScriptFiles, APartRefusedKeepsEveryOlderPart) {
     EXPECT_EQ(after.at(dir.File("fix-2.crs")), before.at(dir.File("fix-2.crs")));
 }
 
+// The folder cannot be synced after the renames: every part is in place
+// whole, and the failure says that a crash may yet lose it.
+TEST(WriteFixScriptFiles, AFolderNotSyncedLeavesTheScriptInPlaceAndSaysSo) {
+    struct Case {
+        std::size_t roms;
+        std::size_t parts;
+        std::string said;
+    };
+    for (const Case& c : {
+             Case{1, 1, "; the new file is in place whole"},
+             Case{300, 3, "; the new script is in place whole"},
+         }) {
+        SCOPED_TRACE(std::to_string(c.parts) + " parts");
+        TempDir dir;
+        std::vector<CheckedRom> roms = RomsToFix(dir, c.roms);
+        testing::TestFiles disk;
+        disk.refusal = EIO;
+        disk.refused = {"SyncFolderOf"};
+        FixScriptFiles files = WriteFixScriptFiles(dir.File("fix.crs"), roms, Fixture(), disk);
+        EXPECT_EQ(files.failure, dir.File("fix.crs") + ": " + std::strerror(EIO) + c.said);
+        EXPECT_TRUE(files.inPlace);
+        ASSERT_EQ(files.script.parts.size(), c.parts);
+        for (std::size_t part = 0; part < c.parts; ++part) {
+            std::string name = part == 0 ? "fix.crs" : "fix-" + std::to_string(part + 1) + ".crs";
+            EXPECT_EQ(testing::ReadFileBytes(dir.File(name)), files.script.parts[part]);
+        }
+    }
+}
+
 // Root writing a fix script where someone planted a link, also a dangling
 // one: the link is replaced, and what it leads to is never written or made.
 TEST(WriteFixScriptFiles, ReplacesAPlantedLinkAndNeverWhatItLeadsTo) {
