@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -679,9 +680,12 @@ void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFit
     QTest::newRow("14 pt") << 14.0;
 }
 
-// The columns line up only in a fixed-pitch font; the user's size is kept,
-// and at the window's first size the widest table, a Vs. System game's
-// with its long device and hardware names, fits the pane without wrapping.
+// The columns line up when every character of the table advances as far as
+// a blank, whatever the font's fixed-pitch flag says (fontconfig leaves it
+// unset for some monospaced fonts, Noto Sans Mono among them); the user's
+// size is kept, and at the window's first size the widest table, a Vs.
+// System game's with its long device and hardware names, fits the pane
+// without wrapping.
 void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits() {
     QFETCH(double, points);
     const ApplicationFontAt sized(points);
@@ -695,8 +699,6 @@ void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFit
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
     Table(window)->setCurrentIndex(Table(window)->model()->index(0, CheckTableModel::verdict));
-    const QFontInfo font(detail->font());
-    QVERIFY2(font.fixedPitch(), qPrintable(font.family()));
     QCOMPARE(detail->font().pointSizeF(), QApplication::font().pointSizeF());
 
     const QString text = detail->toPlainText();
@@ -704,6 +706,23 @@ void CollectionWindowTest::theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFit
     const QStringList lines = text.split('\n');
     const qsizetype caption = lines.indexOf(QRegularExpression("^ +Field  .*"));
     QVERIFY2(caption > 0, qPrintable(text));
+    const QFontMetricsF pitch(detail->font());
+    const qreal blank = pitch.horizontalAdvance(u' ');
+    const QString family = QFontInfo(detail->font()).family();
+    for (qsizetype i = caption; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        for (QChar c : lines[i]) {
+            QVERIFY2(qFuzzyCompare(pitch.horizontalAdvance(c), blank),
+                     qPrintable(QString("'%1' advances %2, a blank %3 in %4")
+                                    .arg(c)
+                                    .arg(pitch.horizontalAdvance(c))
+                                    .arg(blank)
+                                    .arg(family)));
+        }
+        // Nor does a pair of them kern.
+        QVERIFY2(std::abs(pitch.horizontalAdvance(lines[i]) -
+                          blank * static_cast<qreal>(lines[i].size())) < 0.5,
+                 qPrintable(QString("%1 in %2").arg(lines[i], family)));
+    }
     const QFontMetrics metrics(detail->font());
     const int room = detail->viewport()->width() -
                      2 * static_cast<int>(std::ceil(detail->document()->documentMargin()));
