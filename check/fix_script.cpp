@@ -9,6 +9,7 @@
 #include "check/fresh_header_fix.h"
 #include "check/set_argument.h"
 #include "core/field_reader.h"
+#include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
 
@@ -61,9 +62,9 @@ std::string LeftOutLine(const std::string& path, const std::string& name,
     return "\"REM left out: " + path + " (" + words + "\"\n";
 }
 
-// Counts above 255 go in bytes, which a panel of either format takes.
+// Counts an iNES header cannot hold go in bytes, which a panel of either format takes.
 std::string SetEntry(const FieldDifference& difference) {
-    constexpr std::uint64_t largestInesCount = 255;
+    constexpr std::uint64_t largestInesCount = FieldLimit(HeaderField::prgRom, HeaderVersion::ines);
     return "SET " + SetArgument(difference, largestInesCount);
 }
 

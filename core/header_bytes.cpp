@@ -97,16 +97,6 @@ bool HoldsField(const HeaderBytes& header, HeaderField field, HeaderVersion vers
     });
 }
 
-std::uint32_t FieldLimit(HeaderField field, HeaderVersion version) {
-    std::uint32_t bits = 0;
-    for (const FieldBits& row : headerFieldTable) {
-        if (RowHolds(row, field, version)) {
-            bits |= RowValueMask(row);
-        }
-    }
-    return bits;
-}
-
 void SetFieldValue(HeaderBytes& header, HeaderField field, std::uint32_t value,
                    HeaderVersion version) {
     std::uint32_t limit = FieldLimit(field, version);
@@ -134,7 +124,7 @@ void SetFieldValue(HeaderBytes& header, HeaderField field, std::uint32_t value,
 }
 
 std::optional<std::uint32_t> RomSizeField(std::uint64_t bytes, std::uint64_t unit) {
-    constexpr std::uint64_t exponentForm = 0xF00;
+    constexpr std::uint64_t exponentForm = romExponentForm;
     if (bytes % unit == 0 && bytes / unit < exponentForm) {
         return static_cast<std::uint32_t>(bytes / unit);
     }

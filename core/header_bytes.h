@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -213,7 +215,25 @@ std::uint64_t RamSize(std::uint32_t shiftCount);
 
 // The largest value `field` holds in a header of `version`: every bit its
 // rows give it, whatever console type they need.
-std::uint32_t FieldLimit(HeaderField field, HeaderVersion version);
+constexpr std::uint32_t FieldLimit(HeaderField field, HeaderVersion version) {
+    std::uint32_t bits = 0;
+    for (const FieldBits& row : headerFieldTable) {
+        if (row.field == field && (row.versions & VersionBit(version)) != 0) {
+            unsigned low = static_cast<unsigned>(std::countr_zero(row.mask));
+            bits |= static_cast<std::uint32_t>(row.mask >> low) << row.valueShift;
+        }
+    }
+    return bits;
+}
+
+// NES 2.0 ROM size fields from this raw value up are the exponent form, not a count.
+constexpr std::uint32_t romExponentForm = 0xF00;
+
+// The largest ROM size `field` (prgRom or chrRom) holds as a count of units.
+constexpr std::uint32_t LargestRomCount(HeaderField field, HeaderVersion version) {
+    std::uint32_t limit = FieldLimit(field, version);
+    return version == HeaderVersion::nes20 ? std::min(limit, romExponentForm - 1) : limit;
+}
 
 // Writes `value` into the bits of `field` as a header of `version` holds it,
 // every other bit as it was, so reserved bits and the fields not written

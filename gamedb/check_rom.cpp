@@ -16,10 +16,9 @@
 namespace ombrix {
 namespace {
 
-constexpr std::uint64_t maxInesCount = 255;
-// Counts from 0xF00 up are the exponent form's.
-constexpr std::uint64_t maxNes20Count = 0xEFF;
-constexpr std::uint64_t maxNes20Mapper = 4095;
+constexpr std::uint64_t maxInesCount = FieldLimit(HeaderField::prgRom, HeaderVersion::ines);
+constexpr std::uint64_t maxNes20Count = LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20);
+constexpr std::uint64_t maxNes20Mapper = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
 constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 
 std::size_t Index(InesField field) {
@@ -34,7 +33,7 @@ std::optional<std::uint64_t> Count(std::uint64_t size, std::uint64_t unit) {
     return size / unit;
 }
 
-// A count of units up to 0xEFF, or 2 to the power E times 1, 3, 5 or 7.
+// A count of units, or 2 to the power E times 1, 3, 5 or 7.
 bool Nes20HoldsRomSize(std::uint64_t size, std::uint64_t unit) {
     if (size % unit == 0 && size / unit <= maxNes20Count) {
         return true;

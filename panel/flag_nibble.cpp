@@ -73,8 +73,8 @@ JoinedMapper JoinMapper(std::uint8_t offset6, std::uint8_t offset7) {
             HexText(static_cast<std::int32_t>(FlagNibble(header)))};
 }
 
-std::string MapperHexText(const std::string& mapperText) {
-    return HexText(NumericValue(mapperText));
+std::string MapperHexText(double mapper) {
+    return HexText(mapper);
 }
 
 std::string MapperDigits(const std::string& mapperHex) {

@@ -23,10 +23,10 @@ struct JoinedMapper {
 };
 JoinedMapper JoinMapper(std::uint8_t offset6, std::uint8_t offset7);
 
-// The mapper text as a save shows it: HexText of its rounded value, which has
-// more than two digits for values outside 0 to 255. Throws Overflow for a
+// The mapper number as a save shows it: HexText of its rounded value, which
+// has more than two digits for values outside 0 to 255. Throws Overflow for a
 // value outside the 32-bit range.
-std::string MapperHexText(const std::string& mapperText);
+std::string MapperHexText(double mapper);
 
 // The mapper digits of a mapper hex text: a one-digit text gets the high digit 0 in
 // front, a longer one stays as it is ("A" gives "0A", "12C" stays).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -12,32 +11,12 @@
 #include "core/failure.h"
 #include "core/header_bytes.h"
 #include "core/number_text.h"
-#include "core/numeric_value.h"
-#include "core/rounding.h"
-#include "core/text_ops.h"
 #include "panel/field_panel.h"
 #include "panel/flag_nibble.h"
+#include "panel/read_panel.h"
 
 namespace ombrix {
 namespace {
-// A field's text as a number, read as every number field is read
-// (NumericValue, a half to the even neighbour); a value past 64 bits reads as
-// the largest, which no field holds. An empty text is 0, as it always was.
-std::uint64_t PanelNumber(const char* key, const std::string& text) {
-    double value = 0;
-    try {
-        value = RoundHalfEven(NumericValue(text));
-    } catch (const Overflow&) {
-        throw Overflow(std::string(key) + " " + text + " is too large a number");
-    }
-    if (value < 0) {
-        throw Overflow(std::string(key) + " " + text + " is below 0");
-    }
-    constexpr double past64Bits = 18446744073709551616.0;
-    return value >= past64Bits ? std::numeric_limits<std::uint64_t>::max()
-                               : static_cast<std::uint64_t>(value);
-}
-
 std::string KeyText(const char* key, std::uint64_t value) {
     return std::string(key) + " " + std::to_string(value);
 }
@@ -73,25 +52,25 @@ constexpr std::array<Nes20Rule, nes20FieldCount> nes20Rules{{
 }};
 
 // A size from a count of units, unless a size in bytes was given.
-std::uint64_t RomBytes(const FieldPanel& panel, PanelField count, Nes20Field bytes,
+std::uint64_t RomBytes(const PanelValues& values, HeaderField field, Nes20Field bytes,
                        std::uint64_t unit) {
-    const char* key = count == PanelField::prg ? "PRG" : "CHR";
-    if (const std::optional<std::string>& text = panel.Nes20(bytes)) {
-        std::uint64_t size = PanelNumber(Nes20FieldKey(bytes), *text);
+    const PanelNumber& count = field == HeaderField::prgRom ? values.prg : values.chr;
+    std::string largestCount = std::to_string(LargestRomCount(field, HeaderVersion::nes20));
+    if (const std::optional<Nes20Number>& read = values[bytes]) {
+        std::uint64_t size = *read->number.whole;
         // A loaded size beyond 64 bits reads as the largest; its target keeps it.
-        if (panel.Nes20Edited(bytes) && !RomSizeField(size, unit)) {
+        if (read->edited && !RomSizeField(size, unit)) {
             throw Overflow(KeyText(Nes20FieldKey(bytes), size) +
                            " bytes does not fit in an NES 2.0 header (a count of " +
-                           std::to_string(unit / 1024) +
-                           " KiB units up to 3839, or 2^E times 1, 3, 5 or 7)");
+                           std::to_string(unit / 1024) + " KiB units up to " + largestCount +
+                           ", or 2^E times 1, 3, 5 or 7)");
         }
         return size;
     }
-    constexpr std::uint64_t largestCount = 0xEFF;
-    std::uint64_t units = PanelNumber(key, panel.Text(count));
-    if (units > largestCount) {
-        DoesNotFit(key, units,
-                   "0 to 3839 units; " + std::string(Nes20FieldKey(bytes)) +
+    std::uint64_t units = *count.whole;
+    if (units > LargestRomCount(field, HeaderVersion::nes20)) {
+        DoesNotFit(count.key.c_str(), units,
+                   "0 to " + largestCount + " units; " + std::string(Nes20FieldKey(bytes)) +
                        " takes other sizes in bytes");
     }
     return units * unit;
@@ -114,24 +93,24 @@ HeaderField HeaderFieldOf(Nes20Field field) {
 
 }  // namespace
 
-Nes20Values ReadNes20Panel(const FieldPanel& panel) {
+Nes20Values Nes20ValuesOf(const PanelValues& panel) {
     Nes20Values values;
-    std::uint64_t mapper = PanelNumber("MAP", panel.mapper());
+    std::uint64_t mapper = *panel.mapper.whole;
     std::uint32_t mapperLimit = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
     if (mapper > mapperLimit) {
         DoesNotFit("MAP", mapper, "0 to " + std::to_string(mapperLimit));
     }
     values.mapper = static_cast<std::uint32_t>(mapper);
-    values.prgBytes = RomBytes(panel, PanelField::prg, Nes20Field::prgSize, prgRomUnit);
-    values.chrBytes = RomBytes(panel, PanelField::chrs, Nes20Field::chrSize, chrRomUnit);
-    values.flagDigit = FlagNibbleFromPanel(panel);
+    values.prgBytes = RomBytes(panel, HeaderField::prgRom, Nes20Field::prgSize, prgRomUnit);
+    values.chrBytes = RomBytes(panel, HeaderField::chrRom, Nes20Field::chrSize, chrRomUnit);
+    values.flagDigit = panel.flagDigit;
     for (const Nes20Rule& rule : nes20Rules) {
-        const std::optional<std::string>& text = panel.Nes20(rule.field);
-        if (!text || rule.kind == Kind::romBytes) {
+        const std::optional<Nes20Number>& read = panel[rule.field];
+        if (!read || rule.kind == Kind::romBytes) {
             continue;
         }
         const char* key = Nes20FieldKey(rule.field);
-        std::uint64_t value = PanelNumber(key, *text);
+        std::uint64_t value = *read->number.whole;
         if (rule.kind == Kind::ramBytes && !RamShiftCount(value)) {
             throw Overflow(KeyText(key, value) +
                            " bytes does not fit in an NES 2.0 header (0, or a power of two "
@@ -200,84 +179,79 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
     return header;
 }
 
-void RefuseEditedNes20Fields(const FieldPanel& panel) {
+void RefuseEditedNes20Fields(const PanelValues& panel) {
     for (const Nes20Rule& rule : nes20Rules) {
-        const std::optional<std::string>& text = panel.Nes20(rule.field);
-        if (!text || !panel.Nes20Edited(rule.field)) {
+        const std::optional<Nes20Number>& read = panel[rule.field];
+        if (!read || !read->edited) {
             continue;
         }
         // A size in bytes would go unwritten beside the count of units, even 0.
-        const char* key = Nes20FieldKey(rule.field);
-        if (std::uint64_t value = PanelNumber(key, *text);
-            value != 0 || rule.kind == Kind::romBytes) {
-            NeedsNes20(key, value);
+        if (std::uint64_t value = *read->number.whole; value != 0 || rule.kind == Kind::romBytes) {
+            NeedsNes20(Nes20FieldKey(rule.field), value);
         }
     }
 }
 
-HeaderBytes InesHeader(const FieldPanel& panel) {
+HeaderBytes InesHeader(const PanelValues& panel) {
     constexpr HeaderVersion ines = HeaderVersion::ines;
     HeaderBytes header{};
-    std::uint64_t mapper = PanelNumber("MAP", panel.mapper());
+    std::uint64_t mapper = *panel.mapper.whole;
     if (mapper > FieldLimit(HeaderField::mapper, ines)) {
         NeedsNes20("MAP", mapper);
     }
-    for (auto [count, bytes, unit] :
-         {std::tuple{PanelField::prg, Nes20Field::prgSize, prgRomUnit},
-          std::tuple{PanelField::chrs, Nes20Field::chrSize, chrRomUnit}}) {
-        const char* key = count == PanelField::prg ? "PRG" : "CHR";
-        HeaderField field = count == PanelField::prg ? HeaderField::prgRom : HeaderField::chrRom;
+    for (auto [field, bytes, unit] :
+         {std::tuple{HeaderField::prgRom, Nes20Field::prgSize, prgRomUnit},
+          std::tuple{HeaderField::chrRom, Nes20Field::chrSize, chrRomUnit}}) {
+        const PanelNumber& count = field == HeaderField::prgRom ? panel.prg : panel.chr;
         std::uint64_t units = 0;
-        if (const std::optional<std::string>& text = panel.Nes20(bytes)) {
-            std::uint64_t size = PanelNumber(Nes20FieldKey(bytes), *text);
+        if (const std::optional<Nes20Number>& read = panel[bytes]) {
+            std::uint64_t size = *read->number.whole;
             units = size / unit;
             if (size % unit != 0 || units > FieldLimit(field, ines)) {
                 NeedsNes20(Nes20FieldKey(bytes), size);
             }
         } else {
-            units = PanelNumber(key, panel.Text(count));
+            units = *count.whole;
             if (units > FieldLimit(field, ines)) {
-                NeedsNes20(key, units);
+                NeedsNes20(count.key.c_str(), units);
             }
         }
         SetFieldValue(header, field, static_cast<std::uint32_t>(units), ines);
     }
     for (const Nes20Rule& rule : nes20Rules) {
-        const std::optional<std::string>& text = panel.Nes20(rule.field);
-        if (!text || rule.kind == Kind::romBytes) {
+        const std::optional<Nes20Number>& read = panel[rule.field];
+        if (!read || rule.kind == Kind::romBytes) {
             continue;
         }
         // The Vs. and extended types a load brought need a console type, which fails first.
         bool consoleField =
             std::any_of(consoleFields.begin(), consoleFields.end(),
                         [&](const auto& entry) { return entry.first == rule.field; });
-        if (consoleField && !panel.Nes20Edited(rule.field)) {
+        if (consoleField && !read->edited) {
             continue;
         }
-        const char* key = Nes20FieldKey(rule.field);
-        std::uint64_t value = PanelNumber(key, *text);
-        if (value != 0 && (rule.gameNeeds || panel.Nes20Edited(rule.field))) {
-            NeedsNes20(key, value);
+        std::uint64_t value = *read->number.whole;
+        if (value != 0 && (rule.gameNeeds || read->edited)) {
+            NeedsNes20(Nes20FieldKey(rule.field), value);
         }
     }
-    MapperBytes bytes = SplitMapper(MapperDigits(HexText(static_cast<std::int32_t>(mapper))),
-                                    FlagNibbleFromPanel(panel));
+    MapperBytes bytes =
+        SplitMapper(MapperDigits(HexText(static_cast<std::int32_t>(mapper))), panel.flagDigit);
     header[flags6Offset] = bytes.offset6;
     header[flags7Offset] = bytes.offset7;
     return header;
 }
 
-std::vector<std::string> DroppedNes20Fields(const FieldPanel& panel) {
+std::vector<std::string> DroppedNes20Fields(const PanelValues& panel) {
     std::vector<std::string> dropped;
-    if (panel.format() != PanelFormat::ines) {
+    if (panel.format != PanelFormat::ines) {
         return dropped;
     }
     for (const Nes20Rule& rule : nes20Rules) {
-        const std::optional<std::string>& text = panel.Nes20(rule.field);
-        if (text && !rule.gameNeeds && !panel.Nes20Edited(rule.field)) {
-            const char* key = Nes20FieldKey(rule.field);
-            if (std::uint64_t value = PanelNumber(key, *text); value != 0) {
-                dropped.push_back(KeyText(key, value));
+        const std::optional<Nes20Number>& read = panel[rule.field];
+        if (read && !rule.gameNeeds && !read->edited) {
+            if (std::uint64_t value = *read->number.whole; value != 0) {
+                dropped.push_back(KeyText(Nes20FieldKey(rule.field), value));
             }
         }
     }

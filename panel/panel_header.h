@@ -8,6 +8,7 @@
 
 #include "core/header_bytes.h"
 #include "panel/field_panel.h"
+#include "panel/read_panel.h"
 
 namespace ombrix {
 
@@ -17,7 +18,7 @@ namespace ombrix {
 // value and what would hold it ("SUB 16 does not fit in an NES 2.0 header
 // (0 to 15)", "SUB 1 needs an NES 2.0 header: SET NES2 TRUE").
 
-// The panel read as an NES 2.0 header holds it, every value checked: sizes
+// The panel's values as an NES 2.0 header holds them, every value checked: sizes
 // in bytes, the NES 2.0 fields the panel holds (RAM sizes in bytes).
 struct Nes20Values {
     std::uint32_t mapper = 0;
@@ -31,7 +32,7 @@ struct Nes20Values {
     }
 };
 
-Nes20Values ReadNes20Panel(const FieldPanel& panel);
+Nes20Values Nes20ValuesOf(const PanelValues& panel);
 
 // The header an NES 2.0 save writes over `target`: the values whole, and the
 // NES 2.0 fields the panel does not hold as the target has them when it is
@@ -45,16 +46,16 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target);
 // submapper, a console type, a timing other than NTSC, a size that is no whole
 // count of units or more than 255 of them) or a value an edit set; what a load
 // brought and no game needs is dropped.
-HeaderBytes InesHeader(const FieldPanel& panel);
+HeaderBytes InesHeader(const PanelValues& panel);
 
 // Throws for an NES 2.0 field set by an edit to a value other than 0, and for
 // a size in bytes set by an edit: an iNES header written as it always was
 // cannot hold them.
-void RefuseEditedNes20Fields(const FieldPanel& panel);
+void RefuseEditedNes20Fields(const PanelValues& panel);
 
 // The NES 2.0 fields a save of an iNES panel drops: what a load brought that
 // no game needs to run (RAM sizes, miscellaneous ROMs, the expansion device),
 // as "KEY value"; empty for a panel of any other format.
-std::vector<std::string> DroppedNes20Fields(const FieldPanel& panel);
+std::vector<std::string> DroppedNes20Fields(const PanelValues& panel);
 
 }  // namespace ombrix

@@ -10,6 +10,7 @@
 #include "core/replace_whole.h"
 #include "panel/field_panel.h"
 #include "panel/panel_header.h"
+#include "panel/read_panel.h"
 
 namespace ombrix {
 namespace {
@@ -49,10 +50,11 @@ std::uint64_t CopyBehind(const HeaderBytes& header, OpenFile& from, OpenFile& to
 }  // namespace
 
 HeaderBytes FreshHeader(const FieldPanel& panel) {
-    if (panel.format() == PanelFormat::nes20) {
-        return SignedHeader(Nes20Header(ReadNes20Panel(panel), HeaderBytes{}));
+    PanelValues values = ReadPanel(panel);
+    if (values.format == PanelFormat::nes20) {
+        return SignedHeader(Nes20Header(Nes20ValuesOf(values), HeaderBytes{}));
     }
-    return SignedHeader(InesHeader(panel));
+    return SignedHeader(InesHeader(values));
 }
 
 AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {

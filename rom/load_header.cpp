@@ -25,8 +25,8 @@ std::string Decimal(std::uint64_t value) {
 // a save that leaves it keeps its form.
 void ShowRomSize(FieldPanel& panel, PanelField count, Nes20Field bytes, std::uint64_t size,
                  std::uint64_t unit) {
-    constexpr std::uint64_t largestCount = 0xEFF;
-    if (size % unit == 0 && size / unit <= largestCount) {
+    HeaderField field = count == PanelField::prg ? HeaderField::prgRom : HeaderField::chrRom;
+    if (size % unit == 0 && size / unit <= LargestRomCount(field, HeaderVersion::nes20)) {
         panel.SetText(count, Decimal(size / unit));
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/prompts.h"
 #include "panel/field_panel.h"
 #include "panel/panel_header.h"
+#include "panel/read_panel.h"
 #include "panel/save_checks.h"
 #include "rom/no_rom_chosen.h"
 
@@ -59,6 +60,11 @@ void WriteNes20(FileHandle& file, const HeaderBytes& header, bool clean) {
 
 bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files) {
+    return WriteHeader(panel, ReadPanel(panel), prompts, path, interactive, files);
+}
+
+bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
+                 const std::string& path, int interactive, FileSystem& files) {
     bool clean = false;
     if (interactive == 1) {
         MessageAnswer answer =
@@ -70,26 +76,26 @@ bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
         clean = answer == MessageAnswer::yes;
     }
 
-    if (panel.format() == PanelFormat::ines) {
-        HeaderBytes header = InesHeader(panel);
+    if (values.format == PanelFormat::ines) {
+        HeaderBytes header = InesHeader(values);
         FileHandle file = FileHandle::OpenForUpdate(path, files);
         WriteWhole(file, header, clean);
         file.Close();
-    } else if (panel.format() == PanelFormat::nes20) {
-        Nes20Values values = ReadNes20Panel(panel);
+    } else if (values.format == PanelFormat::nes20) {
+        Nes20Values nes20 = Nes20ValuesOf(values);
         FileHandle file = FileHandle::OpenForUpdate(path, files);
-        HeaderBytes header = Nes20Header(values, ReadTarget(file));
+        HeaderBytes header = Nes20Header(nes20, ReadTarget(file));
         WriteNes20(file, header, clean);
         file.Close();
     } else {
         // As loaded: the target's marker decides. A panel that cannot be
         // written as an old save writes it fails as it always did, unless the
         // target is NES 2.0 and can hold it.
-        std::optional<InesFields> today;
-        std::optional<Overflow> refusal;
+        std::optional<Overflow> refusal = values.inesSave.failure();
         try {
-            today = TodaysFields(panel);
-            RefuseEditedNes20Fields(panel);
+            if (!refusal) {
+                RefuseEditedNes20Fields(values);
+            }
         } catch (const Overflow& overflow) {
             refusal = overflow;
         }
@@ -99,22 +105,23 @@ bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, i
         FileHandle file = FileHandle::OpenForUpdate(path, files);
         HeaderBytes target = ReadTarget(file);
         if (HasNes20Marker(target)) {
-            WriteNes20(file, Nes20Header(ReadNes20Panel(panel), target), clean);
+            WriteNes20(file, Nes20Header(Nes20ValuesOf(values), target), clean);
         } else {
             if (refusal) {
                 throw *refusal;  // the file changed since it was looked at
             }
             // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
-            std::span<const std::uint8_t> bytes(today->header);
+            const InesSave& today = *values.inesSave;
+            std::span<const std::uint8_t> bytes(today.header);
             if (clean) {
-                file.WriteAt(signatureOffset, CleanedHeader(today->header));
+                file.WriteAt(signatureOffset, CleanedHeader(today.header));
             } else {
                 file.WriteAt(prgOffset, bytes.subspan(prgOffset, fieldBytesSize));
             }
             // The mapper field shows the hex digits until the reset below.
-            panel.SetMapper(today->hex);
-            if (today->digits != today->hex) {
-                panel.SetMapper(today->digits);
+            panel.SetMapper(today.hex);
+            if (today.digits != today.hex) {
+                panel.SetMapper(today.digits);
             }
         }
         file.Close();
@@ -132,11 +139,12 @@ SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) 
     if (NoRomChosen(panel.romPath())) {
         return SaveOutcome::noRomChosen;
     }
-    if (const char* rejection = SaveRejection(panel)) {
+    PanelValues values = ReadPanel(panel);
+    if (const char* rejection = SaveRejection(values)) {
         prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
         return SaveOutcome::refused;
     }
-    return WriteHeader(panel, prompts, std::string(panel.romPath()), 1, files)
+    return WriteHeader(panel, values, prompts, std::string(panel.romPath()), 1, files)
                ? SaveOutcome::saved
                : SaveOutcome::cancelled;
 }

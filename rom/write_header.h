@@ -7,6 +7,7 @@
 namespace ombrix {
 
 class FieldPanel;
+struct PanelValues;
 class Prompts;
 
 // Writes the panel's PRG, CHR, mapper and flag fields into offsets 4 to 7 of
@@ -20,6 +21,10 @@ class Prompts;
 // Through a dry run the bytes go into it, not into the file.
 bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
                  FileSystem& files = SystemFiles());
+// The same from the panel's values as ReadPanel read them, for a caller that
+// read them already.
+bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
+                 const std::string& path, int interactive, FileSystem& files = SystemFiles());
 
 enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
 

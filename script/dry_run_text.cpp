@@ -8,6 +8,7 @@
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
 #include "panel/panel_header.h"
+#include "panel/read_panel.h"
 
 namespace ombrix {
 namespace {
@@ -76,10 +77,10 @@ std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
            Crc32Text(expected.dataCrc32) + " of the data as expected";
 }
 
-std::string EmptyFieldsText(const FieldPanel& panel) {
-    bool prg = panel.prg().empty() && !panel.Nes20(Nes20Field::prgSize);
-    bool chr = panel.chrs().empty() && !panel.Nes20(Nes20Field::chrSize);
-    bool mapper = panel.mapper().empty();
+std::string EmptyFieldsText(const PanelValues& panel) {
+    bool prg = panel.prg.text.empty() && !panel[Nes20Field::prgSize];
+    bool chr = panel.chr.text.empty() && !panel[Nes20Field::chrSize];
+    bool mapper = panel.mapper.text.empty();
     if (prg && chr && mapper) {
         return "writes an empty panel: PRG, CHR and mapper become 0";
     }
@@ -93,7 +94,7 @@ std::string EmptyFieldsText(const FieldPanel& panel) {
     return count == 0 ? "" : empty + (count == 1 ? " becomes 0" : " become 0");
 }
 
-std::string DroppedFieldsText(const FieldPanel& panel) {
+std::string DroppedFieldsText(const PanelValues& panel) {
     std::string text;
     for (const std::string& field : DroppedNes20Fields(panel)) {
         text += (text.empty() ? "drops " : ", ") + field;

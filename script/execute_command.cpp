@@ -9,6 +9,7 @@
 #include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
 #include "panel/field_panel.h"
+#include "panel/read_panel.h"
 #include "rom/add_header.h"
 #include "rom/clean_header.h"
 #include "rom/expect_rom.h"
@@ -184,11 +185,14 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
         if (ExactEquals(word, "SAVE")) {
             OnScriptFile(context, spelled, [&](ScriptPath& path, const std::string& shown) {
                 // Only a dry run says so; the panel is read before the write resets it.
-                std::string empty = dryRun != nullptr ? EmptyFieldsText(context.panel) : "";
-                std::string dropped = dryRun != nullptr ? DroppedFieldsText(context.panel) : "";
+                PanelValues values = ReadPanel(context.panel);
+                std::string empty = dryRun != nullptr ? EmptyFieldsText(values) : "";
+                std::string dropped = dryRun != nullptr ? DroppedFieldsText(values) : "";
                 Written(
                     context, shown,
-                    [&] { WriteHeader(context.panel, context.prompts, path.path(), 0, path); },
+                    [&] {
+                        WriteHeader(context.panel, values, context.prompts, path.path(), 0, path);
+                    },
                     [&](const FileGlimpse& before, const FileGlimpse& after) {
                         std::string text = HeaderWriteText(shown, before, after);
                         for (const std::string& note : {empty, dropped}) {

@@ -5,6 +5,7 @@
 #include "check/header_fix.h"
 #include "check/set_argument.h"
 #include "core/cancelling_prompts.h"
+#include "core/header_bytes.h"
 #include "panel/field_panel.h"
 #include "script/execute_command.h"
 #include "script/script_context.h"
@@ -13,7 +14,7 @@ namespace ombrix {
 namespace {
 
 // The panel is NES 2.0 where a count needs it, so any count of units is shown as one.
-constexpr std::uint64_t largestCount = 0xEFF;
+constexpr std::uint64_t largestCount = LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20);
 
 }  // namespace
 

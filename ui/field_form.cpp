@@ -14,6 +14,7 @@
 #include "core/header_bytes.h"
 #include "core/nes20_names.h"
 #include "gamedb/ines_field.h"
+#include "panel/read_panel.h"
 
 #include "ui/caption_frame.h"
 #include "ui/form_scale.h"
@@ -186,8 +187,9 @@ constexpr double twipsPerInch = 1440;
 
 // The widest value a number box must show whole: a loaded count of 255 or a
 // typed mapper of three digits; with NES 2.0, a mapper of four.
-const QString widestNumber = QStringLiteral("255");
-const QString widestNes20Mapper = QStringLiteral("4095");
+const QString widestNumber = QString::number(FieldLimit(HeaderField::prgRom, HeaderVersion::ines));
+const QString widestNes20Mapper =
+    QString::number(FieldLimit(HeaderField::mapper, HeaderVersion::nes20));
 // A size in bytes: 12 MiB, or 24 KiB, which no count of 16 KiB units gives.
 const QString widestBytes = QStringLiteral("12582912");
 
@@ -403,13 +405,14 @@ void FieldForm::ShowNes20Fields() {
         // NES 2.0 counts: a mapper up to 4095, sizes up to 3839 units.
         limit.validator->SetLimit(shown ? 4 : limit.inesLimit);
     }
-    auto number = [this](Nes20Field field) -> std::uint64_t {
-        const std::optional<std::string>& text = panel_.Nes20(field);
-        try {
-            return text && !text->empty() ? std::stoull(*text) : 0;
-        } catch (const std::exception&) {
-            return ~std::uint64_t{0};
+    // As a save reads it; a value it cannot read is one no item holds.
+    PanelValues values = ReadPanel(panel_);
+    auto number = [&values](Nes20Field field) -> std::uint64_t {
+        const std::optional<Nes20Number>& read = values[field];
+        if (!read) {
+            return 0;
         }
+        return read->number.whole.failure() ? ~std::uint64_t{0} : *read->number.whole;
     };
     // Byte 13 holds the Vs. types or the extended type, as the console type says.
     std::uint64_t console = number(Nes20Field::consoleType);

@@ -11,6 +11,7 @@
 #include "core/file_handle.h"
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
+#include "panel/read_panel.h"
 #include "panel/save_checks.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
@@ -38,14 +39,14 @@ std::optional<HeaderBytes> WholeHeader(const std::vector<std::uint8_t>& bytes) {
 
 // The file's first bytes after a dry run of Save from the panel. The write
 // resets the panel it writes from: it gets a copy that tells no one.
-std::vector<std::uint8_t> BytesAfterSave(const FieldPanel& panel) {
+std::vector<std::uint8_t> BytesAfterSave(const FieldPanel& panel, const PanelValues& values) {
     FieldPanel copy = panel;
     for (FieldPanel::ListenerId id = 0, last = copy.AddListener({}); id <= last; ++id) {
         copy.RemoveListener(id);
     }
     DryRun dryRun;
     CancellingPrompts prompts;
-    WriteHeader(copy, prompts, panel.romPath(), 0, dryRun);
+    WriteHeader(copy, values, prompts, panel.romPath(), 0, dryRun);
     return FirstBytes(panel.romPath(), dryRun);
 }
 
@@ -64,11 +65,15 @@ std::optional<HeaderBytes> DiskHeader(const std::string& path) {
 }
 
 std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel) {
-    if (NoRomChosen(panel.romPath()) || SaveRejection(panel) != nullptr) {
+    if (NoRomChosen(panel.romPath())) {
+        return std::nullopt;
+    }
+    PanelValues values = ReadPanel(panel);
+    if (SaveRejection(values) != nullptr) {
         return std::nullopt;
     }
     try {
-        return WholeHeader(BytesAfterSave(panel));
+        return WholeHeader(BytesAfterSave(panel, values));
     } catch (const Failure&) {
         return std::nullopt;
     }
@@ -84,12 +89,13 @@ std::string HeaderBytesText(const FieldPanel& panel) {
     } catch (const Failure& failure) {
         return std::string("Header bytes unreadable: ") + failure.what();
     }
-    if (const char* rejection = SaveRejection(panel)) {
+    PanelValues values = ReadPanel(panel);
+    if (const char* rejection = SaveRejection(values)) {
         return "On disk:     " + onDisk + "\nSave writes: nothing, " + rejection;
     }
     std::string saved;
     try {
-        saved = Hex(BytesAfterSave(panel));
+        saved = Hex(BytesAfterSave(panel, values));
     } catch (const Failure& failure) {
         saved = std::string("nothing, ") + failure.what();
     }

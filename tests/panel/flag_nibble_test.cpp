@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/numeric_value.h"
 #include "panel/field_panel.h"
 
 namespace ombrix {
@@ -106,8 +107,8 @@ TEST(MapperSplit, JoinThenSplitKeepsOffsetSixAndClearsTheLowNibbleOfSeven) {
         for (int offset7 = 0; offset7 < 256; offset7 += 7) {
             JoinedMapper joined =
                 JoinMapper(static_cast<std::uint8_t>(offset6), static_cast<std::uint8_t>(offset7));
-            MapperBytes bytes =
-                SplitMapper(MapperDigits(MapperHexText(joined.mapper)), joined.flagDigit);
+            MapperBytes bytes = SplitMapper(
+                MapperDigits(MapperHexText(NumericValue(joined.mapper))), joined.flagDigit);
             ASSERT_EQ(bytes.offset6, offset6) << offset7;
             ASSERT_EQ(bytes.offset7, offset7 & 0xF0) << offset6;
         }
@@ -115,13 +116,13 @@ TEST(MapperSplit, JoinThenSplitKeepsOffsetSixAndClearsTheLowNibbleOfSeven) {
 }
 
 TEST(MapperHexText, UsesTheRoundedValueAndMayBeLongerThanTwoDigits) {
-    EXPECT_EQ(MapperHexText("10"), "A");
-    EXPECT_EQ(MapperHexText("255"), "FF");
-    EXPECT_EQ(MapperHexText("300"), "12C");
-    EXPECT_EQ(MapperHexText("-1"), "FFFFFFFF");
-    EXPECT_EQ(MapperHexText("2.5"), "2");
-    EXPECT_EQ(MapperHexText("abc"), "0");
-    EXPECT_THROW(MapperHexText("1e10"), Overflow);
+    EXPECT_EQ(MapperHexText(NumericValue("10")), "A");
+    EXPECT_EQ(MapperHexText(NumericValue("255")), "FF");
+    EXPECT_EQ(MapperHexText(NumericValue("300")), "12C");
+    EXPECT_EQ(MapperHexText(NumericValue("-1")), "FFFFFFFF");
+    EXPECT_EQ(MapperHexText(NumericValue("2.5")), "2");
+    EXPECT_EQ(MapperHexText(NumericValue("abc")), "0");
+    EXPECT_THROW(MapperHexText(NumericValue("1e10")), Overflow);
     EXPECT_EQ(MapperDigits("A"), "0A");
     EXPECT_EQ(MapperDigits("FF"), "FF");
     EXPECT_EQ(MapperDigits("12C"), "12C");
