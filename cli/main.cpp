@@ -16,6 +16,7 @@
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/program_directory.h"
+#include "core/program_files.h"
 #include "core/settings.h"
 #include "script/entry_text.h"
 #include "script/run_script.h"
@@ -69,19 +70,21 @@ std::optional<std::vector<std::string>> CheckArguments(int argc, char** argv) {
     return arguments;
 }
 
-// The database check is a program of its own beside this one, which it
-// becomes, so that a script run loads none of the libraries the check needs.
-// Its argv[0] is the name this program was started by, so that it can print
-// the command that runs the fix script it writes.
+// The database check is a program of its own, beside this one or in the
+// installation's helper folder, which this one becomes, so that a script run
+// loads none of the libraries the check needs. Its argv[0] is the name this
+// program was started by, so that it can print the command that runs the fix
+// script it writes.
 ExitStatus RunCheckProgram(const char* runName, const std::vector<std::string>& arguments) {
-    std::string folder;
+    std::string program;
+    std::vector<std::string> folders;
     try {
-        folder = ombrix::ProgramDirectory();
+        program = ombrix::FindProgramFile("ombrix-check", ombrix::ProgramPart::helper);
+        folders = ombrix::ProgramFolders(ombrix::ProgramDirectory(), ombrix::ProgramPart::helper);
     } catch (const ombrix::Failure& failure) {
         Explain(failure.text());
         return ExitStatus::cannotRun;
     }
-    std::string program = folder + "/ombrix-check";
     std::string name = runName;
     std::vector<char*> argv{name.data()};
     for (const std::string& argument : arguments) {
@@ -90,8 +93,9 @@ ExitStatus RunCheckProgram(const char* runName, const std::vector<std::string>& 
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     Explain("cannot check: " + program + ": " + std::strerror(errno) +
-            "; --check runs ombrix-check from the folder of ombrix-run, and an ombrix-run "
-            "copied or moved without it runs scripts only");
+            "; --check runs ombrix-check from the folder of ombrix-run" +
+            (folders.size() > 1 ? " or from " + folders.back() : "") +
+            ", and an ombrix-run copied or moved without it runs scripts only");
     return ExitStatus::cannotRun;
 }
 

@@ -23,7 +23,8 @@ constexpr std::array<Option, optionCount> options{{
     {OptionName::database, Command::check, "--db", "FILE", "a file name",
      "the database; else $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
      "(~/.local/share/corvalen-ombrix/nes20db.xml), else\n"
-     "nes20db.xml beside the program"},
+     "nes20db.xml beside the program, else, for a program in /usr/bin,\n"
+     "/usr/share/corvalen-ombrix/nes20db.xml"},
     {OptionName::tsv, Command::check, "--tsv", nullptr, nullptr,
      "the report as tab-separated columns path, verdict, name,\n"
      "differences, notes, after a header line; the summary goes\n"

@@ -4,6 +4,7 @@
 
 #include "core/file_system.h"
 #include "core/program_directory.h"
+#include "core/program_files.h"
 
 namespace ombrix {
 namespace {
@@ -35,7 +36,9 @@ std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* hom
     } else if (Absolute(home)) {
         places.push_back(std::string(home) + "/.local/share/corvalen-ombrix/" + databaseFileName);
     }
-    places.push_back(programDirectory + "/" + databaseFileName);
+    for (const std::string& folder : ProgramFolders(programDirectory, ProgramPart::data)) {
+        places.push_back(folder + "/" + databaseFileName);
+    }
     return places;
 }
 

@@ -24,7 +24,8 @@ class DatabaseNotFound : public Failure {
 
 // The places a database is looked for when none is named, in order:
 // $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml (or ~/.local/share/... when that
-// is unset, empty or relative), then beside the program.
+// is unset, empty or relative), then in the program's data folders: beside
+// the program, then the installation's (ProgramFolders).
 std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* home,
                                         const std::string& programDirectory);
 

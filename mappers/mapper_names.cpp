@@ -5,7 +5,7 @@
 #include "core/failure.h"
 #include "core/field_reader.h"
 #include "core/numeric_value.h"
-#include "core/program_directory.h"
+#include "core/program_files.h"
 #include "core/prompts.h"
 #include "core/rounding.h"
 #include "panel/field_panel.h"
@@ -41,7 +41,7 @@ MapperNames LoadMapperNames(const std::string& path, Prompts& prompts) {
 MapperNames LoadMapperNames(Prompts& prompts) {
     std::string path;
     try {
-        path = ProgramDirectory() + "/mappers.dat";
+        path = FindProgramFile("mappers.dat", ProgramPart::data);
     } catch (const FileError&) {
         // With no program directory the file cannot be found; say so as for a missing file.
     }

@@ -15,7 +15,8 @@ using MapperNames = std::array<std::string, 257>;
 // short file shows "mappers.dat not found" and gives "unknown" for every mapper.
 MapperNames LoadMapperNames(const std::string& path, Prompts& prompts);
 
-// LoadMapperNames from "mappers.dat" in the directory of the running program.
+// LoadMapperNames from "mappers.dat" in the directory of the running program,
+// else in the data folder of its installation.
 MapperNames LoadMapperNames(Prompts& prompts);
 
 // Puts the name for the panel's mapper text into `mapname`: the entry at the

@@ -774,8 +774,9 @@ TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
     std::string env = "HOME=" + Quoted(dir.File("home")) + " XDG_DATA_HOME=" + Quoted(data);
     RunOutput none = OmbrixRun(dir, {"--check", dir.File("A.nes")}, env);
     EXPECT_EQ(none.status, 2);
-    std::string beside =
-        std::filesystem::path(OMBRIX_RUN_PATH).parent_path().string() + "/nes20db.xml";
+    std::filesystem::path programs = std::filesystem::path(OMBRIX_RUN_PATH).parent_path();
+    std::string beside = programs.string() + "/nes20db.xml";
+    std::string installed = programs.parent_path().string() + "/share/corvalen-ombrix/nes20db.xml";
     EXPECT_EQ(none.err,
               "ombrix-run: no NES 2.0 database (nes20db.xml) found; looked for\n"
               "  " +
@@ -783,6 +784,9 @@ TEST(OmbrixRunCheck, FindsTheDatabaseOrSaysWhereItLooked) {
                   "/corvalen-ombrix/nes20db.xml\n"
                   "  " +
                   beside +
+                  "\n"
+                  "  " +
+                  installed +
                   "\n"
                   "Put your copy of nes20db.xml in the first of these places, or name it with --db "
                   "FILE.\n");

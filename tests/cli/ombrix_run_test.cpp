@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/field_reader.h"
 #include "core/settings.h"
@@ -307,6 +309,109 @@ TEST(OmbrixRun, WithoutItsMapperTableItSaysSoAndStillRuns) {
     EXPECT_EQ(result.err, "Error: mappers.dat not found\n");
     std::string sheet = testing::ReadFileBytes(dir.File("G.TXT"));
     EXPECT_NE(sheet.find("\r\nMapper: #4\r\n"), std::string::npos) << sheet;
+}
+
+// A mapper table that names mapper 4 `name` and every other mapper "M".
+std::string MapperTableNaming4(const std::string& name) {
+    return Repeated("M\n", 4) + name + "\n" + Repeated("M\n", 251);
+}
+
+// Where the programs find their data and their check: beside themselves (a
+// build tree, a copied folder), else where an installation under any prefix
+// puts them, also when started through a link.
+TEST(OmbrixRun, FindsItsDataAndItsCheckInEveryLayout) {
+    struct Layout {
+        std::string name;
+        std::string program;
+        std::string run;  // what is started: the program or a link to it
+        std::vector<std::pair<std::string, std::string>> mapperTables;  // path, mapper 4's name
+        std::string check;
+        std::string mapperShown;  // "" when mappers.dat is not found
+        bool checkFound;
+    };
+    const std::string copied = "ombrix-run";
+    const std::string installed = "prefix/bin/ombrix-run";
+    const std::string installedData = "prefix/share/corvalen-ombrix/mappers.dat";
+    const std::string installedCheck = "prefix/libexec/corvalen-ombrix/ombrix-check";
+    for (const Layout& c : {
+             Layout{"a copied folder",
+                    copied,
+                    copied,
+                    {{"mappers.dat", "Own"}},
+                    "ombrix-check",
+                    "Own",
+                    true},
+             Layout{"an installed prefix",
+                    installed,
+                    installed,
+                    {{installedData, "Shared"}},
+                    installedCheck,
+                    "Shared",
+                    true},
+             Layout{"an installed prefix, started through a link",
+                    installed,
+                    "links/ombrix-run",
+                    {{installedData, "Shared"}},
+                    installedCheck,
+                    "Shared",
+                    true},
+             Layout{"a table beside the program and one installed",
+                    installed,
+                    installed,
+                    {{"prefix/bin/mappers.dat", "Own"}, {installedData, "Shared"}},
+                    installedCheck,
+                    "Own",
+                    true},
+             Layout{"the data where the programs used to be installed",
+                    installed,
+                    installed,
+                    {{"prefix/lib/corvalen-ombrix/mappers.dat", "Old"}},
+                    "prefix/lib/corvalen-ombrix/ombrix-check",
+                    "",
+                    false},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto place = [&](const std::filesystem::path& from, const std::string& to) {
+            std::filesystem::create_directories(std::filesystem::path(dir.File(to)).parent_path());
+            std::filesystem::copy_file(from, dir.File(to));
+        };
+        place(OMBRIX_RUN_PATH, c.program);
+        place(std::filesystem::path(OMBRIX_RUN_PATH).parent_path() / "ombrix-check", c.check);
+        if (c.run != c.program) {
+            std::filesystem::create_directories(dir.File("links"));
+            std::filesystem::create_symlink(dir.File(c.program), dir.File(c.run));
+        }
+        for (const auto& [path, name] : c.mapperTables) {
+            testing::WriteFileBytes(dir.File("table"), MapperTableNaming4(name));
+            place(dir.File("table"), path);
+        }
+        testing::WriteFileBytes(dir.File("s.crs"), "SET MAP 4,IS G g.txt");
+
+        RunResult result = RunProgram(dir, dir.File(c.run), "'" + dir.File("s.crs") + "'");
+        EXPECT_EQ(result.status, 0);
+        std::string sheet = testing::ReadFileBytes(dir.File("G.TXT"));
+        if (c.mapperShown.empty()) {
+            EXPECT_EQ(result.err, "Error: mappers.dat not found\n");
+            EXPECT_NE(sheet.find("\r\nMapper: #4\r\n"), std::string::npos) << sheet;
+        } else {
+            EXPECT_EQ(result.err, "");
+            EXPECT_NE(sheet.find("\r\nMapper: #4, " + c.mapperShown + "\r\n"), std::string::npos)
+                << sheet;
+        }
+
+        result = RunProgram(dir, dir.File(c.run), "--check --help");
+        if (!c.checkFound) {
+            EXPECT_EQ(result.status, 2) << result.out;
+            EXPECT_NE(result.err.find("from the folder of ombrix-run or from " +
+                                      dir.File("prefix/libexec/corvalen-ombrix") + ","),
+                      std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_NE(result.out.find("--check"), std::string::npos) << result.out;
+        }
+    }
 }
 
 }  // namespace

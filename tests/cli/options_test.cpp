@@ -59,17 +59,17 @@ TEST(Options, EveryOptionIsInTheHelpAndTheManPage) {
 TEST(Options, TheDatabaseHelpNamesThePlacesTheLookupTakes) {
     std::string help = OptionOf(OptionName::database).help;
     std::vector<std::string> spelled;
-    for (const std::string& place : DatabasePlaces("/XDG", nullptr, "/program")) {
+    for (const std::string& place : DatabasePlaces("/XDG", nullptr, "/usr/bin")) {
         spelled.push_back(place);
     }
-    spelled.push_back(DatabasePlaces(nullptr, "/home", "/program").front());
-    ASSERT_EQ(spelled.size(), 3u);
+    spelled.push_back(DatabasePlaces(nullptr, "/home", "/usr/bin").front());
+    ASSERT_EQ(spelled.size(), 4u);
     const std::vector<std::pair<std::string, std::string>> shown{
         {"/XDG/", "$XDG_DATA_HOME/"},
-        {"/program/nes20db.xml", "nes20db.xml beside the program"},
+        {"/usr/bin/nes20db.xml", "nes20db.xml beside the program"},
         {"/home/", "~/"}};
     std::size_t at = 0;
-    for (std::size_t i : {0u, 2u, 1u}) {
+    for (std::size_t i : {0u, 3u, 1u, 2u}) {
         std::string place = spelled[i];
         for (const auto& [from, to] : shown) {
             if (place.starts_with(from)) {

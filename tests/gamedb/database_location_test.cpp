@@ -16,33 +16,28 @@ namespace {
 
 using testing::TempDir;
 
-TEST(DatabasePlaces, LooksInTheUserDataFolderThenBesideTheProgram) {
+TEST(DatabasePlaces, LooksInTheUserDataFolderThenBesideTheProgramThenInItsDataFolder) {
     struct Case {
         const char* xdgDataHome;
         const char* home;
         std::vector<std::string> places;
     };
+    const std::string programs = "/usr/bin/nes20db.xml";
+    const std::string data = "/usr/share/corvalen-ombrix/nes20db.xml";
     const std::vector<Case> cases{
-        {"/data",
-         "/home/ann",
-         {"/data/corvalen-ombrix/nes20db.xml", "/usr/lib/corvalen-ombrix/nes20db.xml"}},
+        {"/data", "/home/ann", {"/data/corvalen-ombrix/nes20db.xml", programs, data}},
         {nullptr,
          "/home/ann",
-         {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml",
-          "/usr/lib/corvalen-ombrix/nes20db.xml"}},
-        {"",
-         "/home/ann",
-         {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml",
-          "/usr/lib/corvalen-ombrix/nes20db.xml"}},
+         {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml", programs, data}},
+        {"", "/home/ann", {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml", programs, data}},
         {"relative/data",
          "/home/ann",
-         {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml",
-          "/usr/lib/corvalen-ombrix/nes20db.xml"}},
-        {nullptr, nullptr, {"/usr/lib/corvalen-ombrix/nes20db.xml"}},
+         {"/home/ann/.local/share/corvalen-ombrix/nes20db.xml", programs, data}},
+        {nullptr, nullptr, {programs, data}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdgDataHome ? c.xdgDataHome : "(unset)");
-        EXPECT_EQ(DatabasePlaces(c.xdgDataHome, c.home, "/usr/lib/corvalen-ombrix"), c.places);
+        EXPECT_EQ(DatabasePlaces(c.xdgDataHome, c.home, "/usr/bin"), c.places);
     }
 }
 
@@ -74,16 +69,19 @@ TEST(LocateGameDatabase, TakesTheNamedFileOrTheFirstPlaceThatHasOne) {
     ScopedVariable data("XDG_DATA_HOME", dir.path());
     EXPECT_EQ(LocateGameDatabase(dir.File("mine.xml")), dir.File("mine.xml"));
     std::string besideProgram = ProgramDirectory() + "/nes20db.xml";
+    std::string installed = std::filesystem::path(ProgramDirectory()).parent_path().string() +
+                            "/share/corvalen-ombrix/nes20db.xml";
     ASSERT_FALSE(testing::FileExists(besideProgram));
+    ASSERT_FALSE(testing::FileExists(installed));
     try {
         LocateGameDatabase(std::nullopt);
         ADD_FAILURE() << "found one";
     } catch (const DatabaseNotFound& notFound) {
         std::string ours = dir.path() + "/corvalen-ombrix/nes20db.xml";
-        EXPECT_EQ(notFound.places(), (std::vector<std::string>{ours, besideProgram}));
+        EXPECT_EQ(notFound.places(), (std::vector<std::string>{ours, besideProgram, installed}));
         EXPECT_EQ(std::string(notFound.what()),
                   "no NES 2.0 database (nes20db.xml) found; looked for\n  " + ours + "\n  " +
-                      besideProgram);
+                      besideProgram + "\n  " + installed);
     }
     std::filesystem::create_directories(dir.File("corvalen-ombrix"));
     testing::WriteFileBytes(dir.File("corvalen-ombrix/nes20db.xml"), "");

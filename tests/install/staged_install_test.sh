@@ -11,18 +11,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >/dev/null
 
 root=$stage/root/usr
-for file in lib/corvalen-ombrix/ombrix lib/corvalen-ombrix/ombrix-run \
-            lib/corvalen-ombrix/ombrix-check lib/corvalen-ombrix/mappers.dat lib/corvalen-ombrix/scripts.txt \
+# Programs where users run them, the helper they do not, the data apart from both.
+for file in bin/ombrix bin/ombrix-run libexec/corvalen-ombrix/ombrix-check \
+            share/corvalen-ombrix/mappers.dat share/corvalen-ombrix/scripts.txt \
             share/applications/corvalen-ombrix.desktop share/man/man1/ombrix.1.gz \
             share/man/man1/ombrix-run.1.gz share/doc/corvalen-ombrix/copyright \
             share/doc/corvalen-ombrix/changelog.gz share/icons/hicolor/32x32/apps/corvalen-ombrix.png; do
-    [ -f "$root/$file" ] || fail "$file is not installed"
+    [ -f "$root/$file" ] && [ ! -L "$root/$file" ] || fail "$file is not installed as a file"
 done
-for program in ombrix ombrix-run; do
-    [ -L "$root/bin/$program" ] || fail "bin/$program is no symlink"
-    [ "$(readlink "$root/bin/$program")" = "../lib/corvalen-ombrix/$program" ] ||
-        fail "bin/$program points to $(readlink "$root/bin/$program")"
+for program in bin/ombrix bin/ombrix-run libexec/corvalen-ombrix/ombrix-check; do
+    [ -x "$root/$program" ] || fail "$program is not executable"
 done
+[ ! -e "$root/lib" ] || fail "something is installed in lib: $(find "$root/lib" -mindepth 1)"
+while IFS= read -r -d '' data; do
+    fail "data file $data is executable"
+done < <(find "$root/share" -type f -perm /111 -print0)
 
 # Every program installed is named in the README's table of where files live.
 table=$(sed -n '/^## Where files live/,/^## /p' "$source_dir/README.md")
@@ -34,7 +37,7 @@ done < <(find "$root" -type f -perm -u+x -print0)
 desktop-file-validate "$root/share/applications/corvalen-ombrix.desktop" ||
     fail "the desktop file does not validate"
 
-# A real script, run through the symlink from an unrelated working directory.
+# A real script, run by the installed program from an unrelated working directory.
 work=$stage/work
 mkdir -p "$work/roms"
 printf 'NES\032\002\001\100\000DiskDude' >"$work/roms/Game.nes"
@@ -90,7 +93,7 @@ grep -q $'^Mapper: #4, MMC3\r$' "$work/roms/GAME.TXT" || fail "the infosheet nam
     fail "ombrix-run --check --help failed: $(cat "$stage/stderr")"
 grep -q -e "--check" "$stage/stdout" || fail "ombrix-run --check --help showed no usage"
 
-# A database beside the installed program is found through the symlink; the check's
+# A database in the installed data folder is found; the check's
 # fix script, run, makes the next check pass. Its hashes come from sha1sum and from
 # gzip's trailer, not from the program.
 head -c 16384 /dev/zero >"$stage/prg"
@@ -101,7 +104,7 @@ printf '%s\r\n' '<?xml version="1.0" encoding="UTF-8"?>' '<nes20db date="2026-12
     $'\t<game><!-- Homebrew\\Blank UxROM.nes -->' $'\t\t<prgrom '"$area"' sum16="0000" />' \
     $'\t\t<rom '"$area"' />' $'\t\t<pcb mapper="2" submapper="0" mirroring="V" battery="0" />' \
     $'\t\t<console type="0" region="0" />' $'\t\t<expansion type="1" />' $'\t</game>' \
-    '</nes20db>' >"$root/lib/corvalen-ombrix/nes20db.xml"
+    '</nes20db>' >"$root/share/corvalen-ombrix/nes20db.xml"
 { printf 'NES\032\001\000\000\000'; head -c 8 /dev/zero; cat "$stage/prg"; } >"$work/roms/Blank.nes"
 empty=$stage/empty
 mkdir -p "$empty"
@@ -120,4 +123,4 @@ eval "$run_it" 2>"$stage/stderr" || fail "the fix script failed: $(cat "$stage/s
 check >"$stage/stdout" 2>"$stage/stderr" || fail "the check after the fix said: $(cat "$stage/stdout")"
 [ "$(od -An -tx1 -j4 -N4 "$work/roms/Blank.nes" | tr -d ' ')" = "01002100" ] ||
     fail "the fix wrote another header"
-echo "installed layout, ombrix-run through its symlink, its dry run, its reasons and its check work"
+echo "installed layout, the installed ombrix-run, its dry run, its reasons and its check work"

@@ -394,8 +394,7 @@ void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
 
 void CollectionWindowTest::withoutADatabaseSaysWhereItLookedAndHowToGetOne() {
     CollectionWindow window;
-    std::vector<std::string> places =
-        DatabasePlaces("/data home", "/home/ann", "/usr/lib/corvalen-ombrix");
+    std::vector<std::string> places = DatabasePlaces("/data home", "/home/ann", "/usr/bin");
     window.ShowNoDatabase(places);
     QString message = Text(window, "message");
     for (const std::string& place : places) {
