@@ -1,35 +1,14 @@
 #include "check/set_argument.h"
 
-#include <algorithm>
-#include <array>
+#include "panel/set_keys.h"
 
 namespace ombrix {
 namespace {
 
-struct SetKey {
-    InesField field;
-    const char* key;
-};
-
-// The key of each field that a value is given to as a number (sizes of RAM in bytes).
-constexpr std::array<SetKey, 13> numberKeys{{
-    {InesField::mapper, "MAP"},
-    {InesField::submapper, "SUB"},
-    {InesField::prgRam, "PRGRAM"},
-    {InesField::prgNvram, "PRGNVRAM"},
-    {InesField::chrRam, "CHRRAM"},
-    {InesField::chrNvram, "CHRNVRAM"},
-    {InesField::consoleType, "CONSOLE"},
-    {InesField::extendedConsoleType, "EXTCONSOLE"},
-    {InesField::vsPpu, "VSPPU"},
-    {InesField::vsHardware, "VSHW"},
-    {InesField::timing, "TIMING"},
-    {InesField::miscRoms, "MISC"},
-    {InesField::expansionDevice, "EXP"},
-}};
-
-std::string RomSize(const FieldDifference& difference, const char* countKey, const char* bytesKey,
+std::string RomSize(const FieldDifference& difference, PanelField count, Nes20Field bytes,
                     std::uint64_t largestCount) {
+    const char* countKey = PanelFieldKey(count);
+    const char* bytesKey = Nes20FieldKey(bytes);
     std::uint64_t unit = WordsOf(difference.field).unit;
     if (difference.database % unit == 0 && difference.database / unit <= largestCount) {
         return std::string(countKey) + " " + std::to_string(difference.database / unit);
@@ -40,29 +19,30 @@ std::string RomSize(const FieldDifference& difference, const char* countKey, con
 }  // namespace
 
 std::string SetArgument(const FieldDifference& difference, std::uint64_t largestCount) {
-    auto flag = [&](const char* key) {
-        return std::string(key) + (difference.database != 0 ? " TRUE" : " FALSE");
+    auto flag = [&](PanelField field) {
+        return std::string(PanelFieldKey(field)) + (difference.database != 0 ? " TRUE" : " FALSE");
     };
     switch (difference.field) {
         case InesField::prg:
-            return RomSize(difference, "PRG", "PRGSIZE", largestCount);
+            return RomSize(difference, PanelField::prg, Nes20Field::prgSize, largestCount);
         case InesField::chr:
-            return RomSize(difference, "CHR", "CHRSIZE", largestCount);
+            return RomSize(difference, PanelField::chrs, Nes20Field::chrSize, largestCount);
         case InesField::mirroring:
             // The pair rule unchecks the other box.
-            return difference.database != 0 ? "VM TRUE" : "HM TRUE";
+            return std::string(
+                       PanelFieldKey(difference.database != 0 ? PanelField::vm : PanelField::hm)) +
+                   " TRUE";
         case InesField::battery:
-            return flag("B");
+            return flag(PanelField::bat);
         case InesField::trainer:
-            return flag("T");
+            return flag(PanelField::train);
         case InesField::fourScreen:
-            return flag("4S");
+            return flag(PanelField::vram);
         default:
             break;
     }
-    auto row = std::find_if(numberKeys.begin(), numberKeys.end(),
-                            [&](const SetKey& key) { return key.field == difference.field; });
-    return std::string(row->key) + " " + std::to_string(difference.database);
+    return std::string(NumberKeyOf(WordsOf(difference.field).header)) + " " +
+           std::to_string(difference.database);
 }
 
 }  // namespace ombrix

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/header_bytes.h"
+
 namespace ombrix {
 
 // The fields the check compares, in the order differences are listed: those
@@ -47,6 +49,7 @@ enum class ValueForm {
 // the window's status line "vertical (header: horizontal)".
 struct InesFieldWords {
     InesField field;
+    HeaderField header;  // where the header holds it
     const char* name;
     ValueForm form;
     std::uint64_t unit;    // of a ROM size; 0 otherwise

@@ -59,15 +59,6 @@ enum class Nes20Field : std::uint8_t {
 };
 constexpr std::size_t nes20FieldCount = static_cast<std::size_t>(Nes20Field::expansionDevice) + 1;
 
-// The script key of each NES 2.0 field, also how failures name it.
-constexpr std::array<const char*, nes20FieldCount> nes20FieldKeys{
-    "SUB",     "PRGRAM",     "PRGNVRAM", "CHRRAM", "CHRNVRAM", "PRGSIZE", "CHRSIZE",
-    "CONSOLE", "EXTCONSOLE", "VSPPU",    "VSHW",   "TIMING",   "MISC",    "EXP",
-};
-constexpr const char* Nes20FieldKey(Nes20Field field) {
-    return nes20FieldKeys[static_cast<std::size_t>(field)];
-}
-
 // The header fields exactly as the window shows them, and the path the last
 // Load chose. The one model of a header: every command reads and assigns it.
 //

@@ -14,6 +14,7 @@
 #include "panel/field_panel.h"
 #include "panel/flag_nibble.h"
 #include "panel/read_panel.h"
+#include "panel/set_keys.h"
 
 namespace ombrix {
 namespace {

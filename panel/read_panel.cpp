@@ -1,4 +1,5 @@
 #include "panel/read_panel.h"
+#include "panel/set_keys.h"
 
 #include <cmath>
 #include <limits>

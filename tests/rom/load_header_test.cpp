@@ -9,6 +9,7 @@
 
 #include "core/failure.h"
 #include "panel/field_panel.h"
+#include "panel/set_keys.h"
 #include "rom/header_report.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
