@@ -57,12 +57,18 @@ format-check:
 	@tools/install-deps.sh clang-format
 	tools/format-check.sh
 
-# A Debian package in build/package, its dependencies from the linked libraries; it must
-# pass lintian without an error or a warning.
+# A Debian package in build/package, its dependencies from the linked libraries; lintian
+# must show no tag, at any level, that the package's overrides do not accept. It is built
+# as Debian builds its own: the compiler and linker flags from dpkg-buildflags, every
+# hardening feature on (Debian 12 leaves bindnow to each package), and the build type None,
+# so that no CMake build type adds an optimisation level of its own.
+DEB_BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	@tools/install-deps.sh $(PACKAGE_PACKAGES)
-	$(CMAKE_CONFIGURE) -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr
+	$(CMAKE_CONFIGURE) -B build/package -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack
 	tools/lint-package.sh build/package/*.deb

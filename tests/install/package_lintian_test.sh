@@ -12,5 +12,13 @@ trap 'rm -rf "$out"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -B "$out" -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF \
     >"$out/cpack.log" || { cat "$out/cpack.log" >&2; exit 1; }
-"$source/tools/lint-package.sh" --suppress-tags undeclared-elf-prerequisites "$out"/*.deb
+# What a sanitizer build cannot pass, and only the package build is held to: FORTIFY needs
+# an optimised build and the sanitizers replace the functions it checks; bindnow comes from
+# dpkg-buildflags, which only the package build takes. The package's overrides are for the
+# code the package build generates (one accepts a false spelling error read from machine
+# code): here they are left out with the tag they accept, and `make package` holds the
+# package build to them.
+accepted=undeclared-elf-prerequisites,hardening-no-fortify-functions,hardening-no-bindnow
+accepted+=,spelling-error-in-binary
+"$source/tools/lint-package.sh" --no-override --suppress-tags "$accepted" "$out"/*.deb
 echo "the package passes lintian"
