@@ -46,7 +46,7 @@ void BM_WriteHeader(benchmark::State& state) {
         panel.SetMapper("4");
         panel.SetVm(true);
         state.ResumeTiming();
-        ombrix::WriteHeader(panel, prompts, path, 0);
+        ombrix::WriteHeader(panel, prompts, path, ombrix::Interaction::quiet);
     }
 }
 BENCHMARK(BM_WriteHeader)->Arg(smallRom)->Arg(largeRom);
@@ -54,9 +54,8 @@ BENCHMARK(BM_WriteHeader)->Arg(smallRom)->Arg(largeRom);
 void BM_CleanHeader(benchmark::State& state) {
     ombrix::testing::TempDir dir;
     std::string path = CachedRom(dir, state);
-    ombrix::testing::ScriptedPrompts prompts;
     for (auto _ : state) {
-        ombrix::CleanHeader(prompts, path, 0);
+        ombrix::CleanHeader(path);
     }
 }
 BENCHMARK(BM_CleanHeader)->Arg(smallRom)->Arg(largeRom);

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "gamedb/ines_fields.h"
+#include "gamedb/mirroring_bits.h"
 
 namespace ombrix {
 namespace {
@@ -23,8 +23,8 @@ std::vector<FieldDifference> EveryField(const CheckResult& result) {
     FieldValues header = HeaderValues(result.header, HeaderVersion::ines);
     FieldValues database = EntryValues(*result.entry);
     std::vector<FieldDifference> sets;
-    for (std::size_t i = 0; i < inesFieldCount; ++i) {
-        auto field = static_cast<InesField>(i);
+    for (std::size_t i = 0; i < comparedFieldCount; ++i) {
+        auto field = static_cast<ComparedField>(i);
         if (database[i] && (!InInes(field) || header[i] != database[i])) {
             sets.push_back({field, header[i].value_or(0), *database[i]});
         }
@@ -52,8 +52,8 @@ HeaderFix ToNes20(const CheckResult& result) {
 
 // The fields an iNES header must not hold when it is written: an NES 2.0
 // header's own values for them are cleared while it is still NES 2.0.
-constexpr std::array<InesField, 3> inesRefuses{InesField::submapper, InesField::consoleType,
-                                               InesField::timing};
+constexpr std::array<ComparedField, 3> inesRefuses{
+    ComparedField::submapper, ComparedField::consoleType, ComparedField::timing};
 
 HeaderFix ToInes(const CheckResult& result) {
     HeaderFix fix;
@@ -75,7 +75,7 @@ HeaderFix ToInes(const CheckResult& result) {
     fix.nes20 = false;
     FieldValues header = HeaderValues(result.header, HeaderVersion::nes20);
     FieldValues database = EntryValues(*result.entry);
-    for (InesField field : inesRefuses) {
+    for (ComparedField field : inesRefuses) {
         std::size_t i = static_cast<std::size_t>(field);
         if (header[i].value_or(0) != 0) {
             fix.before.push_back({field, *header[i], database[i].value_or(0)});
@@ -137,7 +137,7 @@ HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version) {
     using enum HeaderField;
     bool nes20 = version == HeaderVersion::nes20;
     FieldValues values = EntryValues(entry);
-    auto value = [&](InesField field) {
+    auto value = [&](ComparedField field) {
         return static_cast<std::uint32_t>(values[static_cast<std::size_t>(field)].value_or(0));
     };
     std::uint64_t chr = entry.chr ? entry.chr->size : 0;
@@ -152,26 +152,26 @@ HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version) {
         SetFieldValue(header, chrRom, static_cast<std::uint32_t>(chr / chrRomUnit), version);
     }
     SetFieldValue(header, mapper, static_cast<std::uint32_t>(entry.mapper), version);
-    SetFieldValue(header, verticalMirroring, value(InesField::mirroring), version);
-    SetFieldValue(header, battery, value(InesField::battery), version);
-    SetFieldValue(header, trainer, value(InesField::trainer), version);
-    SetFieldValue(header, fourScreen, value(InesField::fourScreen), version);
+    SetFieldValue(header, verticalMirroring, value(ComparedField::mirroring), version);
+    SetFieldValue(header, battery, value(ComparedField::battery), version);
+    SetFieldValue(header, trainer, value(ComparedField::trainer), version);
+    SetFieldValue(header, fourScreen, value(ComparedField::fourScreen), version);
     if (!nes20) {
         return header;
     }
-    SetFieldValue(header, submapper, value(InesField::submapper), version);
+    SetFieldValue(header, submapper, value(ComparedField::submapper), version);
     SetRamSize(header, prgRamShift, entry.prgRam);
     SetRamSize(header, prgNvramShift, entry.prgNvram);
     SetRamSize(header, chrRamShift, entry.chrRam);
     SetRamSize(header, chrNvramShift, entry.chrNvram);
     // The console type first: the rows of byte 13 depend on it.
-    SetFieldValue(header, consoleType, value(InesField::consoleType), version);
-    SetFieldValue(header, extendedConsoleType, value(InesField::extendedConsoleType), version);
-    SetFieldValue(header, vsPpu, value(InesField::vsPpu), version);
-    SetFieldValue(header, vsHardware, value(InesField::vsHardware), version);
-    SetFieldValue(header, timing, value(InesField::timing), version);
-    SetFieldValue(header, miscRoms, value(InesField::miscRoms), version);
-    SetFieldValue(header, expansionDevice, value(InesField::expansionDevice), version);
+    SetFieldValue(header, consoleType, value(ComparedField::consoleType), version);
+    SetFieldValue(header, extendedConsoleType, value(ComparedField::extendedConsoleType), version);
+    SetFieldValue(header, vsPpu, value(ComparedField::vsPpu), version);
+    SetFieldValue(header, vsHardware, value(ComparedField::vsHardware), version);
+    SetFieldValue(header, timing, value(ComparedField::timing), version);
+    SetFieldValue(header, miscRoms, value(ComparedField::miscRoms), version);
+    SetFieldValue(header, expansionDevice, value(ComparedField::expansionDevice), version);
     return header;
 }
 

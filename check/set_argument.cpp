@@ -23,20 +23,20 @@ std::string SetArgument(const FieldDifference& difference, std::uint64_t largest
         return std::string(PanelFieldKey(field)) + (difference.database != 0 ? " TRUE" : " FALSE");
     };
     switch (difference.field) {
-        case InesField::prg:
+        case ComparedField::prg:
             return RomSize(difference, PanelField::prg, Nes20Field::prgSize, largestCount);
-        case InesField::chr:
+        case ComparedField::chr:
             return RomSize(difference, PanelField::chrs, Nes20Field::chrSize, largestCount);
-        case InesField::mirroring:
+        case ComparedField::mirroring:
             // The pair rule unchecks the other box.
             return std::string(
                        PanelFieldKey(difference.database != 0 ? PanelField::vm : PanelField::hm)) +
                    " TRUE";
-        case InesField::battery:
+        case ComparedField::battery:
             return flag(PanelField::bat);
-        case InesField::trainer:
+        case ComparedField::trainer:
             return flag(PanelField::train);
-        case InesField::fourScreen:
+        case ComparedField::fourScreen:
             return flag(PanelField::vram);
         default:
             break;

@@ -9,6 +9,8 @@ enum class MessageButtons { ok, yesNo };
 // `cancel`: a question closed by Escape or its close box, neither Yes nor No.
 enum class MessageAnswer { ok, yes, no, cancel };
 enum class ChooserMode { open, save };
+// A command from the menu asks and tells the user; from a script it runs without a word.
+enum class Interaction { quiet, interactive };
 
 // The three modal prompts through which commands talk to the user. The window
 // answers them with dialogs, the script runner on the console, tests from a

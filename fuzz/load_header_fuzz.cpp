@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ombrix::testing::ReadFileBytes(path) == file);
     CheckLoadedPanel(panel, file);
 
-    ombrix::WriteHeader(panel, prompts, path, 0);
+    ombrix::WriteHeader(panel, prompts, path, ombrix::Interaction::quiet);
     bool nes20 = MarkedNes20(file);
     std::string fields;
     for (std::size_t offset = 4; offset < (nes20 ? 16u : 8u); ++offset) {
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ombrix::testing::ReadFileBytes(path) == saved);
     CheckResetPanel(panel);
 
-    ombrix::CleanHeader(prompts, path, 0);
+    ombrix::CleanHeader(path);
     std::string cleaned = Written(saved, 0, "NES\x1A");
     if (!nes20) {
         cleaned = Written(cleaned, 8, std::string(8, '\0'));

@@ -11,7 +11,7 @@
 #include "core/hex_bytes.h"
 #include "core/ines_signature.h"
 #include "core/nes20_names.h"
-#include "gamedb/ines_fields.h"
+#include "gamedb/mirroring_bits.h"
 
 namespace ombrix {
 namespace {
@@ -21,7 +21,7 @@ constexpr std::uint64_t maxNes20Count = LargestRomCount(HeaderField::prgRom, Hea
 constexpr std::uint64_t maxNes20Mapper = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
 constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 
-std::size_t Index(InesField field) {
+std::size_t Index(ComparedField field) {
     return static_cast<std::size_t>(field);
 }
 
@@ -79,7 +79,7 @@ std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
     constexpr int standardControllers = 1;
     if (entry.expansion > standardControllers) {
         adds.push_back("expansion device " +
-                       ShortValueText(InesField::expansionDevice,
+                       ShortValueText(ComparedField::expansionDevice,
                                       static_cast<std::uint64_t>(entry.expansion)));
     }
     return adds;
@@ -93,16 +93,16 @@ std::vector<FieldDifference> Differences(const GameEntry& entry, const HeaderByt
     FieldValues database = EntryValues(entry);
     if (version != HeaderVersion::nes20) {
         if (!Count(entry.prg.size, prgRomUnit)) {
-            database[Index(InesField::prg)].reset();
+            database[Index(ComparedField::prg)].reset();
         }
         if (entry.chr && !Count(entry.chr->size, chrRomUnit)) {
-            database[Index(InesField::chr)].reset();
+            database[Index(ComparedField::chr)].reset();
         }
     }
     std::vector<FieldDifference> differences;
-    for (std::size_t i = 0; i < inesFieldCount; ++i) {
+    for (std::size_t i = 0; i < comparedFieldCount; ++i) {
         if (header[i] && database[i] && *header[i] != *database[i]) {
-            differences.push_back({static_cast<InesField>(i), *header[i], *database[i]});
+            differences.push_back({static_cast<ComparedField>(i), *header[i], *database[i]});
         }
     }
     return differences;
@@ -268,7 +268,7 @@ std::vector<std::string> DifferenceTexts(const CheckResult& result) {
 }
 
 std::string DifferenceText(const FieldDifference& difference) {
-    const InesFieldWords& words = WordsOf(difference.field);
+    const ComparedFieldWords& words = WordsOf(difference.field);
     std::string header = ShortValueText(difference.field, difference.header);
     std::string database = ShortValueText(difference.field, difference.database);
     // A count beside a size would read as two different things.
@@ -286,63 +286,63 @@ FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version) {
     bool nes20 = version == HeaderVersion::nes20;
     HeaderFields fields(header, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
     FieldValues values;
-    auto set = [&](InesField field, std::uint64_t value) { values[Index(field)] = value; };
-    set(InesField::mapper, fields[HeaderField::mapper]);
-    set(InesField::prg, PrgRomSize(header, nes20 ? version : HeaderVersion::ines));
-    set(InesField::chr, ChrRomSize(header, nes20 ? version : HeaderVersion::ines));
-    set(InesField::mirroring, fields[HeaderField::verticalMirroring]);
-    set(InesField::battery, fields[HeaderField::battery]);
-    set(InesField::trainer, fields[HeaderField::trainer]);
-    set(InesField::fourScreen, fields[HeaderField::fourScreen]);
+    auto set = [&](ComparedField field, std::uint64_t value) { values[Index(field)] = value; };
+    set(ComparedField::mapper, fields[HeaderField::mapper]);
+    set(ComparedField::prg, PrgRomSize(header, nes20 ? version : HeaderVersion::ines));
+    set(ComparedField::chr, ChrRomSize(header, nes20 ? version : HeaderVersion::ines));
+    set(ComparedField::mirroring, fields[HeaderField::verticalMirroring]);
+    set(ComparedField::battery, fields[HeaderField::battery]);
+    set(ComparedField::trainer, fields[HeaderField::trainer]);
+    set(ComparedField::fourScreen, fields[HeaderField::fourScreen]);
     if (!nes20) {
         return values;
     }
-    set(InesField::submapper, fields[HeaderField::submapper]);
-    set(InesField::prgRam, RamSize(fields[HeaderField::prgRamShift]));
-    set(InesField::prgNvram, RamSize(fields[HeaderField::prgNvramShift]));
-    set(InesField::chrRam, RamSize(fields[HeaderField::chrRamShift]));
-    set(InesField::chrNvram, RamSize(fields[HeaderField::chrNvramShift]));
-    set(InesField::consoleType, fields[HeaderField::consoleType]);
-    set(InesField::extendedConsoleType, fields[HeaderField::extendedConsoleType]);
-    set(InesField::vsPpu, fields[HeaderField::vsPpu]);
-    set(InesField::vsHardware, fields[HeaderField::vsHardware]);
-    set(InesField::timing, fields[HeaderField::timing]);
-    set(InesField::miscRoms, fields[HeaderField::miscRoms]);
-    set(InesField::expansionDevice, fields[HeaderField::expansionDevice]);
+    set(ComparedField::submapper, fields[HeaderField::submapper]);
+    set(ComparedField::prgRam, RamSize(fields[HeaderField::prgRamShift]));
+    set(ComparedField::prgNvram, RamSize(fields[HeaderField::prgNvramShift]));
+    set(ComparedField::chrRam, RamSize(fields[HeaderField::chrRamShift]));
+    set(ComparedField::chrNvram, RamSize(fields[HeaderField::chrNvramShift]));
+    set(ComparedField::consoleType, fields[HeaderField::consoleType]);
+    set(ComparedField::extendedConsoleType, fields[HeaderField::extendedConsoleType]);
+    set(ComparedField::vsPpu, fields[HeaderField::vsPpu]);
+    set(ComparedField::vsHardware, fields[HeaderField::vsHardware]);
+    set(ComparedField::timing, fields[HeaderField::timing]);
+    set(ComparedField::miscRoms, fields[HeaderField::miscRoms]);
+    set(ComparedField::expansionDevice, fields[HeaderField::expansionDevice]);
     return values;
 }
 
 FieldValues EntryValues(const GameEntry& entry) {
     FieldValues values;
-    auto set = [&](InesField field, std::uint64_t value) { values[Index(field)] = value; };
+    auto set = [&](ComparedField field, std::uint64_t value) { values[Index(field)] = value; };
     auto number = [](int value) { return static_cast<std::uint64_t>(value); };
-    set(InesField::mapper, number(entry.mapper));
-    set(InesField::prg, entry.prg.size);
-    set(InesField::chr, entry.chr ? entry.chr->size : 0);
+    set(ComparedField::mapper, number(entry.mapper));
+    set(ComparedField::prg, entry.prg.size);
+    set(ComparedField::chr, entry.chr ? entry.chr->size : 0);
     if (std::optional<MirroringBits> bits = MirroringBitsOf(entry.mirroring, entry.mapper)) {
-        set(InesField::mirroring, bits->vertical);
-        set(InesField::fourScreen, bits->fourScreen);
+        set(ComparedField::mirroring, bits->vertical);
+        set(ComparedField::fourScreen, bits->fourScreen);
     }
-    set(InesField::battery, entry.battery);
-    set(InesField::trainer, entry.trainer.has_value());
-    set(InesField::submapper, number(entry.submapper));
-    set(InesField::prgRam, entry.prgRam);
-    set(InesField::prgNvram, entry.prgNvram);
-    set(InesField::chrRam, entry.chrRam);
-    set(InesField::chrNvram, entry.chrNvram);
+    set(ComparedField::battery, entry.battery);
+    set(ComparedField::trainer, entry.trainer.has_value());
+    set(ComparedField::submapper, number(entry.submapper));
+    set(ComparedField::prgRam, entry.prgRam);
+    set(ComparedField::prgNvram, entry.prgNvram);
+    set(ComparedField::chrRam, entry.chrRam);
+    set(ComparedField::chrNvram, entry.chrNvram);
     // Types from 3 up are byte 7's 3 and the extended type in byte 13.
     constexpr int extended = 3;
-    set(InesField::consoleType, number(std::min(entry.consoleType, extended)));
+    set(ComparedField::consoleType, number(std::min(entry.consoleType, extended)));
     if (entry.consoleType >= extended) {
-        set(InesField::extendedConsoleType, number(entry.consoleType));
+        set(ComparedField::extendedConsoleType, number(entry.consoleType));
     }
     if (entry.consoleType == 1) {
-        set(InesField::vsPpu, number(entry.vsPpu));
-        set(InesField::vsHardware, number(entry.vsHardware));
+        set(ComparedField::vsPpu, number(entry.vsPpu));
+        set(ComparedField::vsHardware, number(entry.vsHardware));
     }
-    set(InesField::timing, number(entry.region));
-    set(InesField::miscRoms, number(entry.miscCount));
-    set(InesField::expansionDevice, number(entry.expansion));
+    set(ComparedField::timing, number(entry.region));
+    set(ComparedField::miscRoms, number(entry.miscCount));
+    set(ComparedField::expansionDevice, number(entry.expansion));
     return values;
 }
 
@@ -364,7 +364,7 @@ std::vector<std::string> InesCannotSay(const GameEntry& entry) {
         needs.push_back(ConsoleText(entry));
     }
     if (entry.region != 0) {
-        needs.push_back("timing " + ShortValueText(InesField::timing,
+        needs.push_back("timing " + ShortValueText(ComparedField::timing,
                                                    static_cast<std::uint64_t>(entry.region)));
     }
     return needs;

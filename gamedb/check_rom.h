@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/header_bytes.h"
+#include "gamedb/compared_field.h"
 #include "gamedb/game_database.h"
-#include "gamedb/ines_field.h"
 #include "gamedb/rom_hashes.h"
 #include "gamedb/verdict.h"
 
@@ -17,7 +17,7 @@ namespace ombrix {
 // One field whose header value is not the database's. Sizes are in bytes,
 // mirroring is 1 for vertical, the flags are 1 when set.
 struct FieldDifference {
-    InesField field;
+    ComparedField field;
     std::uint64_t header;
     std::uint64_t database;
 
@@ -66,7 +66,7 @@ struct CheckResult {
 std::vector<std::string> DifferenceTexts(const CheckResult& result);
 
 // A value for each field; nothing where there is none to compare.
-using FieldValues = std::array<std::optional<std::uint64_t>, inesFieldCount>;
+using FieldValues = std::array<std::optional<std::uint64_t>, comparedFieldCount>;
 
 // What the header holds in each field, read as `version`: the fields only
 // NES 2.0 has are nothing in any other.

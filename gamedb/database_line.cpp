@@ -10,8 +10,8 @@ namespace {
 
 // A number reads after its name on the database's side and alone on the
 // header's; a flag reads as a word for each state.
-std::string Value(InesField field, std::uint64_t value, bool named) {
-    const InesFieldWords& words = WordsOf(field);
+std::string Value(ComparedField field, std::uint64_t value, bool named) {
+    const ComparedFieldWords& words = WordsOf(field);
     if (words.form == ValueForm::flag) {
         return value != 0 ? words.on : words.off;
     }
@@ -57,11 +57,11 @@ std::string FieldsLine(const GameEntry& entry, const HeaderBytes& fields) {
     FieldValues now = HeaderValues(fields, version);
     FieldValues game = EntryValues(entry);
     std::string differ;
-    for (std::size_t i = 0; i < inesFieldCount; ++i) {
+    for (std::size_t i = 0; i < comparedFieldCount; ++i) {
         if (!now[i] || !game[i] || *now[i] == *game[i]) {
             continue;
         }
-        auto field = static_cast<InesField>(i);
+        auto field = static_cast<ComparedField>(i);
         differ += (differ.empty() ? "" : "; ") + Value(field, *now[i], true) + ", database " +
                   Value(field, *game[i], false);
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/nes20_names.h"
-#include "gamedb/ines_field.h"
+#include "gamedb/compared_field.h"
 
 namespace ombrix {
 namespace {

@@ -85,11 +85,11 @@ std::vector<std::string> InfosheetLines(const FieldPanel& panel, const std::stri
     return lines;
 }
 
-void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
+void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, Interaction interaction,
                     const std::string& title, const std::string& path, FileSystem& files) {
     std::string sheetTitle = title;
     std::string sheetPath = path;
-    if (interactive == 1) {
+    if (interaction == Interaction::interactive) {
         if (ExactEquals(panel.romPath(), "")) {
             return;
         }
@@ -115,7 +115,7 @@ void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
 }
 
 void CreateInfosheetCommand(const FieldPanel& panel, Prompts& prompts) {
-    WriteInfosheet(panel, prompts, 1, "", "");
+    WriteInfosheet(panel, prompts, Interaction::interactive, "", "");
 }
 
 }  // namespace ombrix

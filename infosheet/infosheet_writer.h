@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/prompts.h"
 
 namespace ombrix {
 
 class FieldPanel;
-class Prompts;
 
 // What the chooser of Create Infosheet lists: text files, by the ".txt" of
 // the name it proposes.
@@ -21,12 +21,12 @@ std::vector<std::string> InfosheetLines(const FieldPanel& panel, const std::stri
 
 // Writes the infosheet, each line ended by CR LF, replacing an older text file
 // at the path whole (ReplaceWhole: a failure keeps the old file) but never a
-// ROM (RefuseToReplaceRom: FileError). With `interactive` 1 the title and the
+// ROM (RefuseToReplaceRom: FileError). From the menu (interactive) the title and the
 // path come from the user, whose chooser lists text files (and `title` and
 // `path` are not used); nothing is written when no ROM was chosen or the user
 // cancels. The panel is only read. Through a dry run the sheet goes into it,
 // not into the file.
-void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, int interactive,
+void WriteInfosheet(const FieldPanel& panel, Prompts& prompts, Interaction interaction,
                     const std::string& title, const std::string& path,
                     FileSystem& files = SystemFiles());
 

@@ -9,7 +9,7 @@
 
 namespace ombrix {
 
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive, FileSystem& files) {
+void CleanHeader(const std::string& path, FileSystem& files) {
     if (ExactEquals(path, "")) {
         return;
     }
@@ -20,10 +20,6 @@ void CleanHeader(Prompts& prompts, const std::string& path, int interactive, Fil
     file.ReadAt(signatureOffset, header);
     file.WriteAt(signatureOffset, CleanedKeepingNes20(header));
     file.Close();
-    if (interactive == 1) {
-        prompts.ShowMessage("NES Header Cleaned", "Saved!", MessageIcon::information,
-                            MessageButtons::ok);
-    }
 }
 
 void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files,
@@ -31,7 +27,7 @@ void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& f
     if (LoadWasCancelled(panel.romPath()) || ExactEquals(panel.romPath(), "")) {
         return;
     }
-    CleanHeader(prompts, panel.romPath(), 0, files);
+    CleanHeader(panel.romPath(), files);
     if (cleaned) {
         cleaned();
     }

@@ -13,11 +13,9 @@ class Prompts;
 // Writes the signature 4E 45 53 1A at offsets 0 to 3 and zeros at offsets 8
 // to 15, in place; offsets 4 to 7 and the rest of the file stay. A header
 // marked NES 2.0 gets the signature alone: its offsets 4 to 15 stay. A missing
-// file is created. An empty path does nothing. With `interactive` 1 a closing
-// message follows. The panel is not touched.
+// file is created. An empty path does nothing. The panel is not touched.
 // Through a dry run the bytes go into it, not into the file.
-void CleanHeader(Prompts& prompts, const std::string& path, int interactive,
-                 FileSystem& files = SystemFiles());
+void CleanHeader(const std::string& path, FileSystem& files = SystemFiles());
 
 // File, Clean Header: cleans `romPath` unless the Load chooser was cancelled;
 // `cleaned` is told after the write, before the closing message.

@@ -58,15 +58,15 @@ void WriteNes20(FileHandle& file, const HeaderBytes& header, bool clean) {
 
 }  // namespace
 
-bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
-                 FileSystem& files) {
-    return WriteHeader(panel, ReadPanel(panel), prompts, path, interactive, files);
+bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                 Interaction interaction, FileSystem& files) {
+    return WriteHeader(panel, ReadPanel(panel), prompts, path, interaction, files);
 }
 
 bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
-                 const std::string& path, int interactive, FileSystem& files) {
+                 const std::string& path, Interaction interaction, FileSystem& files) {
     bool clean = false;
-    if (interactive == 1) {
+    if (interaction == Interaction::interactive) {
         MessageAnswer answer =
             prompts.ShowMessage("Do you want to clean out the header also?", "Clean?",
                                 MessageIcon::none, MessageButtons::yesNo);
@@ -128,7 +128,7 @@ bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
     }
 
     ResetPanel(panel);
-    if (interactive == 1) {
+    if (interaction == Interaction::interactive) {
         prompts.ShowMessage("NES Header Changed", "Saved!", MessageIcon::information,
                             MessageButtons::ok);
     }
@@ -144,7 +144,8 @@ SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) 
         prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
         return SaveOutcome::refused;
     }
-    return WriteHeader(panel, values, prompts, std::string(panel.romPath()), 1, files)
+    return WriteHeader(panel, values, prompts, std::string(panel.romPath()),
+                       Interaction::interactive, files)
                ? SaveOutcome::saved
                : SaveOutcome::cancelled;
 }

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "core/file_system.h"
+#include "core/prompts.h"
 
 namespace ombrix {
 
 class FieldPanel;
 struct PanelValues;
-class Prompts;
 
 // Writes the panel's PRG, CHR, mapper and flag fields into offsets 4 to 7 of
-// the file, in place; with `interactive` 1 it first asks whether to clean the
+// the file, in place; from the menu (interactive) it first asks whether to clean the
 // header too (signature and offsets 8 to 15) and ends with a closing message.
 // A question closed without Yes or No writes nothing, leaves the panel as it
 // is and returns false; otherwise it returns true.
@@ -19,12 +19,13 @@ class Prompts;
 // converted (Overflow) fails with nothing written and no file created. A
 // missing file is created. After the write the panel is reset.
 // Through a dry run the bytes go into it, not into the file.
-bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path, int interactive,
-                 FileSystem& files = SystemFiles());
+bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path,
+                 Interaction interaction, FileSystem& files = SystemFiles());
 // The same from the panel's values as ReadPanel read them, for a caller that
 // read them already.
 bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
-                 const std::string& path, int interactive, FileSystem& files = SystemFiles());
+                 const std::string& path, Interaction interaction,
+                 FileSystem& files = SystemFiles());
 
 enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
 

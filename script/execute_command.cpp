@@ -124,7 +124,10 @@ void Save(ScriptContext& context, const Argument& argument) {
         std::string dropped = dry ? DroppedFieldsText(values) : "";
         Written(
             context, shown,
-            [&] { WriteHeader(context.panel, values, context.prompts, path.path(), 0, path); },
+            [&] {
+                WriteHeader(context.panel, values, context.prompts, path.path(), Interaction::quiet,
+                            path);
+            },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 std::string text = HeaderWriteText(shown, before, after);
                 for (const std::string& note : {empty, dropped}) {
@@ -142,8 +145,8 @@ void Infosheet(ScriptContext& context, const Argument& argument) {
                      Written(
                          context, shown,
                          [&] {
-                             WriteInfosheet(context.panel, context.prompts, 0, title, path.path(),
-                                            path);
+                             WriteInfosheet(context.panel, context.prompts, Interaction::quiet,
+                                            title, path.path(), path);
                          },
                          [&](const FileGlimpse& before, const FileGlimpse& after) {
                              return InfosheetWriteText(shown, before, after);
@@ -154,7 +157,7 @@ void Infosheet(ScriptContext& context, const Argument& argument) {
 void Clean(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         Written(
-            context, shown, [&] { CleanHeader(context.prompts, path.path(), 0, path); },
+            context, shown, [&] { CleanHeader(path.path(), path); },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 return HeaderWriteText(shown, before, after);
             });

@@ -9,7 +9,7 @@
 namespace ombrix {
 
 // What one script run has learnt of the folders its paths lead through, so
-// that matching a path to a real file (the rules are ResolveScriptPath's)
+// that matching a path to a real file (the rules are ScriptPath's)
 // lists each folder at most once however many entries name files in it. The
 // run keeps it up to date with the files it creates; anything else that
 // changes a folder during the run shows as a listed file that has gone, and

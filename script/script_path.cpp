@@ -19,11 +19,6 @@ std::string AsItStands(const std::string& scriptDirectory, const std::string& sp
 
 }  // namespace
 
-std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled) {
-    FolderIndex folders;
-    return ScriptPath(SystemFiles(), folders, scriptDirectory, spelled).Resolved();
-}
-
 ScriptPath::ScriptPath(FileSystem& files, FolderIndex& folders, std::string scriptDirectory,
                        std::string spelled)
     : files_(files),

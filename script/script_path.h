@@ -9,7 +9,7 @@
 
 namespace ombrix {
 
-// The real file a script path names. Script commands see their paths upper
+// A script path names a real file. Script commands see their paths upper
 // cased, and Linux names are case-sensitive, so the path is matched:
 // - a relative path is taken in `scriptDirectory`;
 // - if `spelled` (the path as the script wrote it) names an existing file or
@@ -19,9 +19,8 @@ namespace ombrix {
 //   or else the upper-case one, wins; if neither exists the match fails;
 // - a last component that matches nothing is taken in upper case, so new
 //   files get the upper-cased name.
-// Throws FileError when no single file can be chosen.
-std::string ResolveScriptPath(const std::string& scriptDirectory, const std::string& spelled);
-
+// Resolving throws FileError when no single file can be chosen.
+//
 // The path of one script entry, resolved once by the rules above, and the
 // run's files as the entry's file operation sees them: opening path() opens
 // the file it names, and every other path is passed through. Whichever comes

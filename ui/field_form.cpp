@@ -13,7 +13,7 @@
 
 #include "core/header_bytes.h"
 #include "core/nes20_names.h"
-#include "gamedb/ines_field.h"
+#include "gamedb/compared_field.h"
 #include "panel/read_panel.h"
 
 #include "ui/caption_frame.h"

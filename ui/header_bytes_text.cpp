@@ -46,7 +46,7 @@ std::vector<std::uint8_t> BytesAfterSave(const FieldPanel& panel, const PanelVal
     }
     DryRun dryRun;
     CancellingPrompts prompts;
-    WriteHeader(copy, values, prompts, panel.romPath(), 0, dryRun);
+    WriteHeader(copy, values, prompts, panel.romPath(), Interaction::quiet, dryRun);
     return FirstBytes(panel.romPath(), dryRun);
 }
 

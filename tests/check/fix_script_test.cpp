@@ -56,18 +56,20 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
     GameEntry ok = Game("Homebrew\\Fine.nes");
     std::vector<CheckedRom> roms{
         Rom("/roms/Super Game.nes", smb, Verdict::differs,
-            {{InesField::mapper, 1, 4}, {InesField::mirroring, 1, 0}, {InesField::battery, 0, 1}}),
+            {{ComparedField::mapper, 1, 4},
+             {ComparedField::mirroring, 1, 0},
+             {ComparedField::battery, 0, 1}}),
         Rom("/roms/fine.nes", ok, Verdict::match, {}),
         Rom("/roms/other.nes", ok, Verdict::unknown, {}),
-        Rom("/roms/Vs. Game.nes", vs, Verdict::differs, {{InesField::fourScreen, 0, 1}},
+        Rom("/roms/Vs. Game.nes", vs, Verdict::differs, {{ComparedField::fourScreen, 0, 1}},
             "SAVE would clear the Vs. System flag in byte 7"),
         Rom("/roms/b/Game.NES", smb, Verdict::differs,
-            {{InesField::prg, 4 * prgRomUnit, 8 * prgRomUnit},
-             {InesField::chr, 0, 16 * chrRomUnit},
-             {InesField::mirroring, 0, 1},
-             {InesField::battery, 1, 0},
-             {InesField::trainer, 1, 0},
-             {InesField::fourScreen, 1, 0}}),
+            {{ComparedField::prg, 4 * prgRomUnit, 8 * prgRomUnit},
+             {ComparedField::chr, 0, 16 * chrRomUnit},
+             {ComparedField::mirroring, 0, 1},
+             {ComparedField::battery, 1, 0},
+             {ComparedField::trainer, 1, 0},
+             {ComparedField::fourScreen, 1, 0}}),
     };
     FixScript script = WriteFixScript(roms, "nes20db.xml (2020-04-26)", 1000, checkId);
     EXPECT_EQ(script.fixes, 2u);
@@ -104,10 +106,10 @@ TEST(WriteFixScript, SetsTheFieldsThatDifferAndRemarksWhatItLeavesOut) {
 TEST(WriteFixBlocks, CutsTheScriptsEntriesPerRom) {
     GameEntry game = Game("Homebrew\\Game.nes");
     std::vector<CheckedRom> roms{
-        Rom("/roms/a, quoted.nes", game, Verdict::differs, {{InesField::mapper, 1, 4}}),
+        Rom("/roms/a, quoted.nes", game, Verdict::differs, {{ComparedField::mapper, 1, 4}}),
         Rom("/roms/fine.nes", game, Verdict::match, {}),
-        Rom("/roms/left.nes", game, Verdict::differs, {{InesField::fourScreen, 0, 1}}, "why"),
-        Rom("/roms/b.nes", game, Verdict::differs, {{InesField::battery, 0, 1}}),
+        Rom("/roms/left.nes", game, Verdict::differs, {{ComparedField::fourScreen, 0, 1}}, "why"),
+        Rom("/roms/b.nes", game, Verdict::differs, {{ComparedField::battery, 0, 1}}),
     };
     FixBlocks blocks = WriteFixBlocks(roms, "db.xml", checkId);
     ASSERT_EQ(blocks.roms.size(), roms.size());
@@ -149,7 +151,7 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> parts =
-            WriteFixScript({Rom(c.path, game, Verdict::differs, {{InesField::mapper, 0, 4}})},
+            WriteFixScript({Rom(c.path, game, Verdict::differs, {{ComparedField::mapper, 0, 4}})},
                            "db, \"x\"", 1000, checkId)
                 .parts;
         ASSERT_EQ(parts.size(), 1u);
@@ -161,8 +163,8 @@ TEST(WriteFixScript, SpellsEveryPathSoThatTheScriptReaderGetsItBack) {
         EXPECT_EQ(std::vector<std::string>(entries.begin() + 2, entries.end()), c.entries);
     }
     std::vector<std::string> parts =
-        WriteFixScript({Rom("/a.nes", unnamed, Verdict::differs, {{InesField::mapper, 0, 4}})}, "",
-                       1000, checkId)
+        WriteFixScript({Rom("/a.nes", unnamed, Verdict::differs, {{ComparedField::mapper, 0, 4}})},
+                       "", 1000, checkId)
             .parts;
     EXPECT_EQ(Entries(parts[0])[2], "REM -");
 }
@@ -205,7 +207,7 @@ TEST(WriteFixScript, SplitsALongScriptBetweenRomsIntoPartsARunAccepts) {
     std::vector<CheckedRom> roms;
     for (int i = 0; i < 7; ++i) {
         roms.push_back(Rom("/roms/" + std::to_string(i) + ".nes", game, Verdict::differs,
-                           {{InesField::mapper, 0, 4}, {InesField::battery, 0, 1}}));
+                           {{ComparedField::mapper, 0, 4}, {ComparedField::battery, 0, 1}}));
     }
     // Two opening remarks and six entries a ROM: two ROMs fit into 14, not 15.
     std::vector<std::string> parts = WriteFixScript(roms, "db.xml", 14, checkId).parts;

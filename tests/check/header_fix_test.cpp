@@ -209,7 +209,7 @@ TEST(FixFor, LeavesOutWhatNoHeaderOfTheTargetHolds) {
     CheckResult result;
     result.verdict = Verdict::differs;
     result.entry = &game;
-    result.differences = {{InesField::battery, 1, 0}};
+    result.differences = {{ComparedField::battery, 1, 0}};
     for (HeaderTarget target : {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines}) {
         EXPECT_EQ(FixFor(result, target).leftOut,
                   "the database's mirroring code 1 means nothing for mapper 0");

@@ -318,16 +318,16 @@ TEST(CheckRomFile, NamesEachDifferenceWithBothValues) {
         FieldDifference difference;
         const char* text;
     };
-    for (const Named& c : {Named{{InesField::mapper, 1, 4}, "mapper 1->4"},
-                           Named{{InesField::prg, 4 * prgRomUnit, 8 * prgRomUnit}, "PRG 4->8"},
-                           Named{{InesField::chr, chrRomUnit, 0}, "CHR 1->0"},
-                           Named{{InesField::chr, 3 * 1024, chrRomUnit}, "CHR 3 KiB->8 KiB"},
-                           Named{{InesField::prgRam, 0, 8192}, "PRG-RAM 0->8 KiB"},
-                           Named{{InesField::chrNvram, 128, 0}, "CHR-NVRAM 128 bytes->0"},
-                           Named{{InesField::mirroring, 0, 1}, "mirroring H->V"},
-                           Named{{InesField::battery, 1, 0}, "battery yes->no"},
-                           Named{{InesField::trainer, 0, 1}, "trainer no->yes"},
-                           Named{{InesField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
+    for (const Named& c : {Named{{ComparedField::mapper, 1, 4}, "mapper 1->4"},
+                           Named{{ComparedField::prg, 4 * prgRomUnit, 8 * prgRomUnit}, "PRG 4->8"},
+                           Named{{ComparedField::chr, chrRomUnit, 0}, "CHR 1->0"},
+                           Named{{ComparedField::chr, 3 * 1024, chrRomUnit}, "CHR 3 KiB->8 KiB"},
+                           Named{{ComparedField::prgRam, 0, 8192}, "PRG-RAM 0->8 KiB"},
+                           Named{{ComparedField::chrNvram, 128, 0}, "CHR-NVRAM 128 bytes->0"},
+                           Named{{ComparedField::mirroring, 0, 1}, "mirroring H->V"},
+                           Named{{ComparedField::battery, 1, 0}, "battery yes->no"},
+                           Named{{ComparedField::trainer, 0, 1}, "trainer no->yes"},
+                           Named{{ComparedField::fourScreen, 0, 1}, "four-screen no->yes"}}) {
         EXPECT_EQ(DifferenceText(c.difference), c.text);
     }
 }

@@ -52,7 +52,7 @@ TEST(WriteInfosheet, WritesFourteenLinesEndedByCrLf) {
     TempDir dir;
     std::string path = dir.File("zelda.txt");
     ScriptedPrompts prompts;
-    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "ZELDA", path);
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "ZELDA", path);
     EXPECT_EQ(testing::ReadFileBytes(path),
               Sheet({"ZELDA", "Infosheet by Corvalen Ombrix", settings::homePageAddress, "",
                      "Cart Size:  40 kb", "ROM (PRG) Size:  32 kb", "VROM (CHR) Size:  8 kb", "",
@@ -92,7 +92,8 @@ TEST(InfosheetLines, SizesThatAreNotFiniteFailBeforeAnyFileIsTouched) {
         panel.SetPrg(prg);
         panel.SetChrs(chrs);
         ScriptedPrompts prompts;
-        EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.File("sheet.txt")), Overflow);
+        EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.File("sheet.txt")),
+                     Overflow);
         EXPECT_FALSE(testing::FileExists(dir.File("sheet.txt")));
     }
 }
@@ -136,9 +137,10 @@ TEST(WriteInfosheet, ReplacesAnExistingFile) {
     std::string path = dir.File("sheet.txt");
     testing::WriteFileBytes(path, std::string(5000, '~'));
     ScriptedPrompts prompts;
-    WriteInfosheet(FieldPanel(), prompts, 0, "FIRST", path);
-    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "SECOND", path);
-    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "SECOND", dir.File("fresh.txt"));
+    WriteInfosheet(FieldPanel(), prompts, Interaction::quiet, "FIRST", path);
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "SECOND", path);
+    WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "SECOND",
+                   dir.File("fresh.txt"));
     EXPECT_EQ(testing::ReadFileBytes(path), testing::ReadFileBytes(dir.File("fresh.txt")));
 }
 
@@ -146,10 +148,12 @@ TEST(WriteInfosheet, FailsWhenTheFileCannotBeCreated) {
     TempDir dir;
     ScriptedPrompts prompts;
     FieldPanel panel;
-    EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.path()), FileError);
-    EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", dir.File("no/dir/s.txt")), FileError);
+    EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.path()), FileError);
+    EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.File("no/dir/s.txt")),
+                 FileError);
     if (testing::FileExists("/dev/full")) {
-        EXPECT_THROW(WriteInfosheet(panel, prompts, 0, "T", "/dev/full"), FileError);
+        EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", "/dev/full"),
+                     FileError);
     }
 }
 
@@ -190,9 +194,9 @@ TEST(WriteInfosheet, NeverReplacesARomButAnOlderTextFile) {
         std::string path = dir.File(c.file);
         testing::WriteFileBytes(path, c.before);
         ScriptedPrompts prompts;
-        WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", dir.File("fresh"));
+        WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "GAME", dir.File("fresh"));
         try {
-            WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path);
+            WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "GAME", path);
             EXPECT_EQ(c.refusal, "") << "a ROM was replaced";
         } catch (const FileError& error) {
             EXPECT_EQ(error.path(), path);
@@ -224,7 +228,8 @@ TEST(WriteInfosheet, AWriteRefusedLeavesNoNewFileAndKeepsAnOldOneByteForByte) {
                 files.refusal = refusal;
                 ScriptedPrompts prompts;
                 try {
-                    WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path, files);
+                    WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "GAME", path,
+                                   files);
                     ADD_FAILURE() << "no file error reached the caller";
                 } catch (const FileError& error) {
                     EXPECT_EQ(error.path(), path);
@@ -246,7 +251,8 @@ TEST(WriteInfosheet, WritesOnlyRegularFiles) {
     ScriptedPrompts prompts;
     for (const std::string& path : {dir.File("pipe.txt"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        EXPECT_THROW(WriteInfosheet(Mmc3BatteryPanel(), prompts, 0, "GAME", path), FileError);
+        EXPECT_THROW(WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "GAME", path),
+                     FileError);
     }
 }
 

@@ -66,7 +66,7 @@ TEST(WriteInfosheet, AnNes20RomGetsItsNes20LinesAfterTheFourteen) {
     WriteInfosheet(LoadedNes20Panel(Ordinary({{Nes20Field::submapper, "1"},
                                               {Nes20Field::prgNvram, "8192"},
                                               {Nes20Field::timing, "1"}})),
-                   prompts, 0, "ZELDA", path);
+                   prompts, Interaction::quiet, "ZELDA", path);
     std::string sheet;
     for (const char* line : {"ZELDA",
                              "Infosheet by Corvalen Ombrix",

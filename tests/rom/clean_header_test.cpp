@@ -42,32 +42,35 @@ TEST(CleanHeader, RewritesSignatureAndTailOnlyInOneWrite) {
         TempDir dir;
         std::string path = dir.File("game.nes");
         testing::WriteFileBytes(path, c.before);
-        ScriptedPrompts prompts;
         testing::TestFiles files;
-        CleanHeader(prompts, path, 0, files);
+        CleanHeader(path, files);
         EXPECT_EQ(testing::ReadFileBytes(path), c.after);
         EXPECT_EQ(files.calls,
                   (std::vector<std::string>{"Open " + path, "ReadAt " + path + " 0 16",
                                             "WriteAt " + path + " 0 16", "Close " + path}));
-        EXPECT_TRUE(prompts.calls.empty());
     }
 }
 
 TEST(CleanHeader, CreatesAMissingFileAndIgnoresAnEmptyPath) {
     TempDir dir;
-    ScriptedPrompts prompts;
-    CleanHeader(prompts, dir.File("new.nes"), 0);
+    CleanHeader(dir.File("new.nes"));
     EXPECT_EQ(testing::ReadFileBytes(dir.File("new.nes")), signature + std::string(12, '\0'));
-    CleanHeader(prompts, "", 1);
-    EXPECT_TRUE(prompts.calls.empty());
+    testing::TestFiles files;
+    CleanHeader("", files);
+    EXPECT_TRUE(files.calls.empty());
 }
 
-TEST(CleanHeader, FailsForPathsThatCannotBeOpened) {
+// A clean that fails says nothing of having saved.
+TEST(CleanHeaderCommand, FailsForPathsThatCannotBeOpenedWithoutAMessage) {
     TempDir dir;
-    ScriptedPrompts prompts;
-    EXPECT_THROW(CleanHeader(prompts, dir.path(), 1), FileError);
-    EXPECT_THROW(CleanHeader(prompts, dir.File("no/dir/a.nes"), 1), FileError);
-    EXPECT_TRUE(prompts.calls.empty());
+    for (const std::string& path : {dir.path(), dir.File("no/dir/a.nes")}) {
+        SCOPED_TRACE(path);
+        FieldPanel panel;
+        panel.SetRomPath(path);
+        ScriptedPrompts prompts;
+        EXPECT_THROW(CleanHeaderCommand(panel, prompts), FileError);
+        EXPECT_TRUE(prompts.calls.empty());
+    }
 }
 
 TEST(CleanHeaderCommand, CleansTheLoadedFileAndKeepsTheEdits) {

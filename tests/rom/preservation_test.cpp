@@ -231,7 +231,8 @@ void RunOperation(Operation operation, bool fromMenu, FieldPanel& panel, const s
     ScriptedPrompts prompts;
     auto save = [&](bool alsoClean) {
         prompts.messageAnswers = {alsoClean ? MessageAnswer::yes : MessageAnswer::no};
-        WriteHeader(panel, prompts, path, alsoClean || fromMenu ? 1 : 0);
+        WriteHeader(panel, prompts, path,
+                    alsoClean || fromMenu ? Interaction::interactive : Interaction::quiet);
     };
     switch (operation) {
         case Operation::save:
@@ -241,15 +242,15 @@ void RunOperation(Operation operation, bool fromMenu, FieldPanel& panel, const s
             save(true);
             break;
         case Operation::clean:
-            CleanHeader(prompts, path, 0);
+            CleanHeader(path);
             break;
         case Operation::cleanThenSave:
-            CleanHeader(prompts, path, 1);
+            CleanHeader(path);
             save(false);
             break;
         case Operation::saveThenClean:
             save(false);
-            CleanHeader(prompts, path, 0);
+            CleanHeader(path);
             break;
     }
 }

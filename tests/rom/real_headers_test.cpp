@@ -95,7 +95,7 @@ TEST(RealHeaders, SaveWritesBackWhatLoadRead) {
             LoadHeader(panel, path);
             ScriptedPrompts prompts;
             prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no};
-            WriteHeader(panel, prompts, path, 1);
+            WriteHeader(panel, prompts, path, Interaction::interactive);
 
             bool nes20 = (rom.header[7] & 0x0C) == 0x08;
             std::string expected = before;
@@ -121,8 +121,7 @@ TEST(RealHeaders, CleanClearsJunkAndKeepsCleanHeaders) {
         SCOPED_TRACE(rom.name);
         std::string before = RomFileBytes(rom);
         testing::WriteFileBytes(path, before);
-        ScriptedPrompts prompts;
-        CleanHeader(prompts, path, 0);
+        CleanHeader(path);
         std::string expected = before;
         expected.replace(0, 4, "NES\x1a");
         // Bytes 8 to 15 of a header marked NES 2.0 are its fields, no junk.

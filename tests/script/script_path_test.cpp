@@ -21,6 +21,12 @@ namespace {
 
 using testing::TempDir;
 
+// The file a script path names, as a dry run finds it before anything opens it.
+std::string Resolved(const std::string& scriptDirectory, const std::string& spelled) {
+    FolderIndex folders;
+    return ScriptPath(SystemFiles(), folders, scriptDirectory, spelled).Resolved();
+}
+
 class ScriptPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -50,28 +56,26 @@ TEST_F(ScriptPathTest, MatchesNamesIgnoringCase) {
              Case{"roms/mixed", "Roms/Mixed"},
          }) {
         SCOPED_TRACE(c.spelled);
-        EXPECT_EQ(ResolveScriptPath(dir.path(), c.spelled), dir.File(c.resolved));
+        EXPECT_EQ(Resolved(dir.path(), c.spelled), dir.File(c.resolved));
     }
 }
 
 TEST_F(ScriptPathTest, SeveralMatchesWithoutAWinnerFail) {
     // "twin.nes" and "TWIN.nes": neither is spelled "Twin.nes" nor upper case "TWIN.NES".
     std::filesystem::rename(dir.File("Roms/TWIN.nes"), dir.File("Roms/Twin.Nes"));
-    EXPECT_THROW(ResolveScriptPath(dir.path(), "roms/TWIN.nes"), FileError);
-    EXPECT_THROW(ResolveScriptPath(dir.path(), "roms/duo.nes"), FileError);
+    EXPECT_THROW(Resolved(dir.path(), "roms/TWIN.nes"), FileError);
+    EXPECT_THROW(Resolved(dir.path(), "roms/duo.nes"), FileError);
 }
 
 TEST_F(ScriptPathTest, AbsolutePathsStandAsTheyAre) {
-    EXPECT_EQ(ResolveScriptPath("/elsewhere", dir.File("roms/game.nes")),
-              dir.File("Roms/Game.nes"));
-    EXPECT_EQ(ResolveScriptPath("/elsewhere", dir.File("Roms/Game.nes")),
-              dir.File("Roms/Game.nes"));
+    EXPECT_EQ(Resolved("/elsewhere", dir.File("roms/game.nes")), dir.File("Roms/Game.nes"));
+    EXPECT_EQ(Resolved("/elsewhere", dir.File("Roms/Game.nes")), dir.File("Roms/Game.nes"));
 }
 
 TEST_F(ScriptPathTest, BelowAMissingFolderEverythingIsUpperCase) {
-    EXPECT_EQ(ResolveScriptPath(dir.path(), "roms/gone/game.nes"), dir.File("Roms/GONE/GAME.NES"));
+    EXPECT_EQ(Resolved(dir.path(), "roms/gone/game.nes"), dir.File("Roms/GONE/GAME.NES"));
     // A path through a regular file cannot match below it.
-    EXPECT_EQ(ResolveScriptPath(dir.path(), "roms/game.nes/x"), dir.File("Roms/Game.nes/X"));
+    EXPECT_EQ(Resolved(dir.path(), "roms/game.nes/x"), dir.File("Roms/Game.nes/X"));
 }
 
 // What the opens of script paths ask of the files: the opens and listings,

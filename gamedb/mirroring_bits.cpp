@@ -1,6 +1,7 @@
-#include "gamedb/ines_fields.h"
+#include "gamedb/mirroring_bits.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ombrix {
 namespace {
@@ -28,21 +29,6 @@ constexpr std::array<MirroringRow, 11> mirroringRows{{
 }};
 
 }  // namespace
-
-InesFields InesFieldsOf(const HeaderBytes& header) {
-    HeaderFields decoded(header, HeaderVersion::ines);
-    auto number = [&](HeaderField field) { return static_cast<int>(decoded[field]); };
-    auto flag = [&](HeaderField field) { return decoded[field] != 0; };
-    InesFields fields;
-    fields.mapper = number(HeaderField::mapper);
-    fields.prg = number(HeaderField::prgRom);
-    fields.chr = number(HeaderField::chrRom);
-    fields.vertical = flag(HeaderField::verticalMirroring);
-    fields.battery = flag(HeaderField::battery);
-    fields.trainer = flag(HeaderField::trainer);
-    fields.fourScreen = flag(HeaderField::fourScreen);
-    return fields;
-}
 
 std::optional<MirroringBits> MirroringBitsOf(char code, int mapper) {
     int table = mapper == 30 || mapper == 218 ? mapper : otherMappers;

@@ -10,7 +10,7 @@ namespace ombrix {
 
 // The fields the check compares, in the order differences are listed: those
 // an iNES header holds, then those only an NES 2.0 header holds.
-enum class InesField {
+enum class ComparedField {
     mapper,
     prg,
     chr,
@@ -31,11 +31,11 @@ enum class InesField {
     miscRoms,
     expansionDevice,
 };
-inline constexpr std::size_t inesFieldCount =
-    static_cast<std::size_t>(InesField::expansionDevice) + 1;
+inline constexpr std::size_t comparedFieldCount =
+    static_cast<std::size_t>(ComparedField::expansionDevice) + 1;
 
 // An iNES header holds the field (the first seven).
-bool InInes(InesField field);
+bool InInes(ComparedField field);
 
 // How a field's value reads.
 enum class ValueForm {
@@ -47,8 +47,8 @@ enum class ValueForm {
 
 // How a field and its values read: the check's report says "mirroring H->V",
 // the window's status line "vertical (header: horizontal)".
-struct InesFieldWords {
-    InesField field;
+struct ComparedFieldWords {
+    ComparedField field;
     HeaderField header;  // where the header holds it
     const char* name;
     ValueForm form;
@@ -59,10 +59,10 @@ struct InesFieldWords {
     const char* on;
 };
 
-const InesFieldWords& WordsOf(InesField field);
+const ComparedFieldWords& WordsOf(ComparedField field);
 
 // A value as the report writes it: "4", "V", "yes", "8 KiB", "0".
-std::string ShortValueText(InesField field, std::uint64_t value);
+std::string ShortValueText(ComparedField field, std::uint64_t value);
 
 // "8 KiB", "512 bytes", "0".
 std::string SizeText(std::uint64_t bytes);
