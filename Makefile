@@ -7,17 +7,18 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # Qt for the window; fonts for the offscreen window tests on a machine without a desktop;
-# expat, zlib and nettle to read the NES 2.0 database and hash ROM data.
+# expat, zlib and nettle to read the NES 2.0 database and hash ROM data; rsvg-convert to
+# render the icon's sizes from its drawing.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev \
-	fonts-dejavu-core desktop-file-utils libexpat1-dev zlib1g-dev nettle-dev
+	fonts-dejavu-core desktop-file-utils libexpat1-dev zlib1g-dev nettle-dev librsvg2-bin
 CMAKE_CONFIGURE := cmake -G Ninja -S . -Wno-dev -DOMBRIX_WERROR=$(WERROR)
 
 PACKAGE_PACKAGES := dpkg-dev file lintian
-# The tests also build and lint the package, check the formatting, run a few window
-# tests on a private X server with a window manager, driven by xdotool, build the
-# benchmarks, build a copy of the tree with make and the default generator, and kill
-# runs at chosen system calls under strace.
-TEST_PACKAGES := $(PACKAGE_PACKAGES) clang-format xvfb openbox xdotool x11-utils \
+# The tests also build and lint the package, validate its AppStream metainfo, check the
+# formatting, run a few window tests on a private X server with a window manager, driven
+# by xdotool, build the benchmarks, build a copy of the tree with make and the default
+# generator, and kill runs at chosen system calls under strace.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) appstream clang-format xvfb openbox xdotool x11-utils \
 	libbenchmark-dev make git strace
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth

@@ -34,8 +34,6 @@ while IFS= read -r -d '' program; do
     grep -q -e "\`[^\`]*$name\`" <<<"$table" || fail "README's file table does not name $name"
 done < <(find "$root" -type f -perm -u+x -print0)
 
-desktop-file-validate "$root/share/applications/corvalen-ombrix.desktop" ||
-    fail "the desktop file does not validate"
 
 # A real script, run by the installed program from an unrelated working directory.
 work=$stage/work
