@@ -334,6 +334,13 @@ TEST(OmbrixRun, FindsItsDataAndItsCheckInEveryLayout) {
     const std::string installedData = "prefix/share/corvalen-ombrix/mappers.dat";
     const std::string installedCheck = "prefix/libexec/corvalen-ombrix/ombrix-check";
     for (const Layout& c : {
+             Layout{"a build tree",
+                    "build/bin/ombrix-run",
+                    "build/bin/ombrix-run",
+                    {{"build/bin/mappers.dat", "Own"}},
+                    "build/bin/ombrix-check",
+                    "Own",
+                    true},
              Layout{"a copied folder",
                     copied,
                     copied,
