@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
+
 namespace ombrix::testing {
 namespace {
 
@@ -45,6 +47,24 @@ constexpr std::array<FixtureGame, 20> games{{
 
 std::string GameDatabaseFixturePath() {
     return OMBRIX_TEST_DATA_DIR "/nes20db-fixture.xml";
+}
+
+std::string GameDatabaseFixtureWithTwinOf(char letter) {
+    std::string xml = ReadFileBytes(GameDatabaseFixturePath());
+    const std::string name = std::string("Fixture ") + letter + " - ";
+    std::size_t named = xml.find("\\" + name);
+    if (named == std::string::npos) {
+        throw std::invalid_argument(std::string("no fixture game ") + letter);
+    }
+    std::size_t start = xml.rfind("\t<game>", named);
+    std::size_t end = xml.find("</game>\r\n", named) + 9;
+    std::string twin = xml.substr(start, end - start);
+    twin.replace(twin.find(name), name.size(), std::string("Fixture ") + letter + " twin - ");
+    const std::string mapper = "mapper=\"";
+    std::size_t value = twin.find(mapper) + mapper.size();
+    std::size_t digits = twin.find('"', value) - value;
+    twin.replace(value, digits, std::to_string(std::stoi(twin.substr(value, digits)) + 1));
+    return xml.insert(xml.find("</nes20db>"), twin);
 }
 
 std::string PatternBytes(std::uint32_t seed, std::size_t size) {

@@ -10,6 +10,11 @@ namespace ombrix::testing {
 // tests/data/make_nes20db_fixture.py computed with Python's zlib and hashlib.
 std::string GameDatabaseFixturePath();
 
+// The text of that database with a twin of the game `letter` ("A" to "T"):
+// the same data under another name with another mapper, so that a ROM of that
+// data is ambiguous.
+std::string GameDatabaseFixtureWithTwinOf(char letter);
+
 // The bytes of one ROM area of the fixture: the top byte of a 32-bit
 // xorshift, stepped once per byte, as tests/data/make_nes20db_fixture.py makes them.
 std::string PatternBytes(std::uint32_t seed, std::size_t size);

@@ -164,6 +164,8 @@ class CollectionWindowTest : public QObject {
     void theFilterShowsOnlyItsRows();
     void sortsByEveryColumn_data();
     void sortsByEveryColumn();
+    void tabGoesThroughTheControlsInTheOrderTheyAreRead_data();
+    void tabGoesThroughTheControlsInTheOrderTheyAreRead();
     void cancelStopsTheCheckWithTheRowsBeforeIt();
     void withoutADatabaseSaysWhereItLookedAndHowToGetOne();
     void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
@@ -297,28 +299,42 @@ void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize() {
 void CollectionWindowTest::theFilterShowsOnlyItsRows_data() {
     QTest::addColumn<int>("choice");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("all") << 0
-                         << QStringList{"a match.nes", "b differs.nes", "c unknown.nes",
-                                        "d text.nes", "e headerless.NES"};
-    QTest::newRow("differ") << 1 << QStringList{"b differs.nes"};
-    QTest::newRow("unknown") << 2 << QStringList{"c unknown.nes"};
-    QTest::newRow("errors") << 3 << QStringList{"d text.nes"};
-    QTest::newRow("headerless") << 4 << QStringList{"e headerless.NES"};
+    QTest::addColumn<QStringList>("verdicts");
+    QTest::newRow("all") << 0 << QStringList{"a match.nes", "b differs.nes",   "c unknown.nes",
+                                             "d text.nes",  "f ambiguous.nes", "e headerless.NES"}
+                         << QStringList{"match", "differs",   "unknown",
+                                        "error", "ambiguous", "headerless"};
+    QTest::newRow("differ") << 1 << QStringList{"b differs.nes"} << QStringList{"differs"};
+    // The database cannot place an ambiguous ROM either.
+    QTest::newRow("unknown") << 2 << QStringList{"c unknown.nes", "f ambiguous.nes"}
+                             << QStringList{"unknown", "ambiguous"};
+    QTest::newRow("errors") << 3 << QStringList{"d text.nes"} << QStringList{"error"};
+    QTest::newRow("headerless") << 4 << QStringList{"e headerless.NES"}
+                                << QStringList{"headerless"};
 }
 
+// A folder with a ROM of every verdict: each filter shows exactly its rows.
 void CollectionWindowTest::theFilterShowsOnlyItsRows() {
     QFETCH(int, choice);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, verdicts);
     FixtureFolder folder;
+    testing::WriteFileBytes(folder.dir.File("f ambiguous.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('T')));
+    testing::TempDir databaseDir;
+    const std::string database = databaseDir.File("nes20db.xml");
+    testing::WriteFileBytes(database, testing::GameDatabaseFixtureWithTwinOf('T'));
     CollectionWindow window;
-    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QVERIFY(CheckToTheEnd(window, folder.dir.path(), database));
     auto* filter = window.findChild<QComboBox*>(QStringLiteral("filter"));
     // Through another choice first, so that each row's filter is set anew.
     filter->setCurrentIndex((choice + 1) % filter->count());
     filter->setCurrentIndex(choice);
     QCOMPARE(Shown(window, CheckTableModel::file), files);
+    QCOMPARE(Shown(window, CheckTableModel::verdict), verdicts);
     // The count is of the whole check, whatever is shown.
-    QVERIFY(Text(window, "count").startsWith("5 ROMs: "));
+    QCOMPARE(Text(window, "count"),
+             QString("6 ROMs: 1 match, 1 differs, 1 unknown, 1 headerless, 1 ambiguous, 1 error"));
 }
 
 void CollectionWindowTest::sortsByEveryColumn_data() {
@@ -358,6 +374,62 @@ void CollectionWindowTest::sortsByEveryColumn() {
         QFETCH(QStringList, files);
         QCOMPARE(Shown(window, CheckTableModel::file), files);
     }
+}
+
+void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead_data() {
+    QTest::addColumn<bool>("fixing");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("checked") << false
+                             << QStringList{"filter", "target",        "addHeaders", "roms",
+                                            "detail", "saveFixScript", "fixSelected"};
+    // Only what may be used meanwhile: the fix's choices and commands wait for it.
+    QTest::newRow("while a fix writes")
+        << true << QStringList{"filter", "roms", "detail", "cancel"};
+}
+
+// From the filter on, Tab visits each control once, top to bottom and left
+// to right, and comes back to the filter; Shift+Tab goes the same way back.
+void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead() {
+    QFETCH(bool, fixing);
+    QFETCH(QStringList, stops);
+    testing::TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back(dir.File("b" + std::to_string(i) + ".nes"));
+        testing::WriteFileBytes(paths.back(),
+                                RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    }
+    testing::GatedFiles files(paths[1]);
+    auto release = qScopeGuard([&] { files.Release(); });
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QSignalSpy fixed(&window, &CollectionWindow::FixFinished);
+    if (fixing) {
+        SelectRows(Table(window), {0, 1});
+        window.SetFixFiles(&files);
+        window.SetReview([](const QString&) { return true; });
+        window.FixSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
+        QVERIFY(fixed.isEmpty());
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.findChild<QWidget*>(QStringLiteral("filter"))->setFocus();
+    for (auto [key, order] : {std::pair{Qt::Key_Tab, stops}, std::pair{Qt::Key_Backtab, stops}}) {
+        if (key == Qt::Key_Backtab) {
+            std::reverse(order.begin() + 1, order.end());
+        }
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        // One round and a step: the chain must come back to where it began.
+        while (visited.size() <= order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order + QStringList{order.first()});
+    }
+    files.Release();
+    QVERIFY(!fixing || !fixed.isEmpty() || fixed.wait(60000));
 }
 
 // Cancel before the check reaches its files: it begins no further file, and
