@@ -2,24 +2,20 @@
 
 #include <QString>
 #include <QWidget>
-#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include "check/check_roms.h"
-#include "check/fix_run.h"
 #include "core/file_stamp.h"
 #include "core/file_system.h"
+#include "ui/collection_work.h"
 
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QHBoxLayout;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -32,11 +28,11 @@ namespace ombrix {
 
 class CheckFilterModel;
 class CheckTableModel;
-class GameDatabase;
 
 // A window of its own beside the form: the ROMs of a folder as the database
 // sees them, checked on the check's thread pool while the window stays
-// usable. The check only reads, so the form goes on working meanwhile.
+// usable. The check only reads, so the form goes on working meanwhile. The
+// window lays out and wires the controls; CollectionWork does the work.
 class CollectionWindow : public QWidget {
     Q_OBJECT
 
@@ -52,29 +48,25 @@ class CollectionWindow : public QWidget {
     void Check(const std::string& databasePath, const std::string& folder);
     // Says that no database was found in `places`, and how to get one.
     void ShowNoDatabase(const std::vector<std::string>& places);
-    // Stops the check after the files already begun.
+    // Stops the check after the files already begun, or a fix after the ROM in hand.
     void Cancel();
     // For the end of the program: stops the check after the files begun and
     // a fix after the ROM in hand, waits for them, and starts nothing more.
     void Shutdown();
     // From the start of Shutdown; any thread may ask.
-    bool Closing() const { return closing_; }
+    bool Closing() const;
     // Whether a thread of the window's is still there (done or not); none after Shutdown.
-    bool HasThreads() const {
-        return worker_.joinable() || fixer_.joinable() || comparer_.joinable();
-    }
+    bool HasThreads() const;
     // Writes the fix script for the checked ROMs to `path`, as the command
     // line's check writes it, and says what that came to, as the window shows it.
     QString SaveFixScript(const std::string& path);
     // Fix Selected: the selected rows with a fix, their fix script's entries
-    // run dry for `review` to show; when it says yes, the same entries run
+    // run dry for the review to show; when it says yes, the same entries run
     // and those ROMs are checked again, all on a thread of its own. FixFinished
     // says what that came to, as the window shows it.
     void FixSelected();
     // What asks the user to go on with the changes it is shown; a dialog unless set.
-    void SetReview(std::function<bool(const QString& changes)> review) {
-        review_ = std::move(review);
-    }
+    void SetReview(std::function<bool(const QString& changes)> review);
     // While the main window runs a command that writes, or another window's
     // fix writes, Fix Selected waits: one thing writes at a time. `by` says
     // who writes ("the main window is running a command that writes"); "" lets go.
@@ -85,12 +77,10 @@ class CollectionWindow : public QWidget {
     // a fix under way, once it is done.
     void CompareStamps();
     // The files Fix Selected writes; the system's unless set (a test sets files that wait).
-    void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
-    bool Running() const { return worker_.joinable() && !finished_; }
-    // From Fix Selected until its FixFinished.
-    bool Fixing() const { return fixing_; }
+    void SetFixFiles(FileSystem* files);
+    bool Running() const;
 
-    const CheckTableModel& Roms() const { return *roms_; }
+    const CheckTableModel& Roms() const;
 
   signals:
     void Finished();
@@ -112,35 +102,34 @@ class CollectionWindow : public QWidget {
 
   private:
     void BuildControls();
-    void Work(std::string databasePath, std::string folder);
-    // On the window's thread: takes the rows the check has given so far.
-    void TakeChecked(std::size_t done, std::size_t total);
-    void Failed(const QString& text);
-    void Done(bool cancelled);
-    void ShowCount();
-    void ChooseFixScript();
-    void ShowDetail(const QModelIndex& current);
-    bool Review(const QString& changes);
-    void SetFixProgress(const QString& format, std::size_t total);
-    void PostFixProgress(std::size_t done);
-    void ShowFixProgress();
-    void Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry);
-    void Fixed(const FixRun& run, std::vector<CheckedRom> again);
-    void EndFix(const QString& said);
-    void EnableCommands();
-    void StopThreads();
-    // Starts a comparison asked for while a check or a fix was under way.
-    void ComparePending();
-    struct Stamped {
-        int row;
-        std::string path;
-        std::optional<FileStamp> stamp;
-    };
-    void MarkChanged(const std::vector<int>& rows);
-    void TakeRechecked(const std::vector<Stamped>& looked, std::vector<bool> changed,
-                       std::vector<CheckedRom> again);
+    QWidget* BuildMessagePage();
+    QWidget* BuildTablePage();
+    QHBoxLayout* BuildChoices(QWidget* page);
+    QTableView* BuildTable(QWidget* page);
+    void SizeColumns(int windowWidth);
+    QPlainTextEdit* BuildDetail(QWidget* page);
+    QHBoxLayout* BuildBottomRow();
+    void ConnectControls();
+    void ConnectWork();
+    void OrderTabs();
+    // As wide as the columns want, as tall as a few dozen rows, within the screen.
+    QSize FirstSize() const;
 
-    CheckTableModel* roms_ = nullptr;
+    void ShowCheckStarted();
+    void ShowStage(CollectionWork::Stage stage, std::size_t total);
+    void ShowProgress(std::size_t done, std::size_t total);
+    void ShowFailure(const QString& text);
+    void ShowCount();
+    void ShowDetail(const QModelIndex& current);
+    void EnableCommands();
+    // The model's rows of the selection, whatever the sorting and the filter.
+    std::vector<int> SelectedRows() const;
+    void ChooseFixScript();
+    bool Review(const QString& changes);
+
+    // Ends before the widgets its signals reach.
+    std::unique_ptr<CollectionWork> work_;
+    // What the table shows of the rows: sorted, filtered.
     CheckFilterModel* shown_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLabel* message_ = nullptr;
@@ -155,43 +144,6 @@ class CollectionWindow : public QWidget {
     QLabel* saved_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* fixSelected_ = nullptr;
-    std::function<bool(const QString&)> review_;
-    std::string folder_;
-
-    // The rows refer to the database's games: it lives as long as they do.
-    std::shared_ptr<const GameDatabase> database_;
-    std::mutex mutex_;
-    std::vector<CheckedRom> checked_;  // given by the check, not yet taken; under mutex_
-    bool flushPosted_ = false;         // under mutex_
-    std::atomic<bool> cancelled_{false};
-    bool finished_ = false;
-    bool checkCancelled_ = false;  // the last check was cancelled: its rows are not all
-    std::thread worker_;
-
-    // Fix Selected, under way from FixSelected to EndFix.
-    bool fixing_ = false;
-    bool fixWriting_ = false;
-    bool fixesHeld_ = false;
-    QString heldBy_;
-    std::vector<int> fixRows_;         // the model's rows it fixes, in order
-    std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
-    // The files the fix's thread wrote, until the form is told of them.
-    std::vector<FileIdentity> writtenByFix_;
-    std::atomic<bool> fixCancelled_{false};
-    std::atomic<std::size_t> fixDone_{0};  // how far the worker is
-    std::atomic<bool> fixProgressPosted_{false};
-    std::thread fixer_;
-    FileSystem* fixFiles_ = nullptr;
-    // Set by Shutdown: what the threads still hand over is dropped.
-    std::atomic<bool> closing_{false};
-
-    // CompareStamps: one at a time; one asked for meanwhile follows it.
-    bool comparePending_ = false;
-    bool comparing_ = false;
-    std::atomic<bool> compareCancelled_{false};
-    std::thread comparer_;
-    // Counts the checks: what a comparison found is for the rows of its own.
-    unsigned generation_ = 0;
 };
 
 }  // namespace ombrix
