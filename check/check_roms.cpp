@@ -10,14 +10,15 @@
 namespace ombrix {
 namespace {
 
-CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target) {
+CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target,
+                   FileSystem& files) {
     CheckedRom checked;
     checked.path = rom.path;
     if (rom.walkError) {
         checked.result.verdict = Verdict::error;
         checked.result.remarks.push_back(*rom.walkError);
     } else {
-        checked.result = CheckRomFile(database, rom.path);
+        checked.result = CheckRomFile(database, rom.path, files);
     }
     AimFix(checked, target);
     return checked;
@@ -50,7 +51,7 @@ CheckSummary Summarize(const std::vector<CheckedRom>& roms) {
 }
 
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
-                   const CheckListener& listener, HeaderTarget target) {
+                   const CheckListener& listener, HeaderTarget target, FileSystem& files) {
     std::vector<CheckedRom> results(paths.size());
     std::vector<bool> done(paths.size());
     std::mutex mutex;
@@ -60,7 +61,7 @@ CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& pat
     std::size_t checked = 0;
     auto work = [&] {
         for (std::size_t i; !stop && (i = next++) < paths.size();) {
-            CheckedRom rom = Checked(database, paths[i], target);
+            CheckedRom rom = Checked(database, paths[i], target, files);
             std::lock_guard lock(mutex);
             results[i] = std::move(rom);
             done[i] = true;

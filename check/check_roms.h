@@ -8,6 +8,7 @@
 
 #include "check/header_fix.h"
 #include "check/rom_paths.h"
+#include "core/file_system.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/game_database.h"
 #include "gamedb/verdict.h"
@@ -62,8 +63,9 @@ struct CheckRun {
 };
 
 // Checks the files on all cores, each with its fix to the `target` format. A
-// path with a walk error is the error verdict with that reason.
+// path with a walk error is the error verdict with that reason. Read on `files`.
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
-                   const CheckListener& listener = {}, HeaderTarget target = HeaderTarget::keep);
+                   const CheckListener& listener = {}, HeaderTarget target = HeaderTarget::keep,
+                   FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

@@ -442,9 +442,9 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     return result;
 }
 
-CheckResult CheckRomFile(const GameDatabase& database, const std::string& path) {
+CheckResult CheckRomFile(const GameDatabase& database, const std::string& path, FileSystem& files) {
     try {
-        RomHashes hashes = HashRomFile(path);
+        RomHashes hashes = HashRomFile(path, files);
         CheckResult result = CheckHashes(database, hashes);
         result.stamp = hashes.stamp;
         return result;

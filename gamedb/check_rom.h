@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/header_bytes.h"
 #include "gamedb/compared_field.h"
 #include "gamedb/game_database.h"
@@ -96,7 +97,8 @@ std::string TextFromByte7(const HeaderBytes& header, HeaderVersion version);
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes);
 
 // Hashes the file and checks it; a file that cannot be read or is no ROM is
-// the error verdict with the reason as its remark.
-CheckResult CheckRomFile(const GameDatabase& database, const std::string& path);
+// the error verdict with the reason as its remark. Read on `files`.
+CheckResult CheckRomFile(const GameDatabase& database, const std::string& path,
+                         FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

@@ -543,8 +543,9 @@ class DatabaseReader {
 
 }  // namespace
 
-GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory) {
-    FileHandle file = FileHandle::OpenForReading(path);
+GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory,
+                              FileSystem& files) {
+    FileHandle file = FileHandle::OpenForReading(path, files);
     DatabaseReader reader(path, memory);
     reader.Read(file);
     file.Close();

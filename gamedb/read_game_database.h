@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/file_system.h"
 #include "gamedb/game_database.h"
 
 namespace ombrix {
@@ -34,7 +35,8 @@ struct DatabaseMemory {
 // comments, unknown elements and attributes, CRLF or LF are all accepted; the
 // first comment inside a <game> is its name. Throws FileError when the file
 // cannot be opened or read, DatabaseError when its content is broken or the
-// read runs out of memory.
-GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory = {});
+// read runs out of memory. Read on `files`.
+GameDatabase ReadGameDatabase(const std::string& path, const DatabaseMemory& memory = {},
+                              FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

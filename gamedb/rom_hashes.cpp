@@ -194,8 +194,8 @@ DeclaredSizes DeclaredSizesOf(const HeaderBytes& header) {
     return sizes;
 }
 
-RomHashes HashRomFile(const std::string& path) {
-    FileHandle file = FileHandle::OpenForReading(path);
+RomHashes HashRomFile(const std::string& path, FileSystem& files) {
+    FileHandle file = FileHandle::OpenForReading(path, files);
     RomHashes hashes;
     hashes.stamp = file.stamp();
     std::vector<std::uint8_t> buffer(chunkSize);

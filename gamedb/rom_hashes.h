@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/file_system.h"
 #include "core/header_bytes.h"
 #include "gamedb/rom_digest.h"
 
@@ -64,7 +65,7 @@ struct RomHashes {
 // Reads the file at `path` once, front to back in large chunks, and hashes it.
 // Throws FileError when it cannot be read or is no regular file (never waits
 // on a pipe), NotARom when it is shorter than a header. Only a file without
-// the signature costs the digest of the whole file as well.
-RomHashes HashRomFile(const std::string& path);
+// the signature costs the digest of the whole file as well. Read on `files`.
+RomHashes HashRomFile(const std::string& path, FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

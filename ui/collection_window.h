@@ -76,8 +76,9 @@ class CollectionWindow : public QWidget {
     // check" and checks them again. StampsCompared follows. After a check or
     // a fix under way, once it is done.
     void CompareStamps();
-    // The files Fix Selected writes; the system's unless set (a test sets files that wait).
-    void SetFixFiles(FileSystem* files);
+    // The files the window's check, comparison and fix read and write; the
+    // system's unless set (a test sets files that wait).
+    void SetFiles(FileSystem* files);
     bool Running() const;
 
     const CheckTableModel& Roms() const;

@@ -81,8 +81,9 @@ class CollectionWork : public QObject {
     void SetReview(std::function<bool(const QString& changes)> review) {
         review_ = std::move(review);
     }
-    // The fix's file system; the system's unless set (a test sets files that wait).
-    void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
+    // The files the check, the comparison and the fix read and write; the
+    // system's unless set (a test sets files that wait).
+    void SetFiles(FileSystem* files) { files_ = files; }
     // Gives every row its fix to `target`; not while a fix is made of them.
     void SetTarget(HeaderTarget target);
     // While `by` writes ("the main window is running a command that writes"),
@@ -139,6 +140,7 @@ class CollectionWork : public QObject {
     void Failed(const QString& text);
     void Done(bool cancelled);
 
+    FileSystem& Files() const { return files_ != nullptr ? *files_ : SystemFiles(); }
     bool Held() const { return !heldBy_.isEmpty(); }
     QString HeldText() const;
     void DryRunFix(bool addHeaders);
@@ -166,6 +168,7 @@ class CollectionWork : public QObject {
 
     CheckTableModel* rows_;
     std::function<bool(const QString&)> review_;
+    FileSystem* files_ = nullptr;
     std::string folder_;
 
     // The rows refer to the database's games: it lives as long as they do.
@@ -190,7 +193,6 @@ class CollectionWork : public QObject {
     std::atomic<std::size_t> fixDone_{0};  // how far the fix's thread is
     std::atomic<bool> fixProgressPosted_{false};
     std::thread fixer_;
-    FileSystem* fixFiles_ = nullptr;
     // Set by StopThreads: what the threads still hand over is dropped.
     std::atomic<bool> closing_{false};
 

@@ -11,11 +11,13 @@
 
 namespace ombrix::testing {
 
-// The system's files, but every open of `gated` waits until Release: a test
-// catches a run with that file in hand, and looks at the program meanwhile.
+// The system's files (or those of `below`), but every open of `gated` waits
+// until Release: a test catches a run with that file in hand, and looks at
+// the program meanwhile. Over one another, they hold a run at two files.
 class GatedFiles final : public FileSystem {
   public:
     explicit GatedFiles(std::string gated) : gated_(std::move(gated)) {}
+    GatedFiles(std::string gated, FileSystem& below) : below_(below), gated_(std::move(gated)) {}
 
     // Whether an open of the gated file is waiting (or has waited).
     bool Waiting();

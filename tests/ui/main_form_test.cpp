@@ -1907,7 +1907,7 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QSignalSpy secondCompared(second, &CollectionWindow::StampsCompared);
 
     // With the fix's ROM in hand, each command of the form that writes writes nothing.
-    window->SetFixFiles(&files);
+    window->SetFiles(&files);
     fixed.clear();
     window->FixSelected();
     QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
@@ -2045,7 +2045,7 @@ struct RomsHeldAtTheSixth {
             return nullptr;
         }
         window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-        window->SetFixFiles(files.get());
+        window->SetFiles(files.get());
         window->SetReview([](const QString&) { return true; });
         files->ReleaseWhen([closing = window.data()] { return closing->Closing(); });
         window->FixSelected();

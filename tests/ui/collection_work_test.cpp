@@ -1,0 +1,336 @@
+#include "ui/collection_work.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/gated_files.h"
+#include "tests/support/temp_dir.h"
+#include "ui/check_table_model.h"
+
+// The work driven as the window drives it, but without one: a QCoreApplication
+// runs it, so nothing here can make a widget. Each test holds a thread at a
+// known file through GatedFiles and looks at the work meanwhile.
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::RomFile;
+
+// Fixture B with the wrong mapper, mirroring and battery, and what its fix writes.
+const std::string differs = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));
+const std::string fixedHeader = std::string("NES\x1a\x08\x10\x42", 7) + std::string(9, '\0');
+
+// `count` ROMs that differ, "0.nes" on.
+struct DifferingRoms {
+    testing::TempDir dir;
+    std::vector<std::string> paths;
+    explicit DifferingRoms(int count) {
+        for (int i = 0; i < count; ++i) {
+            paths.push_back(dir.File(std::to_string(i) + ".nes"));
+            testing::WriteFileBytes(paths.back(), differs);
+        }
+    }
+    bool Fixed(std::size_t i) const {
+        return testing::ReadFileBytes(paths[i]) == fixedHeader + differs.substr(16);
+    }
+    bool AsTheyWere(std::size_t i) const { return testing::ReadFileBytes(paths[i]) == differs; }
+};
+
+bool CheckToTheEnd(CollectionWork& work, const std::string& folder) {
+    QSignalSpy finished(&work, &CollectionWork::Finished);
+    work.Check(testing::GameDatabaseFixturePath(), folder);
+    return finished.wait(60000);
+}
+
+QString FixToTheEnd(CollectionWork& work, std::vector<int> rows) {
+    QSignalSpy finished(&work, &CollectionWork::FixFinished);
+    work.FixSelected(std::move(rows), false);
+    if (finished.isEmpty() && !finished.wait(60000)) {
+        return QStringLiteral("(Fix Selected did not finish)");
+    }
+    return finished.at(0).at(0).toString();
+}
+
+QStringList Verdicts(const CollectionWork& work) {
+    QStringList verdicts;
+    for (const CheckedRom& rom : work.Rows().Roms()) {
+        verdicts << QString::fromLatin1(VerdictWord(rom.result.verdict));
+    }
+    return verdicts;
+}
+
+// Once the file system's clock has passed the last change of `path`: a
+// write then changes its times, which the stamps compare.
+bool ClockPassed(const std::string& path) {
+    struct stat status {};
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return ::stat(path.c_str(), &status) == 0 &&
+           (now.tv_sec > status.st_ctim.tv_sec ||
+            (now.tv_sec == status.st_ctim.tv_sec && now.tv_nsec > status.st_ctim.tv_nsec));
+}
+
+bool Allows(const CollectionWork& work, bool save, bool fix, bool choices) {
+    CollectionWork::Commands allowed = work.Allowed();
+    return allowed.saveFixScript == save && allowed.fixSelected == fix &&
+           allowed.fixChoices == choices;
+}
+
+}  // namespace
+
+class CollectionWorkTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cancelDuringTheCheckKeepsTheRowsItBegan();
+    void noFixBeginsWhileACheckRuns();
+    void noCheckBeginsWhileAFixRuns();
+    void aFixWaitsWhileSomethingElseWrites_data();
+    void aFixWaitsWhileSomethingElseWrites();
+    void rowsOfChangedFilesAreMarkedAndCheckedAgain_data();
+    void rowsOfChangedFilesAreMarkedAndCheckedAgain();
+};
+
+// Cancelled while it reads the database, the check asks for the cancel when
+// it first hands rows over: the third file is held until then, so that the
+// check cannot be through before it asks. The rows are the first files, in
+// order, the third among them once it was begun (a file begun is checked
+// whole), and the count says the rest are not checked.
+void CollectionWorkTest::cancelDuringTheCheckKeepsTheRowsItBegan() {
+    testing::TempDir dir;
+    const int count = 6;
+    for (int i = 0; i < count; ++i) {
+        testing::WriteFileBytes(dir.File(std::to_string(i) + ".nes"), "This is no ROM.\n");
+    }
+    testing::GatedFiles roms(dir.File("2.nes"));
+    testing::GatedFiles files(testing::GameDatabaseFixturePath(), roms);
+    std::atomic<bool> handedOver{false};
+    roms.ReleaseWhen([&] { return handedOver.load(); });
+    auto release = qScopeGuard([&] {
+        files.Release();
+        roms.Release();
+    });
+    CollectionWork work;
+    work.SetFiles(&files);
+    QObject::connect(&work, &CollectionWork::Progress, [&] { handedOver = true; });
+    QSignalSpy finished(&work, &CollectionWork::Finished);
+    work.Check(testing::GameDatabaseFixturePath(), dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
+    QVERIFY(work.Running());
+    QVERIFY(Allows(work, false, false, true));
+
+    work.Cancel();
+    files.Release();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!work.Running());
+    const std::vector<CheckedRom>& rows = work.Rows().Roms();
+    QVERIFY2(rows.size() >= (roms.Waiting() ? 3 : 0), qPrintable(QString::number(rows.size())));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].path, dir.File(std::to_string(i) + ".nes"));
+        QCOMPARE(rows[i].result.verdict, Verdict::error);
+    }
+    QVERIFY2(work.CountText().endsWith(" (cancelled: the rest are not checked)"),
+             qPrintable(work.CountText()));
+    QVERIFY(Allows(work, true, true, true));
+}
+
+// Fix Selected while a second check is under way, held at its second ROM,
+// with the rows before it there: nothing is fixed, then or afterwards.
+void CollectionWorkTest::noFixBeginsWhileACheckRuns() {
+    DifferingRoms roms(3);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    QVERIFY(Allows(work, true, true, true));
+    testing::GatedFiles files(roms.paths[1]);
+    auto release = qScopeGuard([&] { files.Release(); });
+    work.SetFiles(&files);
+    QSignalSpy finished(&work, &CollectionWork::Finished);
+    QSignalSpy fixed(&work, &CollectionWork::FixFinished);
+    QSignalSpy writing(&work, &CollectionWork::FixWriting);
+    work.Check(testing::GameDatabaseFixturePath(), roms.dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() && work.Rows().rowCount() == 1, 60000);
+    QVERIFY(Allows(work, false, false, true));
+    work.FixSelected({0}, false);
+
+    files.Release();
+    QVERIFY(finished.wait(60000));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixed.count(), 0);
+    QCOMPARE(writing.count(), 0);
+    QVERIFY(roms.AsTheyWere(0));
+    QCOMPARE(Verdicts(work), (QStringList{"differs", "differs", "differs"}));
+    QVERIFY(Allows(work, true, true, true));
+    work.SetReview([](const QString&) { return true; });
+    QCOMPARE(FixToTheEnd(work, {0}), QString("Fixed 1 of 1 ROM"));
+    QVERIFY(roms.Fixed(0));
+}
+
+// A check asked for while the fix writes, held at its second ROM, begins
+// nothing: the rows the fix checks again when it is done are still there.
+void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
+    DifferingRoms roms(3);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    testing::GatedFiles files(roms.paths[1]);
+    auto release = qScopeGuard([&] { files.Release(); });
+    work.SetFiles(&files);
+    work.SetReview([](const QString&) { return true; });
+    QSignalSpy fixed(&work, &CollectionWork::FixFinished);
+    QSignalSpy started(&work, &CollectionWork::CheckStarted);
+    work.FixSelected({0, 1, 2}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
+    QVERIFY(fixed.isEmpty());
+    QVERIFY(Allows(work, false, false, false));
+    work.Check(testing::GameDatabaseFixturePath(), roms.dir.path());
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!work.Running());
+
+    files.Release();
+    QVERIFY(fixed.wait(60000));
+    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 3 of 3 ROMs"));
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(Verdicts(work), (QStringList{"match", "match", "match"}));
+}
+
+void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("said");
+    const QString refused =
+        "Nothing was fixed: the main window is running a command that "
+        "writes; try again when it is done";
+    QTest::newRow("before the fix") << "before" << refused;
+    QTest::newRow("while its review is up") << "review" << refused;
+    // The fix writes already: the other writer is the one to wait.
+    QTest::newRow("while the fix writes") << "writing"
+                                          << "Fixed 2 of 2 ROMs";
+}
+
+// Something else begins to write (the form's command, another window's fix)
+// before the fix, while its review is up, or while it writes; and lets go afterwards.
+void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
+    QFETCH(QString, when);
+    QFETCH(QString, said);
+    const QString by = "the main window is running a command that writes";
+    DifferingRoms roms(2);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    testing::GatedFiles files(roms.paths[1]);
+    auto release = qScopeGuard([&] { files.Release(); });
+    work.SetFiles(&files);
+    bool heldOnReview = false;
+    work.SetReview([&](const QString&) {
+        if (when == "review") {
+            work.HoldFixes(by);
+            heldOnReview = !work.Allowed().fixSelected;
+        }
+        return true;
+    });
+    QSignalSpy writing(&work, &CollectionWork::FixWriting);
+    QSignalSpy fixed(&work, &CollectionWork::FixFinished);
+    if (when == "before") {
+        work.HoldFixes(by);
+        QVERIFY(Allows(work, true, false, true));
+    }
+    work.FixSelected({0, 1}, false);
+    if (when == "writing") {
+        QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
+        QVERIFY(fixed.isEmpty());
+        QCOMPARE(writing.count(), 1);
+        QCOMPARE(writing.at(0).at(0).toBool(), true);
+        work.HoldFixes(by);
+        QVERIFY(Allows(work, false, false, false));
+        files.Release();
+    }
+    QVERIFY(!fixed.isEmpty() || fixed.wait(60000));
+    QCOMPARE(fixed.at(0).at(0).toString(), said);
+    QCOMPARE(heldOnReview, when == "review");
+    const bool written = when == "writing";
+    for (std::size_t i = 0; i < roms.paths.size(); ++i) {
+        QVERIFY(written ? roms.Fixed(i) : roms.AsTheyWere(i));
+    }
+    // Told whether a fix writes from its first write to its last, and never else.
+    QCOMPARE(writing.count(), written ? 2 : 0);
+    if (written) {
+        QCOMPARE(writing.at(1).at(0).toBool(), false);
+    }
+    QVERIFY(Allows(work, true, false, true));
+
+    // Once the other writer is done, the rows' files are looked at again.
+    files.Release();
+    QSignalSpy compared(&work, &CollectionWork::StampsCompared);
+    work.HoldFixes(QString());
+    QVERIFY(Allows(work, true, true, true));
+    QVERIFY(compared.wait(60000));
+}
+
+void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain_data() {
+    QTest::addColumn<bool>("checkMeanwhile");
+    QTest::newRow("checked again") << false;
+    QTest::newRow("a new check meanwhile") << true;
+}
+
+// Another program wrote the second ROM since the check: its row is marked
+// while the comparison checks it again (held there), and then says what the
+// file is now. A new check meanwhile takes the rows' place, and what the
+// comparison found of the old rows is dropped.
+void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain() {
+    QFETCH(bool, checkMeanwhile);
+    DifferingRoms roms(3);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    testing::GatedFiles files(roms.paths[1]);
+    std::atomic<bool> checkingAgain{false};
+    files.ReleaseWhen([&] { return checkingAgain.load(); });
+    auto release = qScopeGuard([&] { files.Release(); });
+    work.SetFiles(&files);
+    const std::vector<CheckedRom> before = work.Rows().Roms();
+    QTRY_VERIFY(ClockPassed(roms.paths[1]));
+    testing::WriteFileBytes(roms.paths[1], fixedHeader + differs.substr(16));
+
+    QSignalSpy marked(&work, &CollectionWork::ChangedMarked);
+    QSignalSpy compared(&work, &CollectionWork::StampsCompared);
+    work.CompareStamps();
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() && !marked.isEmpty(), 60000);
+    QCOMPARE(marked.at(0).at(0).toInt(), 1);
+    QVERIFY(work.Rows().Rom(1).changed);
+    QVERIFY(!work.Rows().Rom(0).changed && !work.Rows().Rom(2).changed);
+    QCOMPARE(Verdicts(work), (QStringList{"differs", "differs", "differs"}));
+
+    if (checkMeanwhile) {
+        // The check waits for the comparison it ends, which lets go of the file.
+        checkingAgain = true;
+        QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+        QCoreApplication::processEvents();
+        QCOMPARE(compared.count(), 0);
+    } else {
+        files.Release();
+        QVERIFY(compared.wait(60000));
+    }
+    QCOMPARE(Verdicts(work), (QStringList{"differs", "match", "differs"}));
+    const CheckedRom& row = work.Rows().Rom(1);
+    QVERIFY(!row.changed);
+    const bool remarked = std::count(row.result.remarks.begin(), row.result.remarks.end(),
+                                     "changed since the check; checked again") == 1;
+    QCOMPARE(remarked, !checkMeanwhile);
+    for (int i : {0, 2}) {
+        QCOMPARE(work.Rows().Rom(i).result.remarks,
+                 before[static_cast<std::size_t>(i)].result.remarks);
+    }
+}
+
+}  // namespace ombrix
+
+QTEST_GUILESS_MAIN(ombrix::CollectionWorkTest)
+#include "collection_work_test.moc"
