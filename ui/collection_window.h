@@ -123,7 +123,8 @@ class CollectionWindow : public QWidget {
     void ShowCount();
     void ShowDetail(const QModelIndex& current);
     void EnableCommands();
-    // The model's rows of the selection, whatever the sorting and the filter.
+    // The model's rows of the selection, whatever the sorting and the filter:
+    // the work's operations take rows of the model, never of the view.
     std::vector<int> SelectedRows() const;
     void ChooseFixScript();
     bool Review(const QString& changes);

@@ -154,7 +154,11 @@ void CollectionWorkTest::noFixBeginsWhileACheckRuns() {
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     QVERIFY(Allows(work, true, true, true));
     testing::GatedFiles files(roms.paths[1]);
-    auto release = qScopeGuard([&] { files.Release(); });
+    // On a failure too: the work's threads end before the files they use go.
+    auto release = qScopeGuard([&] {
+        files.Release();
+        work.StopThreads();
+    });
     work.SetFiles(&files);
     QSignalSpy finished(&work, &CollectionWork::Finished);
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
@@ -184,7 +188,11 @@ void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
     CollectionWork work;
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     testing::GatedFiles files(roms.paths[1]);
-    auto release = qScopeGuard([&] { files.Release(); });
+    // On a failure too: the work's threads end before the files they use go.
+    auto release = qScopeGuard([&] {
+        files.Release();
+        work.StopThreads();
+    });
     work.SetFiles(&files);
     work.SetReview([](const QString&) { return true; });
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
@@ -227,7 +235,11 @@ void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
     CollectionWork work;
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     testing::GatedFiles files(roms.paths[1]);
-    auto release = qScopeGuard([&] { files.Release(); });
+    // On a failure too: the work's threads end before the files they use go.
+    auto release = qScopeGuard([&] {
+        files.Release();
+        work.StopThreads();
+    });
     work.SetFiles(&files);
     bool heldOnReview = false;
     work.SetReview([&](const QString&) {
@@ -293,7 +305,11 @@ void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain() {
     testing::GatedFiles files(roms.paths[1]);
     std::atomic<bool> checkingAgain{false};
     files.ReleaseWhen([&] { return checkingAgain.load(); });
-    auto release = qScopeGuard([&] { files.Release(); });
+    // On a failure too: the work's threads end before the files they use go.
+    auto release = qScopeGuard([&] {
+        files.Release();
+        work.StopThreads();
+    });
     work.SetFiles(&files);
     const std::vector<CheckedRom> before = work.Rows().Roms();
     QTRY_VERIFY(ClockPassed(roms.paths[1]));
