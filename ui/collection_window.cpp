@@ -471,8 +471,8 @@ void CollectionWindow::HoldFixes(const QString& by) {
     work_->HoldFixes(by);
 }
 
-void CollectionWindow::SetFiles(FileSystem* files) {
-    work_->SetFiles(files);
+void CollectionWindow::SetFixFiles(FileSystem* files) {
+    work_->SetFixFiles(files);
 }
 
 // Back from another program, which may have written a checked ROM.

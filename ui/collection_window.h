@@ -76,9 +76,8 @@ class CollectionWindow : public QWidget {
     // check" and checks them again. StampsCompared follows. After a check or
     // a fix under way, once it is done.
     void CompareStamps();
-    // The files the window's check, comparison and fix read and write; the
-    // system's unless set (a test sets files that wait).
-    void SetFiles(FileSystem* files);
+    // The files Fix Selected writes; the system's unless set (a test sets files that wait).
+    void SetFixFiles(FileSystem* files);
     bool Running() const;
 
     const CheckTableModel& Roms() const;

@@ -136,7 +136,7 @@ void CollectionWork::Check(const std::string& databasePath, const std::string& f
 void CollectionWork::Work(std::string databasePath, std::string folder) {
     try {
         auto database =
-            std::make_shared<const GameDatabase>(ReadGameDatabase(databasePath, {}, Files()));
+            std::make_shared<const GameDatabase>(ReadGameDatabase(databasePath, {}, CheckFiles()));
         QMetaObject::invokeMethod(
             this, [this, database] { database_ = database; }, Qt::QueuedConnection);
         std::vector<RomPath> paths = CollectRomPaths({folder});
@@ -160,7 +160,7 @@ void CollectionWork::Work(std::string databasePath, std::string folder) {
                 },
             .cancel = [this] { return cancelled_.load(); },
         };
-        CheckRun run = CheckRoms(*database, paths, listener, HeaderTarget::keep, Files());
+        CheckRun run = CheckRoms(*database, paths, listener, HeaderTarget::keep, CheckFiles());
         QMetaObject::invokeMethod(
             this, [this, cancelled = run.cancelled] { Done(cancelled); }, Qt::QueuedConnection);
     } catch (const Failure& failure) {
@@ -370,7 +370,7 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
             *blocks, nullptr,
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }},
-            &Files());
+            fixFiles_);
         // The files the run wrote, for the form, which hears of them even
         // should the window close first. Read once the thread is joined.
         for (std::size_t i = 0; i < run.reached; ++i) {
@@ -381,9 +381,9 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
         // Checked again, so that each row says what the file is now; the ROMs
         // a cancel kept from the fix are as they were. Not at the end of the
         // program: the fix is done, its rows go with the window.
-        CheckRun again =
-            CheckRoms(*database, PathsOf(roms, run.reached),
-                      {.cancel = [this] { return closing_.load(); }}, HeaderTarget::keep, Files());
+        CheckRun again = CheckRoms(*database, PathsOf(roms, run.reached),
+                                   {.cancel = [this] { return closing_.load(); }},
+                                   HeaderTarget::keep, CheckFiles());
         QMetaObject::invokeMethod(
             this,
             [this, run, roms = std::move(again.roms)]() mutable { Fixed(run, std::move(roms)); },
@@ -531,7 +531,7 @@ void CollectionWork::Compare(std::vector<Stamped> looked,
     }
     CheckRun run =
         CheckRoms(*database, paths, {.cancel = [this] { return compareCancelled_.load(); }},
-                  HeaderTarget::keep, Files());
+                  HeaderTarget::keep, CheckFiles());
     QMetaObject::invokeMethod(
         this,
         [this, again = std::move(again), changed = std::move(changed), roms = std::move(run.roms),

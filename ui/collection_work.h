@@ -81,9 +81,10 @@ class CollectionWork : public QObject {
     void SetReview(std::function<bool(const QString& changes)> review) {
         review_ = std::move(review);
     }
-    // The files the check, the comparison and the fix read and write; the
-    // system's unless set (a test sets files that wait).
-    void SetFiles(FileSystem* files) { files_ = files; }
+    // The files the check and the comparison read, and the files Fix
+    // Selected writes; the system's unless set (a test sets files that wait).
+    void SetCheckFiles(FileSystem* files) { checkFiles_ = files; }
+    void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     // Gives every row its fix to `target`; not while a fix is made of them.
     void SetTarget(HeaderTarget target);
     // While `by` writes ("the main window is running a command that writes"),
@@ -140,7 +141,7 @@ class CollectionWork : public QObject {
     void Failed(const QString& text);
     void Done(bool cancelled);
 
-    FileSystem& Files() const { return files_ != nullptr ? *files_ : SystemFiles(); }
+    FileSystem& CheckFiles() const { return checkFiles_ != nullptr ? *checkFiles_ : SystemFiles(); }
     bool Held() const { return !heldBy_.isEmpty(); }
     QString HeldText() const;
     void DryRunFix(bool addHeaders);
@@ -168,7 +169,8 @@ class CollectionWork : public QObject {
 
     CheckTableModel* rows_;
     std::function<bool(const QString&)> review_;
-    FileSystem* files_ = nullptr;
+    FileSystem* checkFiles_ = nullptr;
+    FileSystem* fixFiles_ = nullptr;
     std::string folder_;
 
     // The rows refer to the database's games: it lives as long as they do.

@@ -406,7 +406,7 @@ void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead() {
     QSignalSpy fixed(&window, &CollectionWindow::FixFinished);
     if (fixing) {
         SelectRows(Table(window), {0, 1});
-        window.SetFiles(&files);
+        window.SetFixFiles(&files);
         window.SetReview([](const QString&) { return true; });
         window.FixSelected();
         QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
@@ -982,7 +982,7 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
     window.show();
     QTableView* table = Table(window);
     SelectRows(table, {0, 1, 2, 3, 4});
-    window.SetFiles(&files);
+    window.SetFixFiles(&files);
     window.SetReview([](const QString&) { return true; });
     QSignalSpy finished(&window, &CollectionWindow::FixFinished);
     window.FixSelected();

@@ -123,7 +123,7 @@ void CollectionWorkTest::cancelDuringTheCheckKeepsTheRowsItBegan() {
         roms.Release();
     });
     CollectionWork work;
-    work.SetFiles(&files);
+    work.SetCheckFiles(&files);
     QObject::connect(&work, &CollectionWork::Progress, [&] { handedOver = true; });
     QSignalSpy finished(&work, &CollectionWork::Finished);
     work.Check(testing::GameDatabaseFixturePath(), dir.path());
@@ -159,7 +159,7 @@ void CollectionWorkTest::noFixBeginsWhileACheckRuns() {
         files.Release();
         work.StopThreads();
     });
-    work.SetFiles(&files);
+    work.SetCheckFiles(&files);
     QSignalSpy finished(&work, &CollectionWork::Finished);
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
     QSignalSpy writing(&work, &CollectionWork::FixWriting);
@@ -193,7 +193,7 @@ void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
         files.Release();
         work.StopThreads();
     });
-    work.SetFiles(&files);
+    work.SetFixFiles(&files);
     work.SetReview([](const QString&) { return true; });
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
     QSignalSpy started(&work, &CollectionWork::CheckStarted);
@@ -240,7 +240,7 @@ void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
         files.Release();
         work.StopThreads();
     });
-    work.SetFiles(&files);
+    work.SetFixFiles(&files);
     bool heldOnReview = false;
     work.SetReview([&](const QString&) {
         if (when == "review") {
@@ -310,7 +310,7 @@ void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain() {
         files.Release();
         work.StopThreads();
     });
-    work.SetFiles(&files);
+    work.SetCheckFiles(&files);
     const std::vector<CheckedRom> before = work.Rows().Roms();
     QTRY_VERIFY(ClockPassed(roms.paths[1]));
     testing::WriteFileBytes(roms.paths[1], fixedHeader + differs.substr(16));

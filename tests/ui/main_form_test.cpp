@@ -1907,7 +1907,7 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QSignalSpy secondCompared(second, &CollectionWindow::StampsCompared);
 
     // With the fix's ROM in hand, each command of the form that writes writes nothing.
-    window->SetFiles(&files);
+    window->SetFixFiles(&files);
     fixed.clear();
     window->FixSelected();
     QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
@@ -2045,7 +2045,7 @@ struct RomsHeldAtTheSixth {
             return nullptr;
         }
         window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-        window->SetFiles(files.get());
+        window->SetFixFiles(files.get());
         window->SetReview([](const QString&) { return true; });
         files->ReleaseWhen([closing = window.data()] { return closing->Closing(); });
         window->FixSelected();
