@@ -216,8 +216,8 @@ bool ExecuteCommand(ScriptContext& context, const std::string& command,
                     const std::string& argument) {
     try {
         std::string word = UpperCaseText(TrimmedText(command));
-        std::string spelled = TrimmedText(argument);
-        Argument read{spelled, UpperCaseText(spelled)};
+        Argument read{TrimmedText(argument), ""};
+        read.upper = UpperCaseText(read.spelled);
         if (context.dryRun != nullptr) {
             context.done = "unknown command, does nothing";
         }
