@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <set>
+#include <system_error>
 
 #include "check/check_roms.h"
 #include "check/fix_script_files.h"
@@ -25,12 +28,11 @@ namespace {
 std::optional<CommandLine> ParseOptions(const std::vector<std::string>& arguments, std::FILE* err) {
     ParsedCommandLine parsed = ParseCommandLine(Command::check, arguments);
     if (!parsed.line) {
-        std::fprintf(err, "ombrix-run: %s\n%s", parsed.error.c_str(), CheckUsage().c_str());
+        std::fputs(UsageError(Command::check, parsed.error).c_str(), err);
         return std::nullopt;
     }
     if (parsed.line->operands.empty() && !parsed.line->Has(OptionName::help)) {
-        std::fprintf(err, "ombrix-run: --check needs a ROM file or folder\n%s",
-                     CheckUsage().c_str());
+        std::fputs(UsageError(Command::check, "--check needs a ROM file or folder").c_str(), err);
         return std::nullopt;
     }
     return parsed.line;
@@ -48,6 +50,31 @@ void SayWhereTheDatabaseWasLookedFor(const DatabaseNotFound& notFound, std::FILE
     std::fprintf(err,
                  "Put your copy of %s in the first of these places, or name it with --db FILE.\n",
                  databaseFileName);
+}
+
+// The PATHs that are there. One that is not is no ROM and stays out of the
+// counts: it gets an error line of its own, naming it, once however often it
+// is named. Throws FileError for a relative path when the working folder is gone.
+std::vector<std::string> PresentPaths(const std::vector<std::string>& paths, std::FILE* err) {
+    std::vector<std::string> present;
+    std::set<std::string> absent;
+    for (const std::string& path : paths) {
+        std::string absolute = AbsolutePath(path);
+        std::error_code error;
+        if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found &&
+            !error) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        if (error) {
+            if (absent.insert(absolute).second) {
+                std::fprintf(err, "ombrix-run: cannot check %s: %s\n", PrintableLine(path).c_str(),
+                             PrintableLine(error.message()).c_str());
+            }
+        } else {
+            present.push_back(path);
+        }
+    }
+    return present;
 }
 
 // The flags of the check's exit status that the verdicts raise.
@@ -227,13 +254,15 @@ std::string CheckUsage() {
            "fields) or error; then a summary. Nothing is written to any ROM.\n"
            "\n" +
            OptionHelp(Command::check) +
+           "An option's value follows it as the next argument or after \"=\": --db FILE\n"
+           "or --db=FILE.\n"
            "\n"
            "Exit status, the sum of: 1 when some ROM differs, is headerless or has\n"
-           "something to fix (junk in its header),\n"
-           "4 when some ROM is unknown, ambiguous or cannot be read, 8 when there is no\n"
-           "ROM file at the PATHs; 0 when every ROM matches and nothing is to fix. 2 when\n"
-           "the check cannot run (a usage error, a database that cannot be found or read)\n"
-           "or cannot write its output (standard output, the fix script).\n";
+           "something to fix (junk in its header); 4 when some ROM is unknown, ambiguous\n"
+           "or cannot be read, or a PATH is not there; 8 when there is no ROM file at the\n"
+           "PATHs. 0 when every ROM matches and nothing is to fix. 2 when the check\n"
+           "cannot run (a usage error, a database that cannot be found or read) or\n"
+           "cannot write its output (standard output, the fix script).\n";
 }
 
 ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE* out,
@@ -249,13 +278,15 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     std::optional<HeaderTarget> target =
         TargetNamed(options->Value(OptionName::target).value_or("keep"));
     if (!target) {
-        std::fprintf(err, "ombrix-run: --target needs keep, nes2 or ines, not '%s'\n%s",
-                     PrintableLine(*options->Value(OptionName::target)).c_str(),
-                     CheckUsage().c_str());
+        std::fputs(
+            UsageError(Command::check, "--target needs keep, nes2 or ines, not '" +
+                                           PrintableLine(*options->Value(OptionName::target)) + "'")
+                .c_str(),
+            err);
         return ExitStatus::cannotRun;
     }
     if (options->Has(OptionName::addHeaders) && !options->Has(OptionName::fixScript)) {
-        std::fprintf(err, "ombrix-run: --add-headers needs --fix-script\n%s", CheckUsage().c_str());
+        std::fputs(UsageError(Command::check, "--add-headers needs --fix-script").c_str(), err);
         return ExitStatus::cannotRun;
     }
     bool tsv = options->Has(OptionName::tsv);
@@ -279,17 +310,25 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         std::fprintf(err, "ombrix-run: warning: %s\n", PrintableLine(warning).c_str());
     }
 
+    ExitStatus status = ExitStatus::success;
+    std::vector<std::string> present;
     std::vector<RomPath> paths;
     try {
-        paths = CollectRomPaths(options->operands);
+        present = PresentPaths(options->operands, err);
+        if (present.size() != options->operands.size()) {
+            status |= ExitStatus::unplaced;
+        }
+        paths = CollectRomPaths(present);
     } catch (const Failure& failure) {
         std::fprintf(err, "ombrix-run: cannot check %s\n", PrintableLine(failure.text()).c_str());
         return ExitStatus::cannotRun;
     }
     if (paths.empty()) {
-        std::fprintf(err, "ombrix-run: no ROM files (.nes) in %s\n",
-                     PrintableLine(Joined(options->operands, ", ")).c_str());
-        return ExitStatus::noRoms;
+        if (!present.empty()) {
+            std::fprintf(err, "ombrix-run: no ROM files (.nes) in %s\n",
+                         PrintableLine(Joined(present, ", ")).c_str());
+        }
+        return status | ExitStatus::noRoms;
     }
     if (tsv) {
         std::fputs("path\tverdict\tname\tdifferences\tnotes\n", out);
@@ -308,7 +347,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     progress.Clear();
     CheckSummary summary = Summarize(roms);
     std::fputs(SummaryLine(summary).c_str(), notes);
-    ExitStatus status = StatusOf(summary);
+    status |= StatusOf(summary);
     if (const std::optional<std::string>& fixScript = options->Value(OptionName::fixScript);
         fixScript &&
         !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database, SystemFiles(),

@@ -10,7 +10,7 @@ enum class ExitStatus : int {
     stopped = 1,    // the script was halted or aborted
     cannotRun = 2,  // a usage error, output that cannot be written, no usable database
     toFix = 1,      // some ROM differs or has something to fix
-    unplaced = 4,   // some ROM is unknown, ambiguous or unreadable
+    unplaced = 4,   // some ROM is unknown, ambiguous or unreadable, or a PATH is not there
     noRoms = 8,     // no ROM file at the paths given
 };
 

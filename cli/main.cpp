@@ -50,6 +50,12 @@ std::string Usage() {
            ombrix::OptionHelp(Command::run);
 }
 
+// Under the version and the copyright line, as GNU tools print them.
+constexpr const char* licenceLines =
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 void Explain(const std::string& reason) {
     std::fprintf(stderr, "ombrix-run: %s\n", ombrix::PrintableLine(reason).c_str());
 }
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
     ombrix::ParsedCommandLine parsed =
         ombrix::ParseCommandLine(Command::run, std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.line) {
-        std::fprintf(stderr, "ombrix-run: %s\n%s", parsed.error.c_str(), Usage().c_str());
+        std::fputs(ombrix::UsageError(Command::run, parsed.error).c_str(), stderr);
         return Code(ExitStatus::cannotRun);
     }
     const ombrix::CommandLine& line = *parsed.line;
@@ -118,11 +124,12 @@ int main(int argc, char** argv) {
         return ombrix::FinishOutput(ExitStatus::success);
     }
     if (line.Has(OptionName::version)) {
-        std::printf("ombrix-run (Corvalen Ombrix) %s\n", ombrix::settings::productVersion);
+        std::printf("ombrix-run (Corvalen Ombrix) %s\n%s\n%s", ombrix::settings::productVersion,
+                    ombrix::settings::copyright, licenceLines);
         return ombrix::FinishOutput(ExitStatus::success);
     }
     if (line.operands.empty()) {
-        std::fputs(Usage().c_str(), stderr);
+        std::fputs(ombrix::UsageError(Command::run, "no SCRIPT to run").c_str(), stderr);
         return Code(ExitStatus::cannotRun);
     }
     std::vector<std::string> scripts;
@@ -130,8 +137,10 @@ int main(int argc, char** argv) {
         if (operand == "-" &&
             std::find(scripts.begin(), scripts.end(), "/dev/stdin") != scripts.end()) {
             // A second read would find standard input used up.
-            std::fprintf(stderr, "ombrix-run: standard input (\"-\") can be one SCRIPT only\n%s",
-                         Usage().c_str());
+            std::fputs(
+                ombrix::UsageError(Command::run, "standard input (\"-\") can be one SCRIPT only")
+                    .c_str(),
+                stderr);
             return Code(ExitStatus::cannotRun);
         }
         scripts.push_back(operand == "-" ? "/dev/stdin" : operand);

@@ -12,39 +12,42 @@ constexpr std::array<Option, optionCount> options{{
     {OptionName::help, Command::run, "--help", nullptr, nullptr, "show this help"},
     {OptionName::version, Command::run, "--version", nullptr, nullptr, "show the version"},
     {OptionName::dryRun, Command::run, "--dry-run", nullptr, nullptr,
-     "write nothing: print what each entry would do, on standard output,\n"
-     "and end with the exit status of the real run; with several\n"
-     "SCRIPTs, a later one sees what an earlier one would have written"},
+     "write nothing: print what each entry would do, on standard\n"
+     "output, and end with the exit status of the real run; with\n"
+     "several SCRIPTs, a later one sees what an earlier one would have\n"
+     "written"},
     {OptionName::endOfOptions, Command::run, "--", nullptr, nullptr,
      "end of options: a script name that starts with a dash follows"},
     {OptionName::check, Command::run, "--check", "...", nullptr,
-     "check ROM headers against the NES 2.0 database instead of running\n"
-     "a script; see ombrix-run --check --help"},
+     "check ROM headers against the NES 2.0 database instead of\n"
+     "running a script; see ombrix-run --check --help"},
     {OptionName::database, Command::check, "--db", "FILE", "a file name",
-     "the database; else $XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
+     "the database; else\n"
+     "$XDG_DATA_HOME/corvalen-ombrix/nes20db.xml\n"
      "(~/.local/share/corvalen-ombrix/nes20db.xml), else\n"
-     "nes20db.xml beside the program, else, for a program in /usr/bin,\n"
-     "/usr/share/corvalen-ombrix/nes20db.xml"},
+     "nes20db.xml beside the program, else, for a program in\n"
+     "/usr/bin, /usr/share/corvalen-ombrix/nes20db.xml"},
     {OptionName::tsv, Command::check, "--tsv", nullptr, nullptr,
      "the report as tab-separated columns path, verdict, name,\n"
-     "differences, notes, after a header line; the summary goes\n"
-     "to standard error"},
+     "differences, notes, after a header line; the summary goes to\n"
+     "standard error"},
     {OptionName::fixScript, Command::check, "--fix-script", "FILE", "a file name",
-     "write a .crs script that sets the database's header fields of\n"
-     "every ROM that differs, in parts FILE, FILE-2, ... when it is\n"
-     "long; read it, then run the two commands the check prints\n"
-     "after it: ombrix-run --dry-run with every part, which writes\n"
-     "nothing, then ombrix-run with every part"},
+     "write a .crs script that sets the database's header fields\n"
+     "of every ROM that differs, in parts FILE, FILE-2, ... when\n"
+     "it is long; read it, then run the two commands the check\n"
+     "prints after it: ombrix-run --dry-run with every part, which\n"
+     "writes nothing, then ombrix-run with every part"},
     {OptionName::target, Command::check, "--target", "FORMAT", "keep, nes2 or ines",
      "the header format the fix script writes: keep (the default)\n"
      "keeps each header's, and gives NES 2.0 to a game that iNES\n"
      "cannot say enough of to run; nes2 writes NES 2.0 for every\n"
      "ROM; ines writes iNES only and leaves out what needs more"},
     {OptionName::addHeaders, Command::check, "--add-headers", nullptr, nullptr,
-     "with --fix-script: give each headerless ROM the database knows\n"
-     "a header (ADDHEADER). The one fix that writes more than header\n"
-     "bytes: a new file holds the header and the old content, and\n"
-     "takes the ROM's place; without it such ROMs are left out"},
+     "with --fix-script: give each headerless ROM the database\n"
+     "knows a header (ADDHEADER). The one fix that writes more\n"
+     "than header bytes: a new file holds the header and the old\n"
+     "content, and takes the ROM's place; without it such ROMs are\n"
+     "left out"},
 }};
 
 constexpr bool InEnumOrder() {
@@ -120,22 +123,38 @@ ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::strin
             optionsEnded = true;
             continue;
         }
+        std::size_t equals = argument.find('=');
+        std::string name = argument.substr(0, equals);
         auto row = std::find_if(options.begin(), options.end(), [&](const Option& option) {
-            return Accepts(command, option) && argument == option.name;
+            return Accepts(command, option) && name == option.name;
         });
         if (row == options.end()) {
             return {std::nullopt, "unexpected argument '" + PrintableLine(argument) + "'"};
         }
         std::string value;
-        if (row->valueName != nullptr) {
-            if (i + 1 == arguments.size()) {
-                return {std::nullopt, argument + " needs " + row->valueWords};
+        if (row->valueName == nullptr) {
+            if (equals != std::string::npos) {
+                return {std::nullopt, name + " takes no value"};
             }
-            value = arguments[++i];
+        } else {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            }
+            // No file is named "", and no format either.
+            if (value.empty()) {
+                return {std::nullopt, name + " needs " + row->valueWords};
+            }
         }
         line.values[static_cast<std::size_t>(row->option)] = value;
     }
     return {line, ""};
+}
+
+std::string UsageError(Command command, const std::string& message) {
+    return "ombrix-run: " + message + "\nTry 'ombrix-run " +
+           (command == Command::check ? "--check " : "") + "--help' for more information.\n";
 }
 
 }  // namespace ombrix

@@ -58,12 +58,18 @@ struct CommandLine {
 
 // Reads `arguments` (the program name not among them); after "--" every
 // argument is an operand, and so is a lone "-" for a script run, which reads
-// standard input. Returns the message of a usage error instead, without the
-// program name: "unexpected argument '--fast'", "--db needs a file name".
+// standard input. An option's value is the next argument or follows "=" in
+// the same one ("--db FILE", "--db=FILE"). Returns the message of a usage
+// error instead, without the program name: "unexpected argument '--fast'",
+// "--db needs a file name".
 struct ParsedCommandLine {
     std::optional<CommandLine> line;
     std::string error;
 };
 ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::string>& arguments);
+
+// What a usage error prints to standard error: the message on one line, then
+// where the help of `command` is, as GNU tools do, not the help itself.
+std::string UsageError(Command command, const std::string& message);
 
 }  // namespace ombrix

@@ -596,11 +596,59 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
     EXPECT_EQ(empty.status, 8);
     EXPECT_EQ(empty.err, "ombrix-run: no ROM files (.nes) in " + dir.File("roms/empty") + "\n");
-    RunOutput missing = Check({"--db", Fixture(), dir.File("gone.nes")});
-    EXPECT_EQ(missing.status, 4);
-    EXPECT_NE(missing.out.find("error   " + dir.File("gone.nes") + ": No such file or directory\n"),
-              std::string::npos)
-        << missing.out;
+}
+
+// A PATH that is not there is no ROM: it is named on a line of its own and
+// left out of the counts, and adds 4 to the exit status, 8 too when that
+// leaves no ROM at all.
+TEST(CheckCommand, APathThatIsNotThereIsAnErrorOfItsOwn) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("empty"));
+    testing::WriteFileBytes(dir.File("A.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    std::filesystem::create_symlink(dir.File("nowhere.nes"), dir.File("dangling.nes"));
+    const std::string gone =
+        "ombrix-run: cannot check " + dir.File("gone.nes") + ": No such file or directory\n";
+    struct Case {
+        std::vector<std::string> paths;
+        int status;
+        std::string err;
+        std::string summary;  // "" when there is none
+    };
+    for (const Case& c : {
+             Case{{"gone.nes"}, 12, gone, ""},
+             Case{
+                 {"gone.nes", "A.nes"}, 4, gone, "1 ROM: 1 match, 0 differ, 0 unknown, 0 errors\n"},
+             Case{{"A.nes", "gone.nes", "empty"},
+                  4,
+                  gone,
+                  "1 ROM: 1 match, 0 differ, 0 unknown, 0 errors\n"},
+             Case{{"gone.nes", "empty"},
+                  12,
+                  gone + "ombrix-run: no ROM files (.nes) in " + dir.File("empty") + "\n",
+                  ""},
+             Case{{"dangling.nes"},
+                  12,
+                  "ombrix-run: cannot check " + dir.File("dangling.nes") +
+                      ": No such file or directory\n",
+                  ""},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(c.paths));
+        std::vector<std::string> arguments{"--db", Fixture()};
+        for (const std::string& path : c.paths) {
+            arguments.push_back(dir.File(path));
+        }
+        RunOutput run = Check(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.find("gone"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("dangling"), std::string::npos) << run.out;
+        if (c.summary.empty()) {
+            EXPECT_EQ(run.out.find(" ROM"), std::string::npos) << run.out;
+        } else {
+            EXPECT_TRUE(run.out.ends_with(c.summary)) << run.out;
+        }
+    }
 }
 
 // The exit status adds up what the check found, so a script can tell a
@@ -633,7 +681,10 @@ TEST(CheckCommand, ExitStatusAddsUpWhatItFound) {
         {{"unfixable.nes"}, 1},
         {{"unknown.nes"}, 4},
         {{"text.nes"}, 4},
-        {{"gone.nes"}, 4},
+        // A path that is not there is no ROM: with nothing else, there is none.
+        {{"gone.nes"}, 4 + 8},
+        {{"gone.nes", "differs.nes"}, 1 + 4},
+        {{"gone.nes", "empty"}, 4 + 8},
         {{"match.nes", "differs.nes", "unknown.nes"}, 1 + 4},
         // Junk in a header that agrees is something to fix, and so is a headerless ROM.
         {{"junk.nes"}, 1},
@@ -675,8 +726,10 @@ TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
         Check({"--db", Fixture(), "--fix-script", dir.File("fix.crs"), roms + "/B.nes", roms,
                dir.File("roms/./B.nes"), dir.File("link to B.nes"), dir.File("gone.nes"),
                dir.File("./gone.nes")});
+    // A path that is not there is said once too, and is no ROM.
     EXPECT_EQ(check.status, 1 + 4);
-    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.err,
+              "ombrix-run: cannot check " + dir.File("gone.nes") + ": No such file or directory\n");
     EXPECT_EQ(check.out.substr(check.out.find('\n') + 1),
               "differs " + roms +
                   "/B.nes: Fixture B - MMC3 battery: mapper 1->4, mirroring V->H, battery "
@@ -684,10 +737,7 @@ TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
                   "match   " +
                   roms +
                   "/A.nes: Fixture A - NROM vertical\n"
-                  "error   " +
-                  dir.File("gone.nes") +
-                  ": No such file or directory\n"
-                  "3 ROMs: 1 match, 1 differs, 0 unknown, 1 error\n"
+                  "2 ROMs: 1 match, 1 differs, 0 unknown, 0 errors\n"
                   "Fix script: " +
                   dir.File("fix.crs") +
                   ": 1 ROM to fix, 0 left out\n"
@@ -1005,12 +1055,20 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
           Case{{dir.File("A.nes"), "--target"}, "ombrix-run: --target needs keep, nes2 or ines"},
           Case{{"--target", "nes20", dir.File("A.nes")},
                "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'"},
+          Case{{"--target=", dir.File("A.nes")}, "ombrix-run: --target needs keep, nes2 or ines"},
+          Case{{"--target=nes20", dir.File("A.nes")},
+               "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'"},
+          Case{{"--db=", dir.File("A.nes")}, "ombrix-run: --db needs a file name"},
+          Case{{"--tsv=yes", dir.File("A.nes")}, "ombrix-run: --tsv takes no value"},
+          Case{{"--add-headers", dir.File("A.nes")},
+               "ombrix-run: --add-headers needs --fix-script"},
           Case{{"--fast", dir.File("A.nes")}, "ombrix-run: unexpected argument '--fast'"}}) {
+        SCOPED_TRACE(c.firstLine);
         RunOutput run = Check(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
-        EXPECT_NE(run.err.find("Usage: ombrix-run --check"), std::string::npos);
+        EXPECT_EQ(run.err,
+                  c.firstLine + "\nTry 'ombrix-run --check --help' for more information.\n");
     }
     RunOutput help = Check({"--help"});
     EXPECT_EQ(help.status, 0);

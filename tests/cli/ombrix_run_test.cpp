@@ -160,30 +160,54 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
                                dir.File("missing.crs") + ": No such file or directory\n");
 }
 
+// A usage error is one line and where the help is, on standard error, as GNU
+// tools print it; the help itself goes to standard output when asked for.
 TEST(OmbrixRun, UsageErrorsAndInformation) {
+    const std::string runHelp = "Try 'ombrix-run --help' for more information.\n";
+    const std::string checkHelp = "Try 'ombrix-run --check --help' for more information.\n";
     struct Case {
         std::string arguments;
-        int status;
-        bool usageOnOut, usageOnErr;
+        std::string err;
     };
-    for (const Case& c :
-         {Case{"--help", 0, true, false}, Case{"", 2, false, true}, Case{"- -", 2, false, true},
-          Case{"--bogus", 2, false, true}, Case{"--dry-run", 2, false, true}}) {
+    for (const Case& c : {
+             Case{"", "ombrix-run: no SCRIPT to run\n" + runHelp},
+             Case{"--dry-run", "ombrix-run: no SCRIPT to run\n" + runHelp},
+             Case{"- -", "ombrix-run: standard input (\"-\") can be one SCRIPT only\n" + runHelp},
+             Case{"--bogus s.crs", "ombrix-run: unexpected argument '--bogus'\n" + runHelp},
+             Case{"--dry-run=yes s.crs", "ombrix-run: --dry-run takes no value\n" + runHelp},
+             Case{"--check --db", "ombrix-run: --db needs a file name\n" + checkHelp},
+             Case{"--check --target=nes20 roms",
+                  "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'\n" + checkHelp},
+         }) {
         SCOPED_TRACE(c.arguments);
         TempDir dir;
         RunResult result = RunProgram(dir, c.arguments);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out.find("Usage: ombrix-run [OPTION]... SCRIPT") == 0, c.usageOnOut)
-            << result.out;
-        EXPECT_EQ(result.err.find("Usage: ombrix-run [OPTION]... SCRIPT") != std::string::npos,
-                  c.usageOnErr)
-            << result.err;
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
     }
     TempDir dir;
+    RunResult help = RunProgram(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: ombrix-run [OPTION]... SCRIPT")) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    // The version, then the copyright and licence of LICENSE.
     RunResult version = RunProgram(dir, "--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out,
-              std::string("ombrix-run (Corvalen Ombrix) ") + settings::productVersion + "\n");
+    std::string licence = testing::ReadFileBytes(OMBRIX_LICENSE);
+    std::size_t copyright = licence.find("\nCopyright ");
+    ASSERT_NE(copyright, std::string::npos);
+    std::string copyrightLine =
+        licence.substr(copyright + 1, licence.find('\n', copyright + 1) - copyright - 1);
+    ASSERT_TRUE(licence.starts_with("MIT License\n"));
+    EXPECT_EQ(version.out, std::string("ombrix-run (Corvalen Ombrix) ") + settings::productVersion +
+                               "\n" + copyrightLine +
+                               "\n"
+                               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                               "This is free software: you are free to change and redistribute "
+                               "it.\n"
+                               "There is NO WARRANTY, to the extent permitted by law.\n");
     // A script whose name starts with a dash, after "--".
     testing::WriteFileBytes(dir.File("-x.crs"), "SET PRG 1\r\n");
     EXPECT_EQ(RunProgram(dir, "-- '" + dir.File("-x.crs") + "'").status, 0);

@@ -81,6 +81,34 @@ TEST(Options, TheDatabaseHelpNamesThePlacesTheLookupTakes) {
     }
 }
 
+// Lines of prose are filled: one that ends well before the next line's first
+// word would have had to go breaks a sentence in the middle.
+TEST(Options, TheHelpTextsAreFilled) {
+    constexpr std::size_t width = 80;
+    constexpr std::size_t filled = 72;
+    for (const std::string& help : {RunHelp(), CheckUsage()}) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            lines.push_back(help.substr(start, end - start));
+        }
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::string& next = lines[i + 1];
+            SCOPED_TRACE(line);
+            EXPECT_LE(line.size(), width);
+            // A paragraph's last line, the usage lines and the option list end where they end.
+            if (line.empty() || next.empty() || next.starts_with(" ") || line.starts_with(" ") ||
+                line.starts_with("Usage:") || line.ends_with(".")) {
+                continue;
+            }
+            std::size_t word = next.find(' ');
+            EXPECT_GT(line.size() + 1 + (word == std::string::npos ? next.size() : word), filled)
+                << "\"" << next << "\" could start on it";
+        }
+    }
+}
+
 struct ParseCase {
     Command command;
     std::vector<std::string> arguments;
@@ -106,6 +134,32 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsByTheTable) {
         {Command::check, {"--dry-run", "roms"}, {}, {}, "unexpected argument '--dry-run'"},
         {Command::check, {"roms", "--db"}, {}, {}, "--db needs a file name"},
         {Command::check, {"--", "--db"}, {"--db"}, {}, ""},
+        // Every option that takes a value takes it after "=" too.
+        {Command::check,
+         {"--db=my.xml", "--fix-script=fix.crs", "--target=nes2", "roms"},
+         {"roms"},
+         {{OptionName::database, "my.xml"},
+          {OptionName::fixScript, "fix.crs"},
+          {OptionName::target, "nes2"}},
+         ""},
+        {Command::check,
+         {"--db=a=b.xml", "roms"},
+         {"roms"},
+         {{OptionName::database, "a=b.xml"}},
+         ""},
+        {Command::check,
+         {"--fix-script=--x", "roms"},
+         {"roms"},
+         {{OptionName::fixScript, "--x"}},
+         ""},
+        {Command::check, {"--db=", "roms"}, {}, {}, "--db needs a file name"},
+        {Command::check, {"--db", "", "roms"}, {}, {}, "--db needs a file name"},
+        {Command::check, {"--target=", "roms"}, {}, {}, "--target needs keep, nes2 or ines"},
+        {Command::check, {"--tsv=yes", "roms"}, {}, {}, "--tsv takes no value"},
+        {Command::check, {"--help=", "roms"}, {}, {}, "--help takes no value"},
+        {Command::check, {"--dbx=my.xml", "roms"}, {}, {}, "unexpected argument '--dbx=my.xml'"},
+        {Command::check, {"--", "--db=my.xml"}, {"--db=my.xml"}, {}, ""},
+        {Command::run, {"--dry-run=no", "s.crs"}, {}, {}, "--dry-run takes no value"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

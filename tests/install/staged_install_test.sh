@@ -27,6 +27,18 @@ while IFS= read -r -d '' data; do
     fail "data file $data is executable"
 done < <(find "$root/share" -type f -perm /111 -print0)
 
+# Each program's bash completion lies where bash-completion looks for it on the
+# program's first use, and names the program it completes.
+completions=share/bash-completion/completions
+if completionsdir=$(pkg-config --variable=completionsdir bash-completion 2>/dev/null); then
+    [ "$completionsdir" = "/usr/$completions" ] || fail "bash-completion looks in $completionsdir"
+fi
+for program in ombrix ombrix-run; do
+    [ -f "$root/$completions/$program" ] || fail "$completions/$program is not installed"
+    bash --norc --noprofile -c "source '$root/$completions/$program' && complete -p $program" \
+        >/dev/null || fail "$completions/$program completes no $program"
+done
+
 # Every program installed is named in the README's table of where files live.
 table=$(sed -n '/^## Where files live/,/^## /p' "$source_dir/README.md")
 while IFS= read -r -d '' program; do

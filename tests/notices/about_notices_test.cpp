@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_dir.h"
 
 namespace ombrix {
 namespace {
@@ -58,6 +60,25 @@ TEST(About, NamesProductVersionMakerAndDateOnALineEach) {
     EXPECT_EQ(
         prompts.calls,
         (std::vector{MessageCall(text, "About", MessageIcon::information, MessageButtons::ok)}));
+}
+
+// The version and the date the About message names are the changelog's
+// newest entry's, the one record of a release.
+TEST(About, NamesTheReleaseOfTheChangelogsNewestEntry) {
+    std::string changelog = testing::ReadFileBytes(OMBRIX_CHANGELOG);
+    std::string heading = changelog.substr(0, changelog.find('\n'));
+    EXPECT_TRUE(
+        heading.starts_with(std::string("corvalen-ombrix (") + settings::productVersion + ") "))
+        << heading;
+    std::size_t trailer = changelog.find("\n -- ");
+    ASSERT_NE(trailer, std::string::npos);
+    std::size_t date = changelog.find(">  ", trailer);
+    ASSERT_NE(date, std::string::npos);
+    std::tm day{};
+    ASSERT_NE(::strptime(changelog.c_str() + date + 3, "%a, %d %b %Y", &day), nullptr);
+    char iso[11];
+    ASSERT_EQ(std::strftime(iso, sizeof iso, "%Y-%m-%d", &day), 10u);
+    EXPECT_EQ(std::string(settings::releaseDate), iso);
 }
 
 }  // namespace
