@@ -31,25 +31,24 @@ std::string KeyText(const char* key, std::uint64_t value) {
 enum class Kind : std::uint8_t { number, ramBytes, romBytes };
 struct Nes20Rule {
     Nes20Field field;
-    HeaderField headerField;
     Kind kind;
     bool gameNeeds;
 };
 constexpr std::array<Nes20Rule, nes20FieldCount> nes20Rules{{
-    {Nes20Field::submapper, HeaderField::submapper, Kind::number, true},
-    {Nes20Field::prgRam, HeaderField::prgRamShift, Kind::ramBytes, false},
-    {Nes20Field::prgNvram, HeaderField::prgNvramShift, Kind::ramBytes, false},
-    {Nes20Field::chrRam, HeaderField::chrRamShift, Kind::ramBytes, false},
-    {Nes20Field::chrNvram, HeaderField::chrNvramShift, Kind::ramBytes, false},
-    {Nes20Field::prgSize, HeaderField::prgRom, Kind::romBytes, true},
-    {Nes20Field::chrSize, HeaderField::chrRom, Kind::romBytes, true},
-    {Nes20Field::consoleType, HeaderField::consoleType, Kind::number, true},
-    {Nes20Field::extendedConsoleType, HeaderField::extendedConsoleType, Kind::number, true},
-    {Nes20Field::vsPpu, HeaderField::vsPpu, Kind::number, true},
-    {Nes20Field::vsHardware, HeaderField::vsHardware, Kind::number, true},
-    {Nes20Field::timing, HeaderField::timing, Kind::number, true},
-    {Nes20Field::miscRoms, HeaderField::miscRoms, Kind::number, false},
-    {Nes20Field::expansionDevice, HeaderField::expansionDevice, Kind::number, false},
+    {Nes20Field::submapper, Kind::number, true},
+    {Nes20Field::prgRam, Kind::ramBytes, false},
+    {Nes20Field::prgNvram, Kind::ramBytes, false},
+    {Nes20Field::chrRam, Kind::ramBytes, false},
+    {Nes20Field::chrNvram, Kind::ramBytes, false},
+    {Nes20Field::prgSize, Kind::romBytes, true},
+    {Nes20Field::chrSize, Kind::romBytes, true},
+    {Nes20Field::consoleType, Kind::number, true},
+    {Nes20Field::extendedConsoleType, Kind::number, true},
+    {Nes20Field::vsPpu, Kind::number, true},
+    {Nes20Field::vsHardware, Kind::number, true},
+    {Nes20Field::timing, Kind::number, true},
+    {Nes20Field::miscRoms, Kind::number, false},
+    {Nes20Field::expansionDevice, Kind::number, false},
 }};
 
 // A size from a count of units, unless a size in bytes was given.
@@ -84,10 +83,6 @@ constexpr std::array<std::pair<Nes20Field, std::uint32_t>, 3> consoleFields{{
     {Nes20Field::extendedConsoleType, extendedConsole},
 }};
 
-HeaderField HeaderFieldOf(Nes20Field field) {
-    return nes20Rules[static_cast<std::size_t>(field)].headerField;
-}
-
 [[noreturn]] void NeedsNes20(const char* key, std::uint64_t value) {
     throw Overflow(KeyText(key, value) + " needs an NES 2.0 header: SET NES2 TRUE");
 }
@@ -117,7 +112,7 @@ Nes20Values Nes20ValuesOf(const PanelValues& panel) {
                            " bytes does not fit in an NES 2.0 header (0, or a power of two "
                            "from 128 to 2097152)");
         }
-        std::uint32_t limit = FieldLimit(rule.headerField, HeaderVersion::nes20);
+        std::uint32_t limit = FieldLimit(Nes20HeaderField(rule.field), HeaderVersion::nes20);
         if (rule.kind == Kind::number && value > limit) {
             DoesNotFit(key, value, "0 to " + std::to_string(limit));
         }
@@ -154,7 +149,7 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
         wanted && *wanted != console) {
         // What byte 13 said for the old console type means nothing for the new one.
         for (auto [field, _] : consoleFields) {
-            SetFieldValue(header, HeaderFieldOf(field), 0, nes20);
+            SetFieldValue(header, Nes20HeaderField(field), 0, nes20);
         }
         console = static_cast<std::uint32_t>(*wanted);
         SetFieldValue(header, consoleType, console, nes20);
@@ -172,9 +167,10 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
             continue;
         }
         if (rule.kind == Kind::ramBytes) {
-            SetRamSize(header, rule.headerField, *value);
+            SetRamSize(header, Nes20HeaderField(rule.field), *value);
         } else {
-            SetFieldValue(header, rule.headerField, static_cast<std::uint32_t>(*value), nes20);
+            SetFieldValue(header, Nes20HeaderField(rule.field), static_cast<std::uint32_t>(*value),
+                          nes20);
         }
     }
     return header;

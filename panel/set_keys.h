@@ -99,6 +99,16 @@ constexpr const char* Nes20FieldKey(Nes20Field field) {
     return "";
 }
 
+// The header field an NES 2.0 field's value ends up in.
+constexpr HeaderField Nes20HeaderField(Nes20Field field) {
+    for (const SetKey& row : setKeys) {
+        if (row.kind == SetKind::nes20Text && row.nes20 == field) {
+            return row.header;
+        }
+    }
+    return HeaderField::formatMarker;
+}
+
 // The key of a text or check field of the panel.
 constexpr const char* PanelFieldKey(PanelField field) {
     for (const SetKey& row : setKeys) {

@@ -190,6 +190,9 @@ constexpr double twipsPerInch = 1440;
 const QString widestNumber = QString::number(FieldLimit(HeaderField::prgRom, HeaderVersion::ines));
 const QString widestNes20Mapper =
     QString::number(FieldLimit(HeaderField::mapper, HeaderVersion::nes20));
+// The typing limit of NES 2.0 counts is the mapper's digits: the counts of units must fit.
+static_assert(LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20) <=
+              FieldLimit(HeaderField::mapper, HeaderVersion::nes20));
 // A size in bytes: 12 MiB, or 24 KiB, which no count of 16 KiB units gives.
 const QString widestBytes = QStringLiteral("12582912");
 
@@ -402,8 +405,8 @@ void FieldForm::ShowNes20Fields() {
         nes20Switch_->setChecked(shown);
     }
     for (auto& [field, limit] : limits_) {
-        // NES 2.0 counts: a mapper up to 4095, sizes up to 3839 units.
-        limit.validator->SetLimit(shown ? 4 : limit.inesLimit);
+        // NES 2.0 counts: as many digits as the largest mapper has.
+        limit.validator->SetLimit(shown ? widestNes20Mapper.size() : limit.inesLimit);
     }
     // As a save reads it; a value it cannot read is one no item holds.
     PanelValues values = ReadPanel(panel_);
