@@ -3,18 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "core/joined.h"
 #include "gamedb/mirroring_bits.h"
 
 namespace ombrix {
 namespace {
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string joined;
-    for (const std::string& part : parts) {
-        joined += (joined.empty() ? "" : ", ") + part;
-    }
-    return joined;
-}
 
 // Every field of the game for a header becoming NES 2.0: those iNES holds
 // where the header has them otherwise, and every field only NES 2.0 holds,
@@ -61,7 +54,7 @@ HeaderFix ToInes(const CheckResult& result) {
         return fix;
     }
     if (std::vector<std::string> needs = InesCannotSay(*result.entry); !needs.empty()) {
-        fix.leftOut = "an iNES header cannot say " + Joined(needs);
+        fix.leftOut = "an iNES header cannot say " + Joined(needs, ", ");
         return fix;
     }
     if (!MirroringBitsOf(result.entry->mirroring, result.entry->mapper)) {
@@ -120,7 +113,7 @@ HeaderFix HeaderlessFix(const GameEntry& entry, HeaderTarget target) {
     std::vector<std::string> needs = InesCannotSay(entry);
     bool nes20 = target == HeaderTarget::nes2 || (target == HeaderTarget::keep && !needs.empty());
     if (!nes20 && !needs.empty()) {
-        fix.leftOut = "an iNES header cannot say " + Joined(needs);
+        fix.leftOut = "an iNES header cannot say " + Joined(needs, ", ");
         return fix;
     }
     fix.leftOut =

@@ -15,10 +15,11 @@
 #include "cli/options.h"
 #include "cli/run_command_line.h"
 #include "core/failure.h"
+#include "core/joined.h"
+#include "core/printable_line.h"
 #include "gamedb/check_rom.h"
 #include "gamedb/database_location.h"
 #include "gamedb/read_game_database.h"
-#include "script/entry_text.h"
 #include "script/run_script.h"
 
 namespace ombrix {
@@ -93,14 +94,6 @@ ExitStatus StatusOf(const CheckSummary& summary) {
 // every line printed.
 std::string TsvField(std::string_view text) {
     return PrintableLine(text);
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string joined;
-    for (const std::string& part : parts) {
-        joined += (joined.empty() ? "" : separator) + part;
-    }
-    return joined;
 }
 
 // What a line says beyond the verdict, the game and its differences.

@@ -5,6 +5,10 @@ namespace ombrix {
 // How ombrix-run ends. A script run ends with success, stopped or cannotRun;
 // a check adds up the flags from toFix on, as fsck does, so one status can
 // say that some ROMs differ and others are unknown.
+//
+// stopped and toFix are both 1: a run is a script run or a check, never
+// both, and each 1 is documented (the manual, --help) for its own kind of
+// run, so neither may move to tell them apart.
 enum class ExitStatus : int {
     success = 0,
     stopped = 1,    // the script was halted or aborted

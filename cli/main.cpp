@@ -15,10 +15,10 @@
 #include "cli/standard_streams.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
+#include "core/printable_line.h"
 #include "core/program_directory.h"
 #include "core/program_files.h"
 #include "core/settings.h"
-#include "script/entry_text.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 

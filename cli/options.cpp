@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "script/entry_text.h"
+#include "core/printable_line.h"
 
 namespace ombrix {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/character_class.h"
 #include "core/hex_bytes.h"
 
 namespace ombrix {
@@ -13,8 +14,7 @@ bool Plain(char c) {
 }
 
 bool Control(char c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    return byte < 0x20 || byte == 0x7F;
+    return IsControlByte(static_cast<std::uint8_t>(c));
 }
 
 std::string EscapedWord(std::string_view text) {

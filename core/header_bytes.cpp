@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 
 #include "core/failure.h"
+#include "core/saturating.h"
 
 namespace ombrix {
 namespace {
-
-constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 
 constexpr bool EveryFieldHasARow() {
     for (std::size_t field = 0; field < headerFieldCount; ++field) {
@@ -49,14 +47,6 @@ std::uint32_t RowValueMask(const FieldBits& row) {
 
 std::string FitText(HeaderField field, std::uint64_t value, const std::string& why) {
     return std::string(FieldName(field)) + " " + std::to_string(value) + " " + why;
-}
-
-std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
-    return b != 0 && a > saturated / b ? saturated : a * b;
-}
-
-std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
-    return a > saturated - b ? saturated : a + b;
 }
 
 // A ROM size from its raw field: a count of units, or in NES 2.0, when the

@@ -12,6 +12,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/folder_of.h"
 
 namespace ombrix {
 namespace {
@@ -205,12 +206,6 @@ std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool crea
         throw OpenFailure(path, errno, flags);
     }
     return Adopt(path, descriptor, flags, created);
-}
-
-// The folder that holds `path`: "." for a bare name, "/" for one in the root.
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // A name beside `path` for the new file that will replace it: hidden, after

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <span>
 #include <tuple>
 
+#include "core/character_class.h"
 #include "core/file_stamp.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "core/ines_signature.h"
 #include "core/nes20_names.h"
+#include "core/saturating.h"
+#include "core/size_against_header.h"
 #include "gamedb/mirroring_bits.h"
 
 namespace ombrix {
@@ -19,7 +21,6 @@ namespace {
 constexpr std::uint64_t maxInesCount = FieldLimit(HeaderField::prgRom, HeaderVersion::ines);
 constexpr std::uint64_t maxNes20Count = LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20);
 constexpr std::uint64_t maxNes20Mapper = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
-constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 
 std::size_t Index(ComparedField field) {
     return static_cast<std::size_t>(field);
@@ -162,10 +163,6 @@ void FindGame(const GameDatabase& database, const RomHashes& hashes, CheckResult
     }
 }
 
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 // Why a file with the signature is no game the database knows, where its
 // size tells: shorter or longer than its header says, or data that is no
 // whole number of 8 KiB banks where the header declares whole ones. An NES
@@ -174,31 +171,21 @@ std::vector<std::string> SizeReasons(const RomHashes& hashes) {
     constexpr std::uint64_t bank = chrRomUnit;
     DeclaredSizes declared = DeclaredSizesOf(hashes.header);
     std::uint64_t trainer = declared.trainer ? trainerSize : 0;
-    std::uint64_t romData =
-        declared.prg > noEnd - declared.chr ? noEnd : declared.prg + declared.chr;
-    std::uint64_t expected = romData > noEnd - trainer ? noEnd : romData + trainer;
+    std::uint64_t romData = SaturatingSum(declared.prg, declared.chr);
+    std::uint64_t expected = SaturatingSum(romData, trainer);
     std::uint64_t data = hashes.fileSize - headerSize;
     bool miscRoms = HasNes20Marker(hashes.header) &&
                     FieldValue(hashes.header, HeaderField::miscRoms, HeaderVersion::nes20) != 0;
     std::vector<std::string> reasons;
-    if (data < expected) {
-        reasons.push_back(expected == noEnd
-                              ? "shorter than its header says"
-                              : Bytes(expected - data) + " shorter than its header says");
-    } else if (data > expected && !miscRoms) {
-        reasons.push_back(Bytes(data - expected) + " longer than its header says");
+    if (std::string size = SizeAgainstHeader(data, expected);
+        !size.empty() && (data < expected || !miscRoms)) {
+        reasons.push_back(size);
     }
     std::uint64_t dataAfterTrainer = data - std::min(data, trainer);
     if (!miscRoms && romData % bank == 0 && dataAfterTrainer % bank != 0) {
         reasons.push_back("data is not whole 8 KiB units");
     }
     return reasons;
-}
-
-bool Printable(std::uint8_t byte) {
-    constexpr std::uint8_t blank = 0x20;
-    constexpr std::uint8_t deleteCharacter = 0x7F;
-    return byte >= blank && byte < deleteCharacter;
 }
 
 std::string Characters(std::span<const std::uint8_t> bytes) {
@@ -231,7 +218,7 @@ std::string JunkNote(const HeaderBytes& header, HeaderVersion version) {
         first == last ? "junk in byte " + std::to_string(first)
                       : "junk in bytes " + std::to_string(first) + " to " + std::to_string(last);
     note += ": " + HexBytes(junk, " ");
-    if (std::all_of(junk.begin(), junk.end(), Printable)) {
+    if (std::all_of(junk.begin(), junk.end(), IsPrintableAscii)) {
         note += " (\"" + Characters(junk) + "\")";
     }
     return note;
@@ -245,7 +232,7 @@ std::string TextFromByte7(const HeaderBytes& header, HeaderVersion version) {
         return "";
     }
     std::size_t end = flags7Offset;
-    while (end < headerSize && Printable(header[end])) {
+    while (end < headerSize && IsPrintableAscii(header[end])) {
         ++end;
     }
     if (end - flags7Offset < shortest) {

@@ -7,6 +7,7 @@
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/ines_signature.h"
+#include "core/saturating.h"
 #include "gamedb/data_hash.h"
 
 namespace ombrix {
@@ -17,10 +18,6 @@ constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 // Data without a trainer comes in whole 8 KiB banks, so 512 bytes over
 // shows a trainer the header may not flag.
 constexpr std::uint64_t romBank = chrRomUnit;
-
-std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
-    return a > noEnd - b ? noEnd : a + b;
-}
 
 // Where each digest of a file begins and ends, from its header and size,
 // before any of its data is read.

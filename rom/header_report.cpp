@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/byte_count.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "core/nes20_doubt.h"
 #include "core/nes20_names.h"
+#include "core/size_against_header.h"
 
 namespace ombrix {
 namespace {
@@ -37,10 +38,6 @@ std::uint64_t ExpectedSize(const HeaderBytes& header, HeaderFormat format) {
         header, format == HeaderFormat::nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
 }
 
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 // A RAM size in bytes, KiB or MiB, whichever gives a whole number.
 std::string RamText(std::uint64_t bytes) {
     constexpr std::uint64_t kibibyte = 1024;
@@ -50,7 +47,7 @@ std::string RamText(std::uint64_t bytes) {
     if (bytes % kibibyte == 0) {
         return std::to_string(bytes / kibibyte) + " KiB";
     }
-    return Bytes(bytes);
+    return ByteCount(bytes);
 }
 
 std::string ConsoleText(const HeaderFields& fields) {
@@ -135,20 +132,15 @@ std::string FormatSentence(const HeaderReport& report) {
 
 std::string SizeSentence(const HeaderReport& report) {
     if (report.fileSize == report.expectedSize) {
-        return "Size matches: " + Bytes(report.fileSize) + ".";
+        return "Size matches: " + ByteCount(report.fileSize) + ".";
     }
     if (report.fileSize > report.expectedSize && report.format == HeaderFormat::nes20 &&
         FieldValue(report.header, HeaderField::miscRoms, HeaderVersion::nes20) != 0) {
         std::uint64_t extra = report.fileSize - report.expectedSize;
-        return Bytes(extra) + " of misc ROM " + (extra == 1 ? "follows" : "follow") +
+        return ByteCount(extra) + " of misc ROM " + (extra == 1 ? "follows" : "follow") +
                " the CHR ROM.";
     }
-    if (report.fileSize > report.expectedSize) {
-        return "The file is " + Bytes(report.fileSize - report.expectedSize) +
-               " longer than its header says.";
-    }
-    return "The file is " + Bytes(report.expectedSize - report.fileSize) +
-           " shorter than its header says.";
+    return "The file is " + SizeAgainstHeader(report.fileSize, report.expectedSize) + ".";
 }
 
 }  // namespace
@@ -179,7 +171,7 @@ HeaderReport ReadHeaderReport(const std::string& path) {
 
 std::string HeaderReportText(const HeaderReport& report) {
     if (!report.complete) {
-        return "Only " + Bytes(report.fileSize) + ": too short for an iNES header.";
+        return "Only " + ByteCount(report.fileSize) + ": too short for an iNES header.";
     }
     std::string text;
     if (!report.signatureIntact) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/byte_count.h"
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
@@ -26,10 +27,6 @@ std::string HeaderHex(const std::vector<std::uint8_t>& bytes) {
         }
     }
     return text;
-}
-
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
 }  // namespace
@@ -58,8 +55,8 @@ std::string HeaderWriteText(const std::string& path, const FileGlimpse& before,
 
 std::string InfosheetWriteText(const std::string& path, const FileGlimpse& before,
                                const FileGlimpse& after) {
-    std::string text = "writes the infosheet " + path + " (" + Bytes(after.size);
-    return text + (before.exists ? ", replacing " + Bytes(before.size) + ")" : ", a new file)");
+    std::string text = "writes the infosheet " + path + " (" + ByteCount(after.size);
+    return text + (before.exists ? ", replacing " + ByteCount(before.size) + ")" : ", a new file)");
 }
 
 std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
@@ -68,7 +65,7 @@ std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
     if (added.finalPath != std::filesystem::absolute(path).lexically_normal().string()) {
         text += ", which leads to " + added.finalPath;
     }
-    return text + ": " + Bytes(added.sizeBefore) + " -> " + Bytes(added.sizeAfter) +
+    return text + ": " + ByteCount(added.sizeBefore) + " -> " + ByteCount(added.sizeAfter) +
            ", the old content after the header";
 }
 

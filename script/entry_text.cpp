@@ -1,7 +1,5 @@
 #include "script/entry_text.h"
 
-#include "core/hex_bytes.h"
-
 namespace ombrix {
 namespace {
 
@@ -23,25 +21,6 @@ std::string MalformedEntryReason(std::size_t number, std::string_view entry) {
                ": an empty entry (a blank line, or nothing between two commas)";
     }
     return EntryLabel(number, entry) + ": a command word needs a blank and an argument after it";
-}
-
-std::string PrintableLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        // The backslash is escaped too, so that a name holding "\x0A" shows
-        // otherwise than one holding a line feed.
-        if (c == '\\') {
-            line += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            line += "\\x";
-            AppendHexByte(line, byte);
-        } else {
-            line += c;
-        }
-    }
-    return line;
 }
 
 }  // namespace ombrix

@@ -13,9 +13,4 @@ std::string EntryLabel(std::size_t number, std::string_view entry);
 // Why an entry without a blank stops a run, in the words of EntryLabel.
 std::string MalformedEntryReason(std::size_t number, std::string_view entry);
 
-// `text` for one line of a terminal, the one rule for every path and text a
-// user gave that is printed: control characters (a NUL, a line end inside a
-// quoted entry) as \xHH, a backslash as \\.
-std::string PrintableLine(std::string_view text);
-
 }  // namespace ombrix

@@ -5,6 +5,7 @@
 
 #include "core/failure.h"
 #include "core/field_reader.h"
+#include "core/folder_of.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
@@ -42,18 +43,10 @@ struct Script {
     std::string directory;
 };
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A pipe, /dev/stdin or /dev/fd/3 (also when it leads to a regular file) has
 // no folder of the user's: relative paths are then taken where the user is.
 bool HasAFolder(const std::string& path, const FieldReader& reader) {
-    std::string folder = DirectoryOf(path);
+    std::string folder = FolderOf(path);
     bool descriptors = folder == "/dev" || folder == "/dev/fd" ||
                        (folder.rfind("/proc/", 0) == 0 && folder.size() > 3 &&
                         folder.compare(folder.size() - 3, 3, "/fd") == 0);
@@ -76,7 +69,7 @@ Script ReadScript(const std::string& path, const RunOptions& options) {
                 path, "entry " + std::to_string(script.entries.size() + 1) + ": " + tooLong.text());
         }
     }
-    script.directory = HasAFolder(path, reader) ? DirectoryOf(path) : ".";
+    script.directory = HasAFolder(path, reader) ? FolderOf(path) : ".";
     reader.Close();
     return script;
 }

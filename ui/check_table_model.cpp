@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "core/joined.h"
 #include "gamedb/game_entry.h"
 #include "ui/qt_text.h"
 
@@ -12,30 +13,18 @@ namespace ombrix {
 
 namespace {
 
-QString Joined(const std::vector<std::string>& parts) {
-    QStringList texts;
-    for (const std::string& part : parts) {
-        texts.append(QString::fromStdString(part));
-    }
-    return texts.join(QStringLiteral(", "));
-}
-
 QString Notes(const CheckedRom& rom) {
     std::vector<std::string> notes = rom.result.remarks;
     if (rom.changed) {
         notes.insert(notes.begin(), "changed since the check; checking it again");
     }
     if (!rom.result.nes20WouldAdd.empty()) {
-        std::string adds = "NES 2.0 would add:";
-        for (std::size_t i = 0; i < rom.result.nes20WouldAdd.size(); ++i) {
-            adds += (i == 0 ? " " : ", ") + rom.result.nes20WouldAdd[i];
-        }
-        notes.push_back(adds);
+        notes.push_back("NES 2.0 would add: " + Joined(rom.result.nes20WouldAdd, ", "));
     }
     if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix: " + rom.fix.leftOut);
     }
-    return Joined(notes);
+    return FromText(Joined(notes, ", "));
 }
 
 }  // namespace
@@ -96,7 +85,7 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
                        ? QString()
                        : QString::fromStdString(DisplayName(*rom.result.entry));
         case Column::differs:
-            return Joined(DifferenceTexts(rom.result));
+            return FromText(Joined(DifferenceTexts(rom.result), ", "));
         case Column::notes:
             return Notes(rom);
         default:

@@ -22,6 +22,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/printable_line.h"
 #include "core/prompts.h"
 #include "gamedb/database_line.h"
 #include "gamedb/database_location.h"
@@ -33,7 +34,6 @@
 #include "rom/load_header.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
-#include "script/entry_text.h"
 #include "script/run_script.h"
 #include "script/workspace.h"
 #include "ui/chooser_record.h"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+// `text` for one line of a terminal, the one rule for every path and text a
+// user gave that is printed: control characters (a NUL, a line end inside a
+// quoted entry) as \xHH, a backslash as \\.
+std::string PrintableLine(std::string_view text);
+
+}  // namespace ombrix
