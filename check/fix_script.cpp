@@ -93,7 +93,7 @@ std::vector<std::string> AddHeaderLines(const CheckedRom& rom, FixScript& script
     bool nes20 = HasNes20Marker(*fix.addHeader);
     std::vector<std::string> lines{RemarkLine(name + ": it has no header; this gives it one"),
                                    *expect, nes20 ? "SET NES2 TRUE\n" : "SET NES2 FALSE\n"};
-    for (const FieldDifference& difference : FreshHeaderSets(*rom.result.entry, nes20)) {
+    for (const FieldDifference& difference : FreshHeaderSets(rom.result.game, nes20)) {
         lines.push_back(SetEntry(difference) + "\n");
     }
     lines.push_back(*add);

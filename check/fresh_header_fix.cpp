@@ -4,13 +4,12 @@
 
 namespace ombrix {
 
-std::vector<FieldDifference> FreshHeaderSets(const GameEntry& entry, bool nes20) {
-    FieldValues values = EntryValues(entry);
+std::vector<FieldDifference> FreshHeaderSets(const FieldValues& game, bool nes20) {
     std::vector<FieldDifference> sets;
     for (std::size_t i = 0; i < comparedFieldCount; ++i) {
         auto field = static_cast<ComparedField>(i);
-        if (values[i] && (nes20 || InInes(field))) {
-            sets.push_back({field, 0, *values[i]});
+        if (game[i] && (nes20 || InInes(field))) {
+            sets.push_back({field, 0, *game[i]});
         }
     }
     return sets;

@@ -14,7 +14,7 @@ namespace {
 // so nothing is left to what the bytes held before.
 std::vector<FieldDifference> EveryField(const CheckResult& result) {
     FieldValues header = HeaderValues(result.header, HeaderVersion::ines);
-    FieldValues database = EntryValues(*result.entry);
+    const FieldValues& database = result.game;
     std::vector<FieldDifference> sets;
     for (std::size_t i = 0; i < comparedFieldCount; ++i) {
         auto field = static_cast<ComparedField>(i);
@@ -67,7 +67,7 @@ HeaderFix ToInes(const CheckResult& result) {
     }
     fix.nes20 = false;
     FieldValues header = HeaderValues(result.header, HeaderVersion::nes20);
-    FieldValues database = EntryValues(*result.entry);
+    const FieldValues& database = result.game;
     for (ComparedField field : inesRefuses) {
         std::size_t i = static_cast<std::size_t>(field);
         if (header[i].value_or(0) != 0) {
@@ -101,7 +101,8 @@ HeaderFix FieldsFix(const CheckResult& result, HeaderTarget target) {
 
 // The header a headerless ROM gets: iNES unless the game needs NES 2.0 to
 // run or the target asks for it.
-HeaderFix HeaderlessFix(const GameEntry& entry, HeaderTarget target) {
+HeaderFix HeaderlessFix(const CheckResult& result, HeaderTarget target) {
+    const GameEntry& entry = *result.entry;
     HeaderFix fix;
     if (entry.trainer) {
         // Its data is hashed with the trainer last, where an iNES file never holds it.
@@ -119,32 +120,32 @@ HeaderFix HeaderlessFix(const GameEntry& entry, HeaderTarget target) {
     fix.leftOut =
         nes20 || !MirroringBitsOf(entry.mirroring, entry.mapper) ? Nes20CannotHold(entry) : "";
     if (fix.leftOut.empty()) {
-        fix.addHeader = HeaderOf(entry, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
+        fix.addHeader = HeaderOf(result.game, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
     }
     return fix;
 }
 
 }  // namespace
 
-HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version) {
+HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version) {
     using enum HeaderField;
     bool nes20 = version == HeaderVersion::nes20;
-    FieldValues values = EntryValues(entry);
-    auto value = [&](ComparedField field) {
-        return static_cast<std::uint32_t>(values[static_cast<std::size_t>(field)].value_or(0));
+    auto size = [&](ComparedField field) {
+        return game[static_cast<std::size_t>(field)].value_or(0);
     };
-    std::uint64_t chr = entry.chr ? entry.chr->size : 0;
+    auto value = [&](ComparedField field) { return static_cast<std::uint32_t>(size(field)); };
     HeaderBytes header = SignedHeader({});
     if (nes20) {
         SetFieldValue(header, formatMarker, nes20Marker, version);
-        SetRomSize(header, prgRom, entry.prg.size);
-        SetRomSize(header, chrRom, chr);
+        SetRomSize(header, prgRom, size(ComparedField::prg));
+        SetRomSize(header, chrRom, size(ComparedField::chr));
     } else {
-        SetFieldValue(header, prgRom, static_cast<std::uint32_t>(entry.prg.size / prgRomUnit),
-                      version);
-        SetFieldValue(header, chrRom, static_cast<std::uint32_t>(chr / chrRomUnit), version);
+        SetFieldValue(header, prgRom,
+                      static_cast<std::uint32_t>(size(ComparedField::prg) / prgRomUnit), version);
+        SetFieldValue(header, chrRom,
+                      static_cast<std::uint32_t>(size(ComparedField::chr) / chrRomUnit), version);
     }
-    SetFieldValue(header, mapper, static_cast<std::uint32_t>(entry.mapper), version);
+    SetFieldValue(header, mapper, value(ComparedField::mapper), version);
     SetFieldValue(header, verticalMirroring, value(ComparedField::mirroring), version);
     SetFieldValue(header, battery, value(ComparedField::battery), version);
     SetFieldValue(header, trainer, value(ComparedField::trainer), version);
@@ -153,10 +154,10 @@ HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version) {
         return header;
     }
     SetFieldValue(header, submapper, value(ComparedField::submapper), version);
-    SetRamSize(header, prgRamShift, entry.prgRam);
-    SetRamSize(header, prgNvramShift, entry.prgNvram);
-    SetRamSize(header, chrRamShift, entry.chrRam);
-    SetRamSize(header, chrNvramShift, entry.chrNvram);
+    SetRamSize(header, prgRamShift, size(ComparedField::prgRam));
+    SetRamSize(header, prgNvramShift, size(ComparedField::prgNvram));
+    SetRamSize(header, chrRamShift, size(ComparedField::chrRam));
+    SetRamSize(header, chrNvramShift, size(ComparedField::chrNvram));
     // The console type first: the rows of byte 13 depend on it.
     SetFieldValue(header, consoleType, value(ComparedField::consoleType), version);
     SetFieldValue(header, extendedConsoleType, value(ComparedField::extendedConsoleType), version);
@@ -187,7 +188,7 @@ HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
         return {};
     }
     if (result.verdict == Verdict::headerless) {
-        return HeaderlessFix(*result.entry, target);
+        return HeaderlessFix(result, target);
     }
     if (result.verdict != Verdict::match && result.verdict != Verdict::differs) {
         return {};

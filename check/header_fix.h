@@ -45,9 +45,10 @@ struct HeaderFix {
     bool Any() const { return WritesFields() || clean || addHeader || !leftOut.empty(); }
 };
 
-// The header that holds the game's fields in `version` (iNES or NES 2.0) and
-// nothing else. Throws Overflow for a field the format cannot hold.
-HeaderBytes HeaderOf(const GameEntry& entry, HeaderVersion version);
+// The header that holds the game's fields (`game`, as the check found them)
+// in `version` (iNES or NES 2.0) and nothing else. Throws Overflow for a
+// field the format cannot hold.
+HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version);
 
 // The fix for a ROM the check found in the database; nothing for any other.
 // A headerless ROM's fix is the header it would be given.

@@ -88,10 +88,10 @@ std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
 
 // An iNES header is compared in its own fields, and in the sizes it can
 // count; what it cannot say goes into the note of what NES 2.0 would add.
-std::vector<FieldDifference> Differences(const GameEntry& entry, const HeaderBytes& bytes,
-                                         HeaderVersion version) {
+std::vector<FieldDifference> Differences(const GameEntry& entry, const FieldValues& game,
+                                         const HeaderBytes& bytes, HeaderVersion version) {
     FieldValues header = HeaderValues(bytes, version);
-    FieldValues database = EntryValues(entry);
+    FieldValues database = game;
     if (version != HeaderVersion::nes20) {
         if (!Count(entry.prg.size, prgRomUnit)) {
             database[Index(ComparedField::prg)].reset();
@@ -405,6 +405,7 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
         result.remarks.insert(result.remarks.end(), reasons.begin(), reasons.end());
         return result;
     }
+    result.game = EntryValues(*result.entry);
     bool headerless = result.foundBy == FoundBy::headerless;
     result.damagedSignature = !signedFile && !headerless;
     if (std::vector<const GameEntry*> rivals = database.Rivals(*result.entry); !rivals.empty()) {
@@ -417,7 +418,7 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
         return result;
     }
     result.version = VersionOf(hashes.header, hashes.fileSize);
-    result.differences = Differences(*result.entry, hashes.header, result.version);
+    result.differences = Differences(*result.entry, result.game, hashes.header, result.version);
     result.verdict =
         result.differences.empty() && !result.damagedSignature ? Verdict::match : Verdict::differs;
     if (result.version != HeaderVersion::nes20) {

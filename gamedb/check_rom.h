@@ -36,9 +36,15 @@ enum class FoundBy {
     headerless,    // the whole file, which has no header
 };
 
+// A value for each field; nothing where there is none to compare.
+using FieldValues = std::array<std::optional<std::uint64_t>, comparedFieldCount>;
+
 struct CheckResult {
     Verdict verdict = Verdict::unknown;
     const GameEntry* entry = nullptr;
+    // What the game has in each field (EntryValues), worked out once when it
+    // is found, for the comparison and for every fix made from this check.
+    FieldValues game{};
     FoundBy foundBy = FoundBy::nothing;
     // The first 16 bytes of the file, which for a headerless ROM are data.
     HeaderBytes header{};
@@ -65,9 +71,6 @@ struct CheckResult {
 // Every difference as the report names it: a damaged signature first
 // ("signature 58 45 53 1A->4E 45 53 1A"), then the fields.
 std::vector<std::string> DifferenceTexts(const CheckResult& result);
-
-// A value for each field; nothing where there is none to compare.
-using FieldValues = std::array<std::optional<std::uint64_t>, comparedFieldCount>;
 
 // What the header holds in each field, read as `version`: the fields only
 // NES 2.0 has are nothing in any other.

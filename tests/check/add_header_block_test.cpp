@@ -51,6 +51,7 @@ CheckedRom Headerless(const std::string& path, char letter, HeaderTarget target)
     rom.path = path;
     rom.result.verdict = Verdict::headerless;
     rom.result.entry = &Game(letter);
+    rom.result.game = EntryValues(Game(letter));
     std::unique_ptr<OpenFile> file = SystemFiles().Open(path, FileAccess::read);
     file->ReadAt(0, rom.result.header);
     rom.result.dataCrc32 = DataCrc32(*file);
@@ -155,6 +156,7 @@ TEST(AddHeaderBlock, ItsFieldsMakeThePanelSayTheHeaderTheCheckGives) {
             CheckResult result;
             result.verdict = Verdict::headerless;
             result.entry = &entry;
+            result.game = EntryValues(entry);
             HeaderFix fix = FixFor(result, target);
             if (!fix.addHeader) {
                 continue;

@@ -24,6 +24,7 @@ CheckedRom Rom(const std::string& path, const GameEntry& game, Verdict verdict,
     rom.toFix = ClassOf(verdict) == VerdictClass::toFix;
     rom.result.verdict = verdict;
     rom.result.entry = &game;
+    rom.result.game = EntryValues(game);
     rom.result.differences = sets;
     rom.result.header = {0x4E, 0x45, 0x53, 0x1A, 1, 1, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0xA5};
     rom.result.dataCrc32 = 0x0BF43926;

@@ -236,6 +236,7 @@ TEST(FixFor, SavesOverTextInByte7WhereNoFieldDiffers) {
     CheckResult result;
     result.verdict = Verdict::match;
     result.entry = &game;
+    result.game = EntryValues(game);
     result.header = InesHeader(2, 1, 0x04, 1);
     for (std::size_t i = 0; i < 9; ++i) {
         result.header[7 + i] = static_cast<std::uint8_t>("DiskDude!"[i]);
