@@ -222,7 +222,8 @@ QString CollectionWork::SaveFixScript(const std::string& path, bool addHeaders) 
     }
     FixScriptFiles files;
     try {
-        files = WriteFixScriptFiles(path, rows_->Roms(), *database_, SystemFiles(), addHeaders);
+        files = WriteFixScriptFiles(path, rows_->Roms(), *database_,
+                                    fixFiles_ != nullptr ? *fixFiles_ : SystemFiles(), addHeaders);
     } catch (const Failure& failure) {
         files.failure = failure.what();
     }
@@ -241,7 +242,9 @@ QString CollectionWork::SaveFixScript(const std::string& path, bool addHeaders) 
                  one ? QStringLiteral("it") : QStringLiteral("them"));
     }
     if (!files.failure.empty()) {
-        return QStringLiteral("The fix script was not written: %1").arg(FromText(files.failure));
+        return (files.inPlace ? QStringLiteral("The fix script may not outlast a crash: %1")
+                              : QStringLiteral("The fix script was not written: %1"))
+            .arg(FromText(files.failure));
     }
     QStringList written;
     for (const std::string& part : files.written) {

@@ -82,7 +82,8 @@ class CollectionWork : public QObject {
         review_ = std::move(review);
     }
     // The files the check and the comparison read, and the files Fix
-    // Selected writes; the system's unless set (a test sets files that wait).
+    // Selected and Save Fix Script write; the system's unless set (a test
+    // sets files that wait, or fail).
     void SetCheckFiles(FileSystem* files) { checkFiles_ = files; }
     void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     // Gives every row its fix to `target`; not while a fix is made of them.

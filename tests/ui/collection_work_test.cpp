@@ -15,6 +15,7 @@
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 #include "ui/check_table_model.h"
 
 // The work driven as the window drives it, but without one: a QCoreApplication
@@ -101,6 +102,7 @@ class CollectionWorkTest : public QObject {
     void aFixWaitsWhileSomethingElseWrites();
     void rowsOfChangedFilesAreMarkedAndCheckedAgain_data();
     void rowsOfChangedFilesAreMarkedAndCheckedAgain();
+    void aFixScriptWhoseFolderIsNotSyncedIsSaidToBeInPlace();
 };
 
 // Cancelled while it reads the database, the check asks for the cancel when
@@ -344,6 +346,25 @@ void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain() {
         QCOMPARE(work.Rows().Rom(i).result.remarks,
                  before[static_cast<std::size_t>(i)].result.remarks);
     }
+}
+
+// The folder cannot be synced after the script took its name: the script
+// is there whole, and the line says that a crash may yet lose it rather
+// than that it was not written.
+void CollectionWorkTest::aFixScriptWhoseFolderIsNotSyncedIsSaidToBeInPlace() {
+    DifferingRoms roms(1);
+    testing::TempDir scripts;
+    testing::TestFiles files;
+    files.refusal = EIO;
+    files.refused = {"SyncFolderOf"};
+    CollectionWork work;
+    work.SetFixFiles(&files);
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    QString said = work.SaveFixScript(scripts.File("fix.crs"), false);
+    QCOMPARE(said, QStringLiteral("The fix script may not outlast a crash: ") +
+                       QString::fromStdString(scripts.File("fix.crs")) +
+                       QStringLiteral(": Input/output error; the new file is in place whole"));
+    QVERIFY(testing::ReadFileBytes(scripts.File("fix.crs")).starts_with("REM "));
 }
 
 }  // namespace ombrix
