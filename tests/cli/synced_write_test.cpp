@@ -37,7 +37,7 @@ struct Call {
 
 // The syncs and renames that succeeded, from a log of strace -y.
 std::vector<Call> CallsIn(const std::string& log) {
-    static const std::regex sync(R"re(\bf(?:data)?sync\(\d+<([^>]*)>\) += 0$)re");
+    static const std::regex sync(R"re(\bfsync\(\d+<([^>]*)>\) += 0$)re");
     static const std::regex rename(R"re(\brename\w*\(.*"([^"]*)",.*"([^"]*)".*\) += 0$)re");
     std::vector<Call> calls;
     std::istringstream lines(log);
@@ -171,6 +171,23 @@ std::size_t SyncNumber(const std::vector<Call>& calls, std::size_t at) {
     return number;
 }
 
+// A run of `c` in `dir` that nothing fails, its syncs and renames traced.
+struct TracedRun {
+    RunOutput output;
+    std::vector<Call> calls;
+    std::optional<std::size_t> rename;  // where the new file took the target's name
+};
+
+TracedRun RunTraced(const TempDir& dir, const WriteCase& c) {
+    c.prepare(dir);
+    testing::WriteFileBytes(dir.File(c.target), c.old);
+    TracedRun run;
+    run.output = Traced(dir, "-e trace=fsync,rename,renameat,renameat2", c.arguments);
+    run.calls = CallsIn(testing::ReadFileBytes(dir.File("strace.log")));
+    run.rename = RenameTo(run.calls, c.target);
+    return run;
+}
+
 TEST(SyncedWrite, TheNewFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
     if (!StraceRuns()) {
         GTEST_SKIP() << "strace cannot trace a program here";
@@ -178,11 +195,7 @@ TEST(SyncedWrite, TheNewFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        c.prepare(dir);
-        testing::WriteFileBytes(dir.File(c.target), c.old);
-        Traced(dir, "-e trace=fsync,fdatasync,rename,renameat,renameat2", c.arguments);
-        std::vector<Call> calls = CallsIn(testing::ReadFileBytes(dir.File("strace.log")));
-        std::optional<std::size_t> rename = RenameTo(calls, c.target);
+        auto [output, calls, rename] = RunTraced(dir, c);
         ASSERT_TRUE(rename) << "no rename to " << c.target;
         std::string folder = std::filesystem::canonical(dir.path()).string();
         std::string written =
@@ -211,13 +224,9 @@ TEST(SyncedWrite, ASyncTheSystemFailsIsTheRunsError) {
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        c.prepare(dir);
-        testing::WriteFileBytes(dir.File(c.target), c.old);
-        RunOutput clean = Traced(dir, "-e trace=fsync,rename,renameat,renameat2", c.arguments);
+        auto [clean, calls, rename] = RunTraced(dir, c);
         std::string whole = Same(testing::ReadFileBytes(dir.File(c.target)));
         std::set<std::string> names = Names(dir);
-        std::vector<Call> calls = CallsIn(testing::ReadFileBytes(dir.File("strace.log")));
-        std::optional<std::size_t> rename = RenameTo(calls, c.target);
         ASSERT_TRUE(rename && *rename > 0 && *rename + 1 < calls.size());
         ASSERT_TRUE(calls[*rename - 1].sync && calls[*rename + 1].sync);
         struct Failure {
