@@ -59,8 +59,15 @@ CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& pat
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::size_t checked = 0;
+    // A cancel seen by any thread stops them all.
+    auto stopping = [&] {
+        if (!stop && listener.cancel && listener.cancel()) {
+            stop = true;
+        }
+        return stop.load();
+    };
     auto work = [&] {
-        for (std::size_t i; !stop && (i = next++) < paths.size();) {
+        for (std::size_t i; !stopping() && (i = next++) < paths.size();) {
             CheckedRom rom = Checked(database, paths[i], target, files);
             std::lock_guard lock(mutex);
             results[i] = std::move(rom);
@@ -102,8 +109,7 @@ CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& pat
         if (run.cancelled) {
             break;
         }
-        if (told < paths.size() && listener.cancel && listener.cancel()) {
-            stop = true;
+        if (told < paths.size() && stopping()) {
             // Once the workers are gone, one more pass tells the files they finished.
             workers.clear();
             run.cancelled = true;

@@ -44,14 +44,15 @@ struct CheckSummary {
 
 CheckSummary Summarize(const std::vector<CheckedRom>& roms);
 
-// What a caller hears while the check runs; every call comes on the thread
-// that called CheckRoms, so a caller needs no lock of its own.
+// What a caller hears while the check runs; `checked` and `progress` come on
+// the thread that called CheckRoms, so a caller needs no lock of its own.
 struct CheckListener {
     // Each ROM once it and every ROM before it are checked, in order.
     std::function<void(const CheckedRom& rom)> checked = nullptr;
     // How many of `total` are checked; a few times a second.
     std::function<void(std::size_t done, std::size_t total)> progress = nullptr;
-    // Asked as often; true begins no further file.
+    // Asked before each file is begun, on any of the check's threads at once,
+    // so that a cancel begins no further file from the moment it is given.
     std::function<bool()> cancel = nullptr;
 };
 

@@ -475,6 +475,10 @@ void CollectionWindow::SetFixFiles(FileSystem* files) {
     work_->SetFixFiles(files);
 }
 
+void CollectionWindow::SetCheckFiles(FileSystem* files) {
+    work_->SetCheckFiles(files);
+}
+
 // Back from another program, which may have written a checked ROM.
 void CollectionWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

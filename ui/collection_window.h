@@ -78,6 +78,9 @@ class CollectionWindow : public QWidget {
     void CompareStamps();
     // The files Fix Selected writes; the system's unless set (a test sets files that wait).
     void SetFixFiles(FileSystem* files);
+    // The files the check and the comparison read, set before Check; the
+    // system's unless set (a test holds a check at a file).
+    void SetCheckFiles(FileSystem* files);
     bool Running() const;
 
     const CheckTableModel& Roms() const;

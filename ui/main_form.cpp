@@ -468,6 +468,7 @@ void MainForm::CheckFolder() {
 // Where the database is is looked up again: the user may have put it there since start-up.
 CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
     auto* window = new CollectionWindow(this);
+    window->SetCheckFiles(checkFiles_);
     connect(window, &CollectionWindow::LoadAsked, this, [this](const QString& path) {
         LoadDropped(ToPath(path));
         raise();

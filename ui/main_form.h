@@ -51,6 +51,9 @@ class MainForm : public QMainWindow {
     // File, Check Folder once the folder is chosen: a collection window for
     // `folder`, or one that says no database was found; the caller shows it.
     CollectionWindow* OpenCollection(const std::string& folder);
+    // The files the checks of the collection windows it opens read; the
+    // system's unless set (a test holds a check at a file).
+    void SetCheckFiles(FileSystem* files) { checkFiles_ = files; }
 
   signals:
     // Around each command that writes (Save, Clean Header, Create Infosheet,
@@ -115,6 +118,7 @@ class MainForm : public QMainWindow {
     // The collection windows whose Fix Selected is writing.
     std::set<const QObject*> fixesWriting_;
     bool writing_ = false;  // inside one of the form's commands that write
+    FileSystem* checkFiles_ = nullptr;
 };
 
 }  // namespace ombrix

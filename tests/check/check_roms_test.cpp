@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gamedb/read_game_database.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix {
@@ -86,24 +90,41 @@ TEST(CheckRoms, GivesEachFileItsVerdictInOrderOnTheCallersThread) {
     EXPECT_FALSE(Summarize({run.roms[0]}).Any(VerdictClass::toFix));
 }
 
-// A cancel begins no further file: the run ends with the ROMs told so far, and
-// each of those is told once.
-TEST(CheckRoms, StopsSoonAfterACancel) {
+// A cancel begins no further file: held at every file from the eleventh on,
+// one in each of its threads, the check is cancelled once the ten before are
+// told; it ends with those and the files in hand, each told once, in order.
+TEST(CheckRoms, ACancelBeginsNoFurtherFile) {
     TempDir dir;
-    testing::WriteFileBytes(dir.File("A.nes"),
-                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
-    std::vector<RomPath> paths(5000, RomPath{dir.File("A.nes"), std::nullopt});
-    std::size_t told = 0;
-    std::size_t asked = 0;
-    CheckRun run = CheckRoms(
-        Fixture(), paths,
-        {.checked = [&](const CheckedRom&) { ++told; }, .cancel = [&] { return ++asked == 1; }});
+    const std::size_t files = 300;
+    const std::size_t before = 10;
+    std::vector<RomPath> paths;
+    for (std::size_t i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05zu.nes", i);
+        paths.push_back({dir.File(name), std::nullopt});
+        testing::WriteFileBytes(paths.back().path, "This is no ROM.\n");
+    }
+    testing::GatedFiles held(testing::NumberedRomsFrom(static_cast<int>(before)));
+    std::atomic<bool> cancelled{false};
+    held.ReleaseWhen([&] { return cancelled.load(); });
+    std::vector<std::string> told;
+    CheckRun run = CheckRoms(Fixture(), paths,
+                             {.checked =
+                                  [&](const CheckedRom& rom) {
+                                      told.push_back(rom.path);
+                                      cancelled = told.size() >= before;
+                                  },
+                              .cancel = [&] { return cancelled.load(); }},
+                             HeaderTarget::keep, held);
     EXPECT_TRUE(run.cancelled);
-    EXPECT_EQ(asked, 1u);
-    EXPECT_EQ(run.roms.size(), told);
-    EXPECT_LT(run.roms.size(), paths.size());
-    for (const CheckedRom& rom : run.roms) {
-        EXPECT_EQ(rom.result.verdict, Verdict::match);
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_GE(run.roms.size(), before);
+    EXPECT_LE(run.roms.size(), before + threads);
+    ASSERT_EQ(told.size(), run.roms.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i], paths[i].path);
+        EXPECT_EQ(run.roms[i].path, paths[i].path);
+        EXPECT_EQ(run.roms[i].result.verdict, Verdict::error);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/gated_files.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 
 namespace ombrix::testing {
 
@@ -21,10 +23,10 @@ void GatedFiles::ReleaseWhen(std::function<bool()> when) {
 }
 
 void GatedFiles::Wait(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    if (path != gated_) {
+    if (!gates_(path)) {
         return;
     }
+    std::unique_lock lock(mutex_);
     waiting_ = true;
     while (!open_ && !(when_ && when_())) {
         released_.wait_for(lock, std::chrono::milliseconds(1));
@@ -68,6 +70,15 @@ void GatedFiles::Remove(const std::string& path) {
 
 void GatedFiles::SyncFolderOf(const std::string& path) {
     below_.SyncFolderOf(path);
+}
+
+GatedFiles::Gate NumberedRomsFrom(int first) {
+    char from[32];
+    std::snprintf(from, sizeof from, "%05d.nes", first);
+    return [from = std::string(from)](const std::string& path) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        return name.size() == from.size() && name.ends_with(".nes") && name >= from;
+    };
 }
 
 }  // namespace ombrix::testing

@@ -6,20 +6,28 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/file_system.h"
 
 namespace ombrix::testing {
 
-// The system's files (or those of `below`), but every open of `gated` waits
-// until Release: a test catches a run with that file in hand, and looks at
-// the program meanwhile. Over one another, they hold a run at two files.
+// The system's files (or those of `below`), but every open of a gated file
+// waits until Release: a test catches a run with that file in hand, and
+// looks at the program meanwhile. Over one another, they hold a run at two files.
 class GatedFiles final : public FileSystem {
   public:
-    explicit GatedFiles(std::string gated) : gated_(std::move(gated)) {}
-    GatedFiles(std::string gated, FileSystem& below) : below_(below), gated_(std::move(gated)) {}
+    // Which files' opens wait.
+    using Gate = std::function<bool(const std::string& path)>;
 
-    // Whether an open of the gated file is waiting (or has waited).
+    explicit GatedFiles(std::string gated) : gates_(Only(std::move(gated))) {}
+    GatedFiles(std::string gated, FileSystem& below)
+        : below_(below), gates_(Only(std::move(gated))) {}
+    // Gates each file that `gates` says yes to: a run on several threads
+    // waits with one such file in each.
+    explicit GatedFiles(Gate gates) : gates_(std::move(gates)) {}
+
+    // Whether an open of a gated file is waiting (or has waited).
     bool Waiting();
     void Release();
     // Releases the open once `when` says so, asked on the waiting thread: a
@@ -38,15 +46,22 @@ class GatedFiles final : public FileSystem {
     void SyncFolderOf(const std::string& path) override;
 
   private:
+    static Gate Only(std::string gated) {
+        return [gated = std::move(gated)](const std::string& path) { return path == gated; };
+    }
     void Wait(const std::string& path);
 
     FileSystem& below_ = SystemFiles();
-    std::string gated_;
+    Gate gates_;
     std::mutex mutex_;
     std::condition_variable released_;
     bool waiting_ = false;
     bool open_ = false;
     std::function<bool()> when_;
 };
+
+// For a folder of ROMs numbered "00000.nes" on: gates those from number
+// `first` on, and no other file (not the database the check reads first).
+GatedFiles::Gate NumberedRomsFrom(int first);
 
 }  // namespace ombrix::testing

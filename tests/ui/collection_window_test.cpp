@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "check/check_roms.h"
@@ -277,12 +278,13 @@ void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(CheckToTheEnd(window, dir.path()));
     QTableView* table = Table(window);
-    QApplication::processEvents();
-    QVERIFY(table->verticalScrollBar()->isVisible());
-    QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
-             qPrintable(QString("%1 px beside a table %2 px wide")
-                            .arg(table->horizontalScrollBar()->maximum())
-                            .arg(table->viewport()->width())));
+    // The view lays itself out in events it posts to itself: wait for them,
+    // not for one pass of the event loop.
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    QTRY_VERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QString("%1 px beside a table %2 px wide")
+                                .arg(table->horizontalScrollBar()->maximum())
+                                .arg(table->viewport()->width())));
     QHeaderView* header = table->horizontalHeader();
     QString sizes;
     for (int i = 0; i < header->count(); ++i) {
@@ -432,24 +434,35 @@ void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead() {
     QVERIFY(!fixing || !fixed.isEmpty() || fixed.wait(60000));
 }
 
-// Cancel before the check reaches its files: it begins no further file, and
-// the rows it shows are the first ones, in order.
+// Cancel with the check held at its thousandth file, one in hand in each of
+// its threads: it begins no further file, and the rows it shows are the
+// files before those and those, in order.
 void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
     testing::TempDir dir;
     const int files = 3000;
+    const int before = 1000;
     for (int i = 0; i < files; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%05d.nes", i);
         testing::WriteFileBytes(dir.File(name), "This is no ROM.\n");
     }
+    testing::GatedFiles held(testing::NumberedRomsFrom(before));
     CollectionWindow window;
+    window.SetCheckFiles(&held);
+    // Before the window goes, which waits for the check.
+    auto release = qScopeGuard([&] { held.Release(); });
     QSignalSpy finished(&window, &CollectionWindow::Finished);
     window.Check(testing::GameDatabaseFixturePath(), dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(), before, 60000);
+    QVERIFY(held.Waiting());
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cancel"))->isEnabled());
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    held.Release();
     QVERIFY(finished.wait(60000));
     QStringList shown = Shown(window, CheckTableModel::file);
-    QVERIFY2(shown.size() < files, qPrintable(QString::number(shown.size())));
+    const auto threads = static_cast<qsizetype>(std::max(1u, std::thread::hardware_concurrency()));
+    QVERIFY2(shown.size() >= before && shown.size() <= before + threads,
+             qPrintable(QString("%1 rows, %2 threads").arg(shown.size()).arg(threads)));
     for (int i = 0; i < shown.size(); ++i) {
         QCOMPARE(shown[i], QString::asprintf("%05d.nes", i));
     }

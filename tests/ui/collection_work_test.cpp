@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/gamedb_fixture.h"
@@ -95,7 +96,7 @@ class CollectionWorkTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cancelDuringTheCheckKeepsTheRowsItBegan();
+    void cancelWhileTheDatabaseIsReadBeginsNoFile();
     void noFixBeginsWhileACheckRuns();
     void noCheckBeginsWhileAFixRuns();
     void aFixWaitsWhileSomethingElseWrites_data();
@@ -105,18 +106,17 @@ class CollectionWorkTest : public QObject {
     void aFixScriptWhoseFolderIsNotSyncedIsSaidToBeInPlace();
 };
 
-// Cancelled while it reads the database, the check asks for the cancel when
-// it first hands rows over: the third file is held until then, so that the
-// check cannot be through before it asks. The rows are the first files, in
-// order, the third among them once it was begun (a file begun is checked
-// whole), and the count says the rest are not checked.
-void CollectionWorkTest::cancelDuringTheCheckKeepsTheRowsItBegan() {
+// Cancelled while it reads the database, the check begins no file: the ROMs
+// are held should one be begun, so that the check cannot be through first.
+// No row, and the count says the rest are not checked.
+void CollectionWorkTest::cancelWhileTheDatabaseIsReadBeginsNoFile() {
     testing::TempDir dir;
     const int count = 6;
     for (int i = 0; i < count; ++i) {
         testing::WriteFileBytes(dir.File(std::to_string(i) + ".nes"), "This is no ROM.\n");
     }
-    testing::GatedFiles roms(dir.File("2.nes"));
+    testing::GatedFiles roms(
+        [](const std::string& path) { return std::string_view(path).ends_with(".nes"); });
     testing::GatedFiles files(testing::GameDatabaseFixturePath(), roms);
     std::atomic<bool> handedOver{false};
     roms.ReleaseWhen([&] { return handedOver.load(); });
@@ -137,12 +137,8 @@ void CollectionWorkTest::cancelDuringTheCheckKeepsTheRowsItBegan() {
     files.Release();
     QVERIFY(finished.wait(60000));
     QVERIFY(!work.Running());
-    const std::vector<CheckedRom>& rows = work.Rows().Roms();
-    QVERIFY2(rows.size() >= (roms.Waiting() ? 3 : 0), qPrintable(QString::number(rows.size())));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i].path, dir.File(std::to_string(i) + ".nes"));
-        QCOMPARE(rows[i].result.verdict, Verdict::error);
-    }
+    QVERIFY(!roms.Waiting());
+    QCOMPARE(work.Rows().Roms().size(), std::size_t{0});
     QVERIFY2(work.CountText().endsWith(" (cancelled: the rest are not checked)"),
              qPrintable(work.CountText()));
     QVERIFY(Allows(work, true, true, true));

@@ -2071,7 +2071,8 @@ bool ExitEndsTheProgram(Window& w, const std::function<bool()>& exit) {
     return QApplication::exec() == 0;
 }
 
-// The check is cancelled, no thread of it stays, and nothing asks.
+// The check, held from its thousandth file on until its window is
+// closing, is cancelled, no thread of it stays, and nothing asks.
 void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
     DataHome home;
     QVERIFY(
@@ -2081,13 +2082,19 @@ void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
     for (int i = 0; i < files; ++i) {
         WriteBytes(dir.filePath(QString::asprintf("%05d.nes", i)), "This is no ROM.\n");
     }
+    testing::GatedFiles held(testing::NumberedRomsFrom(1000));
     Window w;
+    w.form.SetCheckFiles(&held);
+    // Before the window goes, which waits for the check.
+    auto release = qScopeGuard([&] { held.Release(); });
     w.form.show();
     QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
+    held.ReleaseWhen([closing = window.data()] { return closing->Closing(); });
     window->show();
     QSignalSpy finished(window, &CollectionWindow::Finished);
     auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
-    QVERIFY(ExitEndsTheProgram(w, [&] { return table->model()->rowCount() > 0; }));
+    QVERIFY(
+        ExitEndsTheProgram(w, [&] { return held.Waiting() && table->model()->rowCount() > 0; }));
     QVERIFY(!w.form.isVisible());
     QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
     QVERIFY(window.isNull() || table->model()->rowCount() < files);

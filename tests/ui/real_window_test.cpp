@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -35,14 +36,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedb/verdict.h"
 #include "tests/support/gamedb_fixture.h"
+#include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_test_main.h"
@@ -955,32 +959,44 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
     QCOMPARE(FilesNotAsThey(dir, roms, &FolderRom::fixed), QStringList());
 }
 
-// Thousands of files, so that the check is still under way when the click on
-// Cancel comes: the rows shown are the files checked before it, in order, and
-// the count line says the rest are not checked.
+// The check held with a file from the thousandth on in each of its threads,
+// so that it is still under way when the click on Cancel comes: the rows
+// shown are the files checked before it, in order, no file is begun after
+// it, and the count line says the rest are not checked.
 void RealWindowTest::cancelStopsALongCheckWithTheRowsCheckedSoFar() {
     DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
     QVERIFY(home.made());
     testing::TempDir dir;
-    const int files = 20000;
+    const int files = 2000;
+    const int before = 1000;
     WriteNotRoms(dir, files);
+    testing::GatedFiles held(testing::NumberedRomsFrom(before));
     Program program;
+    program.form.SetCheckFiles(&held);
+    // Before the window goes, which waits for the check.
+    auto release = qScopeGuard([&] { held.Release(); });
     ShowAndWait(program.form);
     QPointer<CollectionWindow> window;
     CheckFolderByKeyboard(program, dir.path(), window);
     QVERIFY(window);
     auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cancel"));
-    QTRY_VERIFY_WITH_TIMEOUT(!Shown(window, CheckTableModel::file).isEmpty(), checkMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(), before, checkMs);
+    QVERIFY(held.Waiting());
     QVERIFY2(cancel->isVisible() && cancel->isEnabled(), "the check ended before Cancel");
     // The captions only a running check shows, the progress bar's among them.
     QCOMPARE(CutCaptions(window).join("; "), QString());
     ClickAt(cancel, cancel->rect().center());
+    QTRY_VERIFY(!cancel->isEnabled());
+    held.Release();
 
     const QString said = " (cancelled: the rest are not checked)";
     QTRY_VERIFY2_WITH_TIMEOUT(LabelText(window, "count").endsWith(said),
                               qPrintable(LabelText(window, "count")), checkMs);
     QStringList shown = Shown(window, CheckTableModel::file);
-    QVERIFY2(shown.size() < files, qPrintable(QString::number(shown.size())));
+    // The files in hand when Cancel came, at most one for each of the check's threads.
+    const auto threads = static_cast<qsizetype>(std::max(1u, std::thread::hardware_concurrency()));
+    QVERIFY2(shown.size() >= before && shown.size() <= before + threads,
+             qPrintable(QString("%1 rows, %2 threads").arg(shown.size()).arg(threads)));
     for (int i = 0; i < shown.size(); ++i) {
         QCOMPARE(shown[i], QString::asprintf("%05d.nes", i));
     }
