@@ -392,10 +392,6 @@ bool CollectionWindow::HasThreads() const {
     return work_->HasThreads();
 }
 
-bool CollectionWindow::Running() const {
-    return work_->Running();
-}
-
 const CheckTableModel& CollectionWindow::Roms() const {
     return work_->Rows();
 }

@@ -81,7 +81,6 @@ class CollectionWindow : public QWidget {
     // The files the check and the comparison read, set before Check; the
     // system's unless set (a test holds a check at a file).
     void SetCheckFiles(FileSystem* files);
-    bool Running() const;
 
     const CheckTableModel& Roms() const;
 
