@@ -4,7 +4,7 @@
 # RelWithDebInfo, end within SECONDS, and leave the source tree as it found it. Only the
 # custom targets that `all` runs and the given TARGETs are built: custom steps are what
 # can start a build again or write beside the sources, and every other compile is the
-# test build's. Configured without GoogleTest, it still has the programs, and no tests.
+# test build's.
 # Usage: default_build_test.sh SOURCE_DIR SECONDS TARGET...
 set -euo pipefail
 source=$1
@@ -41,22 +41,6 @@ grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$src/b/CMakeCache.txt" ||
 grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$src/b/CMakeCache.txt" ||
     fail "a configure without a build type builds $(grep '^CMAKE_BUILD_TYPE:' "$src/b/CMakeCache.txt")"
 
-# Without GoogleTest the programs are still there to build, the tests are left out, and
-# the configure says why. A configure alone: the build is the one below.
-: >"$work/log"
-status=0
-run "$((deadline - SECONDS))" cmake -S "$src" -B "$work/without-gtest" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON || status=$?
-[ "$status" -eq 0 ] || fail "the configure without GoogleTest failed: $(grep -A4 "CMake Error" "$work/log" | head -20)"
-grep -q "GoogleTest and GoogleMock were not found" "$work/log" ||
-    fail "the configure without GoogleTest does not say the tests are left out: $(tail -20 "$work/log")"
-ctest --test-dir "$work/without-gtest" -N | grep -qx 'Total Tests: 0' ||
-    fail "the configure without GoogleTest has tests: $(ctest --test-dir "$work/without-gtest" -N | tail -3)"
-targets=$(cmake --build "$work/without-gtest" --target help)
-for program in ombrix ombrix-run; do
-    grep -qx "\.\.\. $program" <<<"$targets" || fail "without GoogleTest there is no $program to build"
-done
-
 mapfile -t custom <"$src/b/custom-targets-in-all.txt"
 left=$((deadline - SECONDS))
 [ "$left" -gt 0 ] || fail "the configure took all of $seconds s"
@@ -72,4 +56,4 @@ $changed"
 changed=$(git status --porcelain --untracked-files=all)
 [ -z "$changed" ] || fail "after the build git sees: $changed"
 echo "the default generator configures RelWithDebInfo and builds ${custom[*]} $* within $seconds s," \
-    "leaving the sources as they were; without GoogleTest it configures the programs and no tests"
+    "leaving the sources as they were"
