@@ -143,18 +143,22 @@ std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
     return text;
 }
 
-// The data after the first 16 bytes looked up: the data the header
-// declares, all of it, or its PRG and CHR ROM alone.
+// The data after the first 16 bytes looked up: all of it, the part the
+// header declares, or its PRG and CHR ROM alone. All of it comes first: a
+// dump with misc ROMs holds the data of the release it shares its PRG and
+// CHR ROM with, followed by more of its own.
 void FindGame(const GameDatabase& database, const RomHashes& hashes, CheckResult& result) {
-    if (hashes.declared && (result.entry = database.FindRom(*hashes.declared))) {
+    bool declaredIsWhole = hashes.declared == hashes.whole;
+    if ((result.entry = database.FindRom(hashes.whole))) {
+        result.foundBy = declaredIsWhole ? FoundBy::declaredData : FoundBy::wholeData;
+    } else if (hashes.declared && !declaredIsWhole &&
+               (result.entry = database.FindRom(*hashes.declared))) {
         result.foundBy = FoundBy::declaredData;
         std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;
         if (rest > 0) {
             result.remarks.push_back(std::to_string(rest) +
                                      " bytes follow the data the header declares");
         }
-    } else if ((result.entry = database.FindRom(hashes.whole))) {
-        result.foundBy = FoundBy::wholeData;
     } else if ((result.entry = FindByPrgAndChr(database, hashes, result.remarks))) {
         result.foundBy = FoundBy::prgAndChr;
         result.remarks.push_back(

@@ -30,8 +30,8 @@ std::string DifferenceText(const FieldDifference& difference);
 // Which of the file's digests found the game.
 enum class FoundBy {
     nothing,
-    declaredData,  // the data the header declares
-    wholeData,     // everything after the header
+    declaredData,  // the data the header declares, all of the file's or followed by more
+    wholeData,     // everything after the header, which is not what the header declares
     prgAndChr,     // the PRG and CHR ROM alone
     headerless,    // the whole file, which has no header
 };

@@ -27,16 +27,17 @@ struct HashPlan {
     std::uint64_t wholeBegin = 0;
     std::uint64_t declaredBegin = 0;
     std::uint64_t prgEnd = 0;
-    std::uint64_t declaredEnd = 0;
+    std::uint64_t chrEnd = 0;
+    std::uint64_t declaredEnd = 0;  // past chrEnd by the misc ROMs
     std::uint64_t chrSize = 0;
     // The declared data is a prefix of the whole unless they disagree on the trainer.
     bool separateDeclared = false;
     // The whole file is hashed as ROM data too, its first 512 bytes a trainer or not.
     bool headerless = false;
     bool headerlessTrainer = false;
-    // Where a piece fed must end: the edges of both trainers and the two ends
+    // Where a piece fed must end: the edges of both trainers and the three ends
     // above, in order.
-    std::array<std::uint64_t, 5> cuts{};
+    std::array<std::uint64_t, 6> cuts{};
 };
 
 HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
@@ -47,7 +48,8 @@ HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
     plan.declaredTrainer = declared.trainer && roomForTrainer;
     plan.declaredBegin = headerSize + (plan.declaredTrainer ? trainerSize : 0);
     plan.prgEnd = SaturatingSum(plan.declaredBegin, declared.prg);
-    plan.declaredEnd = SaturatingSum(plan.prgEnd, declared.chr);
+    plan.chrEnd = SaturatingSum(plan.prgEnd, declared.chr);
+    plan.declaredEnd = declared.miscRoms ? std::max(plan.chrEnd, size) : plan.chrEnd;
     plan.chrSize = declared.chr;
     bool wholeTrainer = data % romBank == trainerSize ? true
                         : data % romBank == 0         ? false
@@ -57,8 +59,9 @@ HashPlan PlanHashes(const HeaderBytes& header, std::uint64_t size) {
     plan.separateDeclared = plan.declaredTrainer != plan.wholeTrainer;
     plan.headerless = !StartsWithInesSignature(header);
     plan.headerlessTrainer = plan.headerless && size % romBank == trainerSize;
-    plan.cuts = {headerSize, headerSize + trainerSize, plan.prgEnd, plan.declaredEnd,
-                 plan.headerlessTrainer ? trainerSize : headerSize};
+    plan.cuts = {headerSize,       headerSize + trainerSize,
+                 plan.prgEnd,      plan.chrEnd,
+                 plan.declaredEnd, plan.headerlessTrainer ? trainerSize : headerSize};
     std::sort(plan.cuts.begin(), plan.cuts.end());
     return plan;
 }
@@ -150,19 +153,19 @@ class HashFeeder {
         }
     }
 
-    // The PRG ROM's digest where it ends; where the CHR ROM ends, the declared
-    // data's, and the CHR ROM's CRC-32 worked out from the running CRCs.
+    // The PRG ROM's digest where it ends; where the CHR ROM ends, its CRC-32
+    // worked out from the running CRCs; where the declared data ends, its digest.
     void Reached(std::uint64_t offset) {
         if (offset == plan_.prgEnd) {
             prg_ = DeclaredTrack().hash.Digest();
         }
+        if (offset == plan_.chrEnd && plan_.chrSize > 0) {
+            chrSize_ = plan_.chrSize;
+            chrCrc32_ = DataHash::Crc32OfRest(DeclaredTrack().hash.Digest().crc32, prg_->crc32,
+                                              plan_.chrSize);
+        }
         if (offset == plan_.declaredEnd) {
             declared_ = DeclaredTrack().hash;
-            if (plan_.chrSize > 0) {
-                chrSize_ = plan_.chrSize;
-                chrCrc32_ =
-                    DataHash::Crc32OfRest(declared_->Digest().crc32, prg_->crc32, plan_.chrSize);
-            }
         }
     }
 
@@ -188,6 +191,7 @@ DeclaredSizes DeclaredSizesOf(const HeaderBytes& header) {
     sizes.trainer = FieldValue(header, HeaderField::trainer, version) != 0;
     sizes.prg = PrgRomSize(header, version);
     sizes.chr = ChrRomSize(header, version);
+    sizes.miscRoms = FieldValue(header, HeaderField::miscRoms, version) != 0;
     return sizes;
 }
 

@@ -25,6 +25,9 @@ struct DeclaredSizes {
     std::uint64_t prg = 0;
     std::uint64_t chr = 0;
     bool trainer = false;
+    // An NES 2.0 header that counts misc ROMs gives them no size: they are
+    // all that follows the CHR ROM, so the declared data ends with the file.
+    bool miscRoms = false;
 };
 DeclaredSizes DeclaredSizesOf(const HeaderBytes& header);
 
@@ -33,8 +36,9 @@ DeclaredSizes DeclaredSizesOf(const HeaderBytes& header);
 struct RomHashes {
     HeaderBytes header{};
     std::uint64_t fileSize = 0;
-    // The data the header declares (trainer if flagged, PRG and CHR ROM); nothing
-    // when the file is shorter than that.
+    // The data the header declares (trainer if flagged, PRG and CHR ROM, and
+    // the rest of the file where it counts misc ROMs); nothing when the file
+    // is shorter than that.
     std::optional<RomDigest> declared;
     // Everything after the header. Whether the first 512 bytes are a trainer
     // is read from the length (512 more than a multiple of 8 KiB, or not),

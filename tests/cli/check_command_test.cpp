@@ -455,6 +455,101 @@ testing::Header With(testing::Header header, std::size_t offset, std::uint8_t va
     return header;
 }
 
+// Dumps with misc ROMs share their PRG and CHR ROM with a plain release or a
+// bad dump: each is checked as its own game, fixed to its own fields, and a
+// header that already has them is left as it is.
+TEST(OmbrixRunCheck, FixesADumpWithMiscRomsToItsOwnGame) {
+    using Header = testing::Header;
+    const Header uNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    const Header vNes20 = With(With(uNes20, 7, 0x0A), 14, 3);
+    const Header xNes20{0x4E, 0x45, 0x53, 0x1A, 8, 16, 0x40, 0x0A, 0, 0, 0, 0, 0, 0, 3, 1};
+    struct Rom {
+        std::string name;
+        std::string bytes;
+        std::string game;                   // its display name
+        std::vector<std::string> fixedFor;  // the targets whose script has a block for it
+    };
+    const std::vector<Rom> collection{
+        {"U.nes",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('U')),
+         "Fixture U - NROM",
+         {"nes2"}},
+        {"V.nes",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('V')),
+         "Fixture V - NROM (PlayChoice-10)",
+         {"keep", "nes2"}},
+        {"V right.nes",
+         RomFile(vNes20, FixtureRomData('V')),
+         "Fixture V - NROM (PlayChoice-10)",
+         {}},
+        {"V as U.nes",
+         RomFile(uNes20, FixtureRomData('V')),
+         "Fixture V - NROM (PlayChoice-10)",
+         {"keep", "nes2"}},
+        {"W right.nes",
+         RomFile(vNes20, FixtureRomData('W')),
+         "Fixture W - NROM (PlayChoice-10) [bad INST ROM]",
+         {}},
+        {"X.nes",
+         RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('X')),
+         "Fixture X - MMC3 (PlayChoice-10)",
+         {"keep", "nes2"}},
+        {"X right.nes",
+         RomFile(xNes20, FixtureRomData('X')),
+         "Fixture X - MMC3 (PlayChoice-10)",
+         {}},
+        {"Y.nes",
+         RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('Y')),
+         "Fixture Y - MMC3 (PlayChoice-10) [no INST ROM]",
+         {"nes2"}},
+        {"Z.nes",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('Z')),
+         "Fixture Z - NROM with a misc ROM",
+         {"nes2"}},
+        {"Z right.nes",
+         RomFile(With(uNes20, 14, 1), FixtureRomData('Z')),
+         "Fixture Z - NROM with a misc ROM",
+         {}},
+    };
+    const std::string db = testing::MiscRomFixturePath();
+    for (const char* target : {"keep", "nes2"}) {
+        SCOPED_TRACE(target);
+        TempDir dir;
+        std::string roms = dir.File("roms");
+        std::filesystem::create_directory(roms);
+        for (const Rom& rom : collection) {
+            testing::WriteFileBytes(roms + "/" + rom.name, rom.bytes);
+        }
+        RunOutput check = OmbrixRun(dir, {"--check", "--db", db, "--target", target, "--tsv",
+                                          "--fix-script", dir.File("fix.crs"), roms});
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(fix.status, 0) << fix.out << fix.err << script;
+        RunOutput again =
+            OmbrixRun(dir, {"--check", "--db", db, "--target", target, "--tsv", roms});
+        EXPECT_EQ(again.status, 0) << again.out << again.err;
+        for (const Rom& rom : collection) {
+            SCOPED_TRACE(rom.name);
+            std::vector<std::string> first = LinesAfter(check.out, roms + "/" + rom.name + "\t");
+            ASSERT_EQ(first.size(), 1u) << check.out;
+            EXPECT_EQ(first[0].substr(first[0].find('\t') + 1).substr(0, rom.game.size() + 1),
+                      rom.game + "\t");
+            bool fixed = std::find(rom.fixedFor.begin(), rom.fixedFor.end(), std::string(target)) !=
+                         rom.fixedFor.end();
+            EXPECT_EQ(LinesAfter(script, "OPEN " + roms + "/" + rom.name).size(), fixed ? 1u : 0u)
+                << script;
+            std::string now = testing::ReadFileBytes(roms + "/" + rom.name);
+            EXPECT_EQ(now.substr(headerSize), rom.bytes.substr(headerSize));
+            if (!fixed) {
+                EXPECT_EQ(now, rom.bytes);
+            }
+            std::vector<std::string> after = LinesAfter(again.out, roms + "/" + rom.name + "\t");
+            ASSERT_EQ(after.size(), 1u) << again.out;
+            EXPECT_EQ(after[0].substr(0, 6 + rom.game.size() + 1), "match\t" + rom.game + "\t");
+        }
+    }
+}
+
 // `text` from `offset` on in the header.
 testing::Header Written(testing::Header header, std::size_t offset, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {

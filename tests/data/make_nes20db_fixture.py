@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes nes20db-fixture.xml: a small NES 2.0 database in the real file's layout
+"""Writes nes20db-fixture.xml and nes20db-misc-rom-fixture.xml: small NES 2.0
+databases in the real file's layout
 (CRLF, tabs, the name comment on the <game> line, miscrom without a space before
 "/>") whose hashes are computed here with zlib and hashlib, independently of the
 program under test. The tests generate the same ROM data from the same seeds.
@@ -80,6 +81,31 @@ GAMES = [
          prg=(32768, 0x541), chr=(8192, 0x542), pcb=(0, 0, "V", 0), console=3, region=3),
 ]
 
+# Dumps with misc ROMs beside the release that has the same PRG and CHR ROM,
+# as PlayChoice-10 games stand in the real database: the misc area of a
+# PlayChoice-10 board is its 8 KiB INST ROM and two 16-byte PROM dumps. U is
+# the plain release; V its PlayChoice-10 dump; W a bad dump of that (another
+# INST ROM); Z another board of U with one misc ROM. X is a PlayChoice-10 game
+# with no plain release, and Y a bad dump of it without the misc ROMs, filed
+# as a plain cartridge.
+MISC_ROM_GAMES = [
+    dict(name=r"Licensed North America\Fixture U - NROM.nes",
+         prg=(32768, 0x551), chr=(8192, 0x552), pcb=(0, 0, "V", 0)),
+    dict(name=r"Playchoice\Fixture V - NROM (PlayChoice-10).nes",
+         prg=(32768, 0x551), chr=(8192, 0x552), misc=(8224, 0x553, 3), pcb=(0, 0, "V", 0),
+         console=2),
+    dict(name=r"Bad Dumps\Fixture W - NROM (PlayChoice-10) [bad INST ROM].nes",
+         prg=(32768, 0x551), chr=(8192, 0x552), misc=(8224, 0x554, 3), pcb=(0, 0, "V", 0),
+         console=2),
+    dict(name=r"Playchoice\Fixture X - MMC3 (PlayChoice-10).nes",
+         prg=(131072, 0x561), chr=(131072, 0x562), misc=(8224, 0x563, 3), pcb=(4, 0, "H", 0),
+         console=2),
+    dict(name=r"Bad Dumps\Fixture Y - MMC3 (PlayChoice-10) [no INST ROM].nes",
+         prg=(131072, 0x561), chr=(131072, 0x562), pcb=(4, 0, "H", 0)),
+    dict(name=r"Unlicensed Taiwan\Fixture Z - NROM with a misc ROM.nes",
+         prg=(32768, 0x551), chr=(8192, 0x552), misc=(4096, 0x555, 1), pcb=(0, 0, "V", 0)),
+]
+
 
 def game_lines(game):
     prg = pattern(game["prg"][1], game["prg"][0])
@@ -111,14 +137,19 @@ def game_lines(game):
     return lines
 
 
-def main():
+def write(name, games):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<nes20db date="2026-12-01">']
-    for game in GAMES:
+    for game in games:
         lines += game_lines(game)
     lines.append("</nes20db>")
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nes20db-fixture.xml")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
     with open(path, "wb") as out:
         out.write(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+
+
+def main():
+    write("nes20db-fixture.xml", GAMES)
+    write("nes20db-misc-rom-fixture.xml", MISC_ROM_GAMES)
 
 
 if __name__ == "__main__":

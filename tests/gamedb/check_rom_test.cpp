@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedb/read_game_database.h"
 #include "tests/gamedb/fixture_database.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -47,6 +48,21 @@ struct Case {
     std::string nes20WouldAdd;
     std::string remarks;
 };
+
+void CheckEach(const GameDatabase& database, const std::vector<Case>& cases) {
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteFileBytes(dir.File("rom.nes"), c.file);
+        CheckResult result = CheckRomFile(database, dir.File("rom.nes"));
+        EXPECT_EQ(VerdictWord(result.verdict), std::string(VerdictWord(c.verdict)));
+        EXPECT_EQ(result.entry ? DisplayName(*result.entry) : "", c.game);
+        EXPECT_EQ(static_cast<int>(result.foundBy), static_cast<int>(c.foundBy));
+        EXPECT_EQ(Joined(DifferenceTexts(result), Same), c.differences);
+        EXPECT_EQ(Joined(result.nes20WouldAdd, Same), c.nes20WouldAdd);
+        EXPECT_EQ(Joined(result.remarks, Same), c.remarks);
+    }
+}
 
 // What a user sees for each kind of ROM: the verdict, the game, the fields
 // that differ and what NES 2.0 would add to an iNES header.
@@ -299,18 +315,57 @@ TEST(CheckRomFile, GivesTheVerdictForEveryKindOfRom) {
          Verdict::unknown, "", FoundBy::nothing, "", "",
          "4194304 bytes shorter than its header says"},
     };
-    TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing::WriteFileBytes(dir.File("rom.nes"), c.file);
-        CheckResult result = CheckRomFile(FixtureDatabase(), dir.File("rom.nes"));
-        EXPECT_EQ(VerdictWord(result.verdict), std::string(VerdictWord(c.verdict)));
-        EXPECT_EQ(result.entry ? DisplayName(*result.entry) : "", c.game);
-        EXPECT_EQ(static_cast<int>(result.foundBy), static_cast<int>(c.foundBy));
-        EXPECT_EQ(Joined(DifferenceTexts(result), Same), c.differences);
-        EXPECT_EQ(Joined(result.nes20WouldAdd, Same), c.nes20WouldAdd);
-        EXPECT_EQ(Joined(result.remarks, Same), c.remarks);
-    }
+    CheckEach(FixtureDatabase(), cases);
+}
+
+// A dump with misc ROMs holds the PRG and CHR ROM of the release it shares
+// them with, and that data is all its header declares unless the header is
+// NES 2.0 and counts the misc ROMs: all of the data finds the dump's own game.
+TEST(CheckRomFile, FindsADumpWithMiscRomsByAllOfItsData) {
+    static const GameDatabase database = ReadGameDatabase(testing::MiscRomFixturePath());
+    const std::string junk = "Downloaded from a ROM site\r\n";
+    const testing::Header uNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0, 1};
+    // PlayChoice-10 in byte 7, three misc ROMs in byte 14.
+    const testing::Header vNes20 = With(With(uNes20, 7, 0x0A), 14, 3);
+    const testing::Header xNes20{0x4E, 0x45, 0x53, 0x1A, 8, 16, 0x40, 0x0A, 0, 0, 0, 0, 0, 0, 3, 1};
+    const testing::Header zNes20 = With(uNes20, 14, 1);
+    const std::string u = "Fixture U - NROM";
+    const std::string v = "Fixture V - NROM (PlayChoice-10)";
+    const std::string x = "Fixture X - MMC3 (PlayChoice-10)";
+    const std::string z = "Fixture Z - NROM with a misc ROM";
+    const std::vector<Case> cases{
+        {"U, the plain release", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('U')),
+         Verdict::match, u, FoundBy::declaredData, "", "", ""},
+        {"U in NES 2.0", RomFile(uNes20, FixtureRomData('U')), Verdict::match, u,
+         FoundBy::declaredData, "", "", ""},
+        {"V, the PlayChoice-10 dump of U, in iNES",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('V')), Verdict::match, v,
+         FoundBy::wholeData, "", "PlayChoice-10,misc ROM 8224 bytes", ""},
+        {"V in NES 2.0 as the database has it", RomFile(vNes20, FixtureRomData('V')),
+         Verdict::match, v, FoundBy::declaredData, "", "", ""},
+        {"V in NES 2.0 with the fields of U", RomFile(uNes20, FixtureRomData('V')),
+         Verdict::differs, v, FoundBy::wholeData,
+         "console type NES/Famicom/Dendy->PlayChoice-10,misc ROMs 0->3", "", ""},
+        {"W, a bad dump of V, in NES 2.0", RomFile(vNes20, FixtureRomData('W')), Verdict::match,
+         "Fixture W - NROM (PlayChoice-10) [bad INST ROM]", FoundBy::declaredData, "", "", ""},
+        {"X, a PlayChoice-10 game without a plain release, in iNES",
+         RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('X')), Verdict::match, x,
+         FoundBy::wholeData, "", "PlayChoice-10,misc ROM 8224 bytes", ""},
+        {"X in NES 2.0", RomFile(xNes20, FixtureRomData('X')), Verdict::match, x,
+         FoundBy::declaredData, "", "", ""},
+        {"Y, the bad dump of X without its misc ROMs",
+         RomFile(InesHeader(8, 16, 4, 0), FixtureRomData('Y')), Verdict::match,
+         "Fixture Y - MMC3 (PlayChoice-10) [no INST ROM]", FoundBy::declaredData, "", "", ""},
+        {"Z, U with a misc ROM, in iNES", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('Z')),
+         Verdict::match, z, FoundBy::wholeData, "", "misc ROM 4 KiB", ""},
+        {"Z in NES 2.0", RomFile(zNes20, FixtureRomData('Z')), Verdict::match, z,
+         FoundBy::declaredData, "", "", ""},
+        // The misc ROMs it counts end where the file does: no part of it is the release's data.
+        {"V in NES 2.0 with trailing junk", RomFile(vNes20, FixtureRomData('V'), junk),
+         Verdict::unknown, "", FoundBy::nothing, "", "",
+         "4 games have this PRG and CHR ROM, and none has all of the file's data"},
+    };
+    CheckEach(database, cases);
 }
 
 TEST(CheckRomFile, NamesEachDifferenceWithBothValues) {

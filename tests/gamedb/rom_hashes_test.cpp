@@ -49,14 +49,25 @@ TEST(HashRomFile, GivesTheDigestsTheDatabaseHasForEveryFixtureGame) {
     };
     testing::Header n20 = InesHeader(0x35, 1, 0, 1, 0x08);  // NES 2.0: 2^13 * 3 bytes of PRG
     n20[9] = 0x0F;
+    // NES 2.0 with one misc ROM, which is the rest of the file.
+    testing::Header m20 = InesHeader(2, 1, 0, 0, 0x08);
+    m20[14] = 1;
     const std::vector<Case> cases{
-        {'A', InesHeader(2, 1, 0, 1), true},   {'B', InesHeader(8, 16, 4, 2), true},
-        {'C', InesHeader(8, 0, 2, 1), true},   {'D', InesHeader(2, 1, 99, 8, 1), true},
-        {'E', InesHeader(1, 1, 0, 4), true},   {'F', InesHeader(4, 0, 30, 8), true},
-        {'G', InesHeader(4, 0, 30, 9), true},  {'H', InesHeader(1, 0, 218, 8), true},
-        {'I', InesHeader(1, 0, 218, 9), true}, {'J', InesHeader(128, 0, 12, 0), true},
-        {'K', InesHeader(2, 4, 3, 1), true},   {'L', InesHeader(2, 1, 185, 1), true},
-        {'M', InesHeader(2, 1, 0, 0), false},  {'N', n20, true},
+        {'A', InesHeader(2, 1, 0, 1), true},
+        {'B', InesHeader(8, 16, 4, 2), true},
+        {'C', InesHeader(8, 0, 2, 1), true},
+        {'D', InesHeader(2, 1, 99, 8, 1), true},
+        {'E', InesHeader(1, 1, 0, 4), true},
+        {'F', InesHeader(4, 0, 30, 8), true},
+        {'G', InesHeader(4, 0, 30, 9), true},
+        {'H', InesHeader(1, 0, 218, 8), true},
+        {'I', InesHeader(1, 0, 218, 9), true},
+        {'J', InesHeader(128, 0, 12, 0), true},
+        {'K', InesHeader(2, 4, 3, 1), true},
+        {'L', InesHeader(2, 1, 185, 1), true},
+        {'M', InesHeader(2, 1, 0, 0), false},
+        {'M', m20, true},
+        {'N', n20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter));

@@ -20,7 +20,7 @@ struct FixtureGame {
     std::uint32_t miscSeed;
 };
 
-constexpr std::array<FixtureGame, 20> games{{
+constexpr std::array<FixtureGame, 26> games{{
     {'A', 32768, 0xA1, 8192, 0xA2, 0, 0, 0},
     {'B', 131072, 0xB1, 131072, 0xB2, 0, 0, 0},
     {'C', 131072, 0xC1, 0, 0, 0, 0, 0},
@@ -41,12 +41,22 @@ constexpr std::array<FixtureGame, 20> games{{
     {'R', 131072, 0x521, 131072, 0x522, 0, 0, 0},
     {'S', 131072, 0x531, 0, 0, 0, 0, 0},
     {'T', 32768, 0x541, 8192, 0x542, 0, 0, 0},
+    {'U', 32768, 0x551, 8192, 0x552, 0, 0, 0},
+    {'V', 32768, 0x551, 8192, 0x552, 0, 8224, 0x553},
+    {'W', 32768, 0x551, 8192, 0x552, 0, 8224, 0x554},
+    {'X', 131072, 0x561, 131072, 0x562, 0, 8224, 0x563},
+    {'Y', 131072, 0x561, 131072, 0x562, 0, 0, 0},
+    {'Z', 32768, 0x551, 8192, 0x552, 0, 4096, 0x555},
 }};
 
 }  // namespace
 
 std::string GameDatabaseFixturePath() {
     return OMBRIX_TEST_DATA_DIR "/nes20db-fixture.xml";
+}
+
+std::string MiscRomFixturePath() {
+    return OMBRIX_TEST_DATA_DIR "/nes20db-misc-rom-fixture.xml";
 }
 
 std::string GameDatabaseFixtureWithTwinOf(char letter) {

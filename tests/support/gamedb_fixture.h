@@ -10,6 +10,11 @@ namespace ombrix::testing {
 // tests/data/make_nes20db_fixture.py computed with Python's zlib and hashlib.
 std::string GameDatabaseFixturePath();
 
+// nes20db-misc-rom-fixture.xml, by the same script: the games U to Z, dumps
+// with misc ROMs (PlayChoice-10 ones among them) that share their PRG and CHR
+// ROM with a plain release or a bad dump.
+std::string MiscRomFixturePath();
+
 // The text of that database with a twin of the game `letter` ("A" to "T"):
 // the same data under another name with another mapper, so that a ROM of that
 // data is ambiguous.
@@ -25,7 +30,7 @@ using Header = std::array<std::uint8_t, 16>;
 // the flag nibble of byte 6, and byte 7's low nibble.
 Header InesHeader(int prg, int chr, int mapper, int flags, int byte7Low = 0);
 
-// The data of the fixture's game `letter` ("A" to "T") as a ROM file holds
+// The data of the fixtures' game `letter` ("A" to "Z") as a ROM file holds
 // it after the header: trainer, PRG, CHR, misc ROM.
 std::string FixtureRomData(char letter);
 
