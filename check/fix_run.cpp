@@ -11,8 +11,9 @@ FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& 
     CancellingPrompts prompts;
     Workspace workspace(prompts);
     FixRun run;
+    std::string failure;
     RunOptions options{
-        .explain = [&](const std::string& line) { run.told.push_back("stopped: " + line); },
+        .explain = [&](const std::string& line) { failure = line; },
         .dryRun = dryRun,
         // The script's remarks say nothing of the ROMs' files.
         .describe =
@@ -31,14 +32,18 @@ FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& 
             run.cancelled = true;
             break;
         }
-        run.outcome = RunScriptLines(workspace.panel, prompts, block, "/", options);
+        failure.clear();
+        if (RunScriptLines(workspace.panel, prompts, block, "/", options) !=
+            ScriptOutcome::ranThrough) {
+            run.outcome = ScriptOutcome::partlyFixed;
+            failure = failure.empty() ? "its block failed" : failure;
+            run.told.push_back("not fixed: " + failure);
+        }
+        run.notFixed.push_back(failure);
         options.firstEntry += block.size();
         ++run.reached;
         if (listener.progress) {
             listener.progress(run.reached, total);
-        }
-        if (run.outcome != ScriptOutcome::ranThrough) {
-            break;
         }
     }
     return run;

@@ -13,12 +13,18 @@
 namespace ombrix {
 
 struct FixRun {
+    // partlyFixed when some ROM's block failed; the blocks after it ran all the same.
     ScriptOutcome outcome = ScriptOutcome::ranThrough;
-    // What each entry did (told on a dry run only), then why the run stopped.
+    // What each entry did (told on a dry run only), and for each block that
+    // failed "not fixed: " and why.
     std::vector<std::string> told;
     // The ROMs whose entries ran, wholly or up to the one that failed.
     std::size_t reached = 0;
+    // For each ROM reached, why its block failed; "" when it ran whole.
+    std::vector<std::string> notFixed;
     bool cancelled = false;  // stopped between two ROMs when asked
+
+    bool RanWhole(std::size_t rom) const { return rom < reached && notFixed[rom].empty(); }
 };
 
 // What a caller hears while RunFixBlocks runs, on the thread that called it.
@@ -30,7 +36,8 @@ struct FixListener {
 };
 
 // Runs the blocks' entries on a panel of their own, one ROM's block after the
-// other, and stops at the first entry that fails. A cancel takes effect only
+// other; a block that fails is told and the next one runs, as a fix script's
+// blocks do in ombrix-run. A cancel takes effect only
 // between two ROMs, so no ROM is left half fixed. Given `dryRun`, the run
 // writes nothing and keeps what it would write there; else it writes on
 // `files`, the system's unless given.

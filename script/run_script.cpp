@@ -74,38 +74,145 @@ Script ReadScript(const std::string& path, const RunOptions& options) {
     return script;
 }
 
-// Runs one script's entries in `context`, `label` before each line told
+ScriptOutcome Halted(Prompts& prompts, const RunOptions& options, std::size_t number,
+                     const std::string& reason) {
+    if (options.stopping) {
+        options.stopping(ScriptOutcome::halted, reason);
+    }
+    prompts.ShowMessage(
+        "Script error, execution halted.\rLine " + SignedNumberText(static_cast<double>(number)),
+        "Script Error", MessageIcon::critical, MessageButtons::ok);
+    if (options.explain) {
+        options.explain(reason);
+    }
+    return ScriptOutcome::halted;
+}
+
+// Why an entry did not run: a command that failed, or an entry that is no command at all.
+struct EntryFailure {
+    bool malformed = false;
+    std::string reason;
+};
+
+// Runs the entry numbered `number`; `label` goes before each line told
 // ("fix-2.crs: " when several scripts run, so a line says whose entry it is).
+std::optional<EntryFailure> RunEntry(ScriptContext& context, const std::string& text,
+                                     std::size_t number, const RunOptions& options,
+                                     const std::string& label) {
+    std::string entry = TrimmedText(text);
+    SplitText split;
+    try {
+        split = SplitAtFirstBlank(entry);
+    } catch (const InvalidArgument&) {
+        return EntryFailure{true, label + MalformedEntryReason(number, entry)};
+    }
+    if (!ExecuteCommand(context, split.head, split.tail)) {
+        return EntryFailure{false, label + EntryLabel(number, entry) + ": " + context.failure};
+    }
+    if (options.dryRun != nullptr && options.describe) {
+        options.describe(label + EntryLabel(number, entry) + ": " + context.done);
+    }
+    return std::nullopt;
+}
+
 ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>& entries,
                          const RunOptions& options, const std::string& label) {
-    Prompts& prompts = context.prompts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::size_t number = i + options.firstEntry;
-        std::string entry = TrimmedText(entries[i]);
-        SplitText split;
-        try {
-            split = SplitAtFirstBlank(entry);
-        } catch (const InvalidArgument&) {
-            return Aborted(prompts, options, label + MalformedEntryReason(number, entry));
-        }
-        if (!ExecuteCommand(context, split.head, split.tail)) {
-            std::string reason = label + EntryLabel(number, entry) + ": " + context.failure;
-            if (options.stopping) {
-                options.stopping(ScriptOutcome::halted, reason);
-            }
-            prompts.ShowMessage("Script error, execution halted.\rLine " +
-                                    SignedNumberText(static_cast<double>(number)),
-                                "Script Error", MessageIcon::critical, MessageButtons::ok);
-            if (options.explain) {
-                options.explain(reason);
-            }
-            return ScriptOutcome::halted;
-        }
-        if (options.dryRun != nullptr && options.describe) {
-            options.describe(label + EntryLabel(number, entry) + ": " + context.done);
+        if (std::optional<EntryFailure> failed =
+                RunEntry(context, entries[i], number, options, label)) {
+            return failed->malformed ? Aborted(context.prompts, options, failed->reason)
+                                     : Halted(context.prompts, options, number, failed->reason);
         }
     }
     return ScriptOutcome::ranThrough;
+}
+
+// What the blocks of a fix script came to, over all its parts.
+struct BlockTally {
+    std::size_t fixed = 0;
+    std::vector<std::size_t> failedEntries;  // the entry each failed block failed at
+    std::string firstReason;
+};
+
+// Every ROM's block begins with the EXPECT that binds it to the file the check saw.
+bool StartsBlock(const std::string& entry) {
+    std::string word = UpperCaseText(TrimmedText(entry));
+    return word.starts_with("EXPECT ");
+}
+
+// A fix script's entries: each block runs whatever became of the ones before
+// it, since each binds its own ROM; the remarks before the first block run as
+// any script's entries do. A malformed entry still aborts: the script itself is damaged.
+ScriptOutcome RunBlocks(ScriptContext& context, const std::vector<std::string>& entries,
+                        const RunOptions& options, const std::string& label, BlockTally& tally) {
+    bool inBlock = false;
+    bool failed = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t number = i + options.firstEntry;
+        if (StartsBlock(entries[i])) {
+            tally.fixed += inBlock && !failed ? 1 : 0;
+            inBlock = true;
+            failed = false;
+        }
+        if (failed) {
+            continue;
+        }
+        std::optional<EntryFailure> failure = RunEntry(context, entries[i], number, options, label);
+        if (!failure) {
+            continue;
+        }
+        if (failure->malformed) {
+            return Aborted(context.prompts, options, failure->reason);
+        }
+        if (!inBlock) {
+            return Halted(context.prompts, options, number, failure->reason);
+        }
+        failed = true;
+        tally.failedEntries.push_back(number);
+        if (tally.firstReason.empty()) {
+            tally.firstReason = failure->reason;
+        }
+        if (options.explain) {
+            options.explain(failure->reason);
+        }
+    }
+    tally.fixed += inBlock && !failed ? 1 : 0;
+    return ScriptOutcome::ranThrough;
+}
+
+// The end of a fix run in which some blocks failed: one message for them all,
+// with the line of each (the first few), after each was told as it failed.
+ScriptOutcome PartlyFixed(Prompts& prompts, const RunOptions& options, const BlockTally& tally) {
+    constexpr std::size_t linesShown = 10;
+    std::string counts = std::to_string(tally.fixed) + " fixed, " +
+                         std::to_string(tally.failedEntries.size()) + " not fixed";
+    if (options.stopping) {
+        options.stopping(ScriptOutcome::partlyFixed, counts + "; " + tally.firstReason);
+    }
+    std::string text = "Script error, some fixes failed.\r" + counts;
+    for (std::size_t i = 0; i < tally.failedEntries.size() && i < linesShown; ++i) {
+        text += "\rLine " + SignedNumberText(static_cast<double>(tally.failedEntries[i]));
+    }
+    if (tally.failedEntries.size() > linesShown) {
+        text += "\rand " + std::to_string(tally.failedEntries.size() - linesShown) + " more";
+    }
+    prompts.ShowMessage(text, "Script Error", MessageIcon::critical, MessageButtons::ok);
+    if (options.explain) {
+        options.explain(counts);
+    }
+    return ScriptOutcome::partlyFixed;
+}
+
+std::optional<PartHead> HeadOf(const Script& script) {
+    if (script.entries.empty()) {
+        return std::nullopt;
+    }
+    return ReadPartHead(TrimmedText(script.entries.front()));
+}
+
+bool IsFixScript(const Script& script) {
+    return HeadOf(script).has_value();
 }
 
 std::string PartWords(const PartHead& head) {
@@ -120,10 +227,7 @@ std::string PartWords(const PartHead& head) {
 std::string RefusedParts(const std::vector<Script>& scripts) {
     std::vector<std::pair<const Script*, PartHead>> seen;
     for (const Script& script : scripts) {
-        std::optional<PartHead> head;
-        if (!script.entries.empty()) {
-            head = ReadPartHead(TrimmedText(script.entries.front()));
-        }
+        std::optional<PartHead> head = HeadOf(script);
         if (!head) {
             continue;
         }
@@ -155,6 +259,36 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
     return RunEntries(context, entries, options, "");
 }
 
+namespace {
+
+// Scripts read whole run as one: refused together, or run in order.
+ScriptOutcome RunScripts(FieldPanel& panel, Prompts& prompts, const std::vector<Script>& scripts,
+                         const RunOptions& options) {
+    if (std::string refused = RefusedParts(scripts); !refused.empty()) {
+        return Aborted(prompts, options, refused);
+    }
+    // One run: the panel, the dry run's files and what EXPECT bound carry on
+    // from one script to the next; only the folder of relative paths changes.
+    ScriptContext context{panel, prompts, ""};
+    context.dryRun = options.dryRun;
+    context.files = options.files;
+    BlockTally tally;
+    for (const Script& script : scripts) {
+        context.directory = script.directory;
+        std::string label = scripts.size() > 1 ? script.path + ": " : "";
+        ScriptOutcome outcome = IsFixScript(script)
+                                    ? RunBlocks(context, script.entries, options, label, tally)
+                                    : RunEntries(context, script.entries, options, label);
+        if (outcome != ScriptOutcome::ranThrough) {
+            return outcome;
+        }
+    }
+    return tally.failedEntries.empty() ? ScriptOutcome::ranThrough
+                                       : PartlyFixed(prompts, options, tally);
+}
+
+}  // namespace
+
 ScriptOutcome RunScriptFiles(FieldPanel& panel, Prompts& prompts,
                              const std::vector<std::string>& paths, const RunOptions& options) {
     std::vector<Script> scripts;
@@ -166,23 +300,7 @@ ScriptOutcome RunScriptFiles(FieldPanel& panel, Prompts& prompts,
             return Aborted(prompts, options, failure.text());
         }
     }
-    if (std::string refused = RefusedParts(scripts); !refused.empty()) {
-        return Aborted(prompts, options, refused);
-    }
-    // One run: the panel, the dry run's files and what EXPECT bound carry on
-    // from one script to the next; only the folder of relative paths changes.
-    ScriptContext context{panel, prompts, ""};
-    context.dryRun = options.dryRun;
-    context.files = options.files;
-    for (const Script& script : scripts) {
-        context.directory = script.directory;
-        std::string label = scripts.size() > 1 ? script.path + ": " : "";
-        if (ScriptOutcome outcome = RunEntries(context, script.entries, options, label);
-            outcome != ScriptOutcome::ranThrough) {
-            return outcome;
-        }
-    }
-    return ScriptOutcome::ranThrough;
+    return RunScripts(panel, prompts, scripts, options);
 }
 
 namespace {
@@ -196,8 +314,7 @@ ScriptRun RunChosenFile(FieldPanel& panel, Prompts& prompts, const std::string& 
     } catch (const Failure& failure) {
         return {true, Aborted(prompts, options, failure.text()), 0};
     }
-    return {true, RunScriptLines(panel, prompts, script.entries, script.directory, options),
-            script.entries.size()};
+    return {true, RunScripts(panel, prompts, {script}, options), script.entries.size()};
 }
 
 }  // namespace

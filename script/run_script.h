@@ -16,6 +16,9 @@ enum class ScriptOutcome {
     ranThrough,  // every entry ran
     halted,      // a command failed: "Script error, execution halted." with its number
     aborted,     // "Script error, commands aborted.": unreadable, too long, or a malformed entry
+    // A fix script ran every ROM's block, and at least one of them failed:
+    // "N fixed, M not fixed".
+    partlyFixed,
 };
 
 // The most entries a script file may hold.
@@ -64,6 +67,12 @@ ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::stri
 // files, each taking relative paths in its own folder as RunScriptFile does.
 // The first script that does not run through ends the run. With more than one
 // script, the lines told start with the script's path: "fix-2.crs: entry 3, ...".
+//
+// A fix script (one whose first entry is a PartHead) is a row of independent
+// blocks, each from an EXPECT to the next: a block that fails is told through
+// `explain` with its reason and the run goes on with the next block. When a
+// block failed, the run ends with one message that counts the blocks fixed
+// and not fixed, and the outcome partlyFixed.
 ScriptOutcome RunScriptFiles(FieldPanel& panel, Prompts& prompts,
                              const std::vector<std::string>& paths, const RunOptions& options = {});
 

@@ -20,10 +20,6 @@ namespace {
 
 // Whether every entry of the fix's `i`th ROM ran: it was reached, and no
 // entry of it stopped the run.
-bool RanWhole(const FixRun& run, std::size_t i) {
-    return i < run.reached && !(i + 1 == run.reached && run.outcome != ScriptOutcome::ranThrough);
-}
-
 QString RomsWord(std::size_t count) {
     return count == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs");
 }
@@ -377,7 +373,7 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
         // The files the run wrote, for the form, which hears of them even
         // should the window close first. Read once the thread is joined.
         for (std::size_t i = 0; i < run.reached; ++i) {
-            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && RanWhole(run, i)) {
+            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && run.RanWhole(i)) {
                 writtenByFix_.push_back(now->identity);
             }
         }
@@ -400,15 +396,13 @@ void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
     }
     fixer_.join();
     std::string why;
-    for (const std::string& line : run.told) {
-        why = line.substr(line.starts_with("stopped: ") ? 9 : 0);
-    }
     std::size_t fixed = 0;
     for (std::size_t i = 0; i < again.size() && i < fixRows_.size(); ++i) {
         CheckedRom& rom = again[i];
         // A fix writes the header: one still as the check saw it was not written.
-        if (!RanWhole(run, i)) {
-            rom.result.remarks.push_back("not fixed: " + why);
+        if (i < run.reached && !run.RanWhole(i)) {
+            rom.result.remarks.push_back("not fixed: " + run.notFixed[i]);
+            why = why.empty() ? run.notFixed[i] : why;
         } else if (rom.result.header != fixRoms_[i].result.header) {
             ++fixed;
         }
@@ -425,9 +419,16 @@ QString CollectionWork::FixedText(const FixRun& run, std::size_t fixed,
                                   const std::string& why) const {
     std::size_t total = fixRoms_.size();
     if (run.outcome != ScriptOutcome::ranThrough) {
-        return QStringLiteral("The fix stopped, %1 of %2 fixed: %3")
+        std::size_t failed = 0;
+        for (std::size_t i = 0; i < run.reached; ++i) {
+            if (!run.RanWhole(i)) {
+                ++failed;
+            }
+        }
+        return QStringLiteral("%1 of %2 fixed, %3 not fixed: %4")
             .arg(Grouped(fixed))
             .arg(Grouped(total))
+            .arg(Grouped(failed))
             .arg(FromText(why));
     }
     if (run.cancelled) {

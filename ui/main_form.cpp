@@ -105,6 +105,20 @@ QString FileName(const std::string& path) {
     return QFileInfo(FromPath(path)).fileName();
 }
 
+QString StoppedWords(ScriptOutcome outcome) {
+    switch (outcome) {
+        case ScriptOutcome::halted:
+            return QStringLiteral("Script halted");
+        case ScriptOutcome::partlyFixed:
+            // A fix script's blocks go on past one that fails.
+            return QStringLiteral("Fix script ran, some fixes failed");
+        case ScriptOutcome::ranThrough:
+        case ScriptOutcome::aborted:
+            break;
+    }
+    return QStringLiteral("Script aborted");
+}
+
 QString ScriptEvent(const ScriptRun& run) {
     if (!run.chosen) {
         return QStringLiteral("No script chosen: nothing ran");
@@ -116,6 +130,7 @@ QString ScriptEvent(const ScriptRun& run) {
                 .arg(run.entries == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
         case ScriptOutcome::halted:
         case ScriptOutcome::aborted:
+        case ScriptOutcome::partlyFixed:
             break;  // the run said why before its message
     }
     return {};
@@ -415,10 +430,8 @@ void MainForm::RunScript() {
     QString stopped;
     // Said before the message box, so the line behind it already tells why.
     auto stopping = [this, &stopped](ScriptOutcome outcome, const std::string& reason) {
-        stopped = QStringLiteral("%1: %2").arg(outcome == ScriptOutcome::halted
-                                                   ? QStringLiteral("Script halted")
-                                                   : QStringLiteral("Script aborted"),
-                                               FromText(PrintableLine(reason)));
+        stopped =
+            QStringLiteral("%1: %2").arg(StoppedWords(outcome), FromText(PrintableLine(reason)));
         ShowEvent(stopped);
     };
     if (Attempt(scriptWording, [this, &run, &stopping] {

@@ -263,11 +263,12 @@ TEST(AddHeaderBlock, ItsRunGivesTheRomAHeaderTheCheckFindsMatching) {
         EXPECT_EQ(dry.reasons, real.reasons);
 
         if (c.changedSinceTheCheck) {
-            EXPECT_EQ(real.outcome, ScriptOutcome::halted);
-            ASSERT_EQ(real.reasons.size(), 1u);
+            EXPECT_EQ(real.outcome, ScriptOutcome::partlyFixed);
+            ASSERT_EQ(real.reasons.size(), 2u);
             EXPECT_NE(real.reasons[0].find("not the ROM this entry was made for"),
                       std::string::npos)
                 << real.reasons[0];
+            EXPECT_EQ(real.reasons[1], "0 fixed, 1 not fixed");
             EXPECT_EQ(testing::Snapshot(dir.path()), before);
             continue;
         }

@@ -260,14 +260,14 @@ TEST(WriteFixScriptFiles, ItsEntriesFixTheRomCheckedAndNoOther) {
 
         std::filesystem::rename(dir.File("Game.nes"), dir.File("Kept.nes"));
         testing::WriteFileBytes(dir.File("GAME.NES"), other);
-        EXPECT_EQ(run(), ScriptOutcome::halted);
+        EXPECT_EQ(run(), ScriptOutcome::partlyFixed);
         EXPECT_EQ(testing::ReadFileBytes(dir.File("GAME.NES")), other);
 
         std::filesystem::remove(dir.File("GAME.NES"));
         std::filesystem::rename(dir.File("Kept.nes"), dir.File("Game.nes"));
         EXPECT_EQ(run(), ScriptOutcome::ranThrough);
         EXPECT_EQ(CheckRomFile(Fixture(), dir.File("Game.nes")).verdict, Verdict::match);
-        EXPECT_EQ(run(), ScriptOutcome::halted) << "the header it expects is gone";
+        EXPECT_EQ(run(), ScriptOutcome::partlyFixed) << "the header it expects is gone";
     }
 }
 

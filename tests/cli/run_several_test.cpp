@@ -145,6 +145,97 @@ TEST(OmbrixRunSeveral, RunsTheScriptsInOrderEachInItsFolderAsOneRun) {
     }
 }
 
+// A small ROM whose data has a known CRC-32 (CBF43926), so that a test
+// writes EXPECT entries by hand; byte 6 is what a block's SET MAP writes.
+std::string SmallRom(char byte6) {
+    return std::string("NES\x1a\x01\x01", 6) + byte6 + std::string(9, '\0') + "123456789";
+}
+
+// One ROM's block as the check writes it: bound to the file, then fixed.
+std::string Block(const std::string& rom) {
+    return "REM " + rom + "\r\nEXPECT " + rom + " 4E45531A010100000000000000000000 CBF43926\r\n" +
+           "OPEN " + rom + "\r\nSET MAP 4\r\nSAVE " + rom + "\r\n";
+}
+
+// A fix script's blocks are independent: a block that fails is told and the
+// next one runs, and the run ends with the counts. A script without the head
+// line still stops at the first failure.
+TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailure) {
+    const std::string id = "5F0C2A9E71B3D846";
+    const std::string blocks = Block("a.nes") + Block("b.nes") + Block("c.nes");
+    const std::map<std::string, std::string> scripts{
+        {"fix.crs", Head(id, 1, 1) + blocks},
+        {"plain.crs", blocks},
+        {"broken.crs", Head(id, 1, 1) + Block("a.nes") + "SAVE\r\n" + Block("c.nes")},
+        {"fix4.crs", Head(id, 1, 4) + Block("a.nes")},
+        {"fix4-2.crs", Head(id, 2, 4) + Block("b.nes")},
+        {"fix4-3.crs", Head(id, 3, 4) + Block("c.nes")},
+        {"fix4-4.crs", Head(id, 4, 4)},
+    };
+    // Entry 8 is b.nes's EXPECT in fix.crs, entry 7 in plain.crs.
+    const std::string changedB =
+        ": ./b.nes: not the ROM this entry was made for: the CRC-32 of its data is 261DAEE5, not "
+        "CBF43926";
+    struct Case {
+        std::string name;
+        std::string command;
+        bool changeB;  // b.nes changed after its block was written
+        int status;
+        std::string err;    // $ stands for the folder
+        std::string after;  // byte 6 of a.nes, b.nes and c.nes afterwards: '4' mapper 4, '0' as was
+    };
+    for (const Case& c : {
+             Case{"every block fixes its ROM", "ombrix-run fix.crs", false, 0, "", "444"},
+             Case{"a changed ROM is not fixed; the blocks after it run", "ombrix-run fix.crs", true,
+                  1,
+                  "ombrix-run: entry 8, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926" +
+                      changedB +
+                      "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
+                      "Line  8\nombrix-run: 2 fixed, 1 not fixed\n",
+                  "404"},
+             Case{"the same entries without the head line stop at the failure",
+                  "ombrix-run plain.crs", true, 1,
+                  "Script Error: Script error, execution halted.\nLine  7\n"
+                  "ombrix-run: entry 7, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926" +
+                      changedB + "\n",
+                  "400"},
+             Case{"a malformed entry still aborts a fix script", "ombrix-run broken.crs", false, 1,
+                  "Error: Script error, commands aborted.\n"
+                  "ombrix-run: entry 7, SAVE: a command word needs a blank and an argument after "
+                  "it\n",
+                  "400"},
+             Case{"the failures of all parts are counted together",
+                  "ombrix-run fix4.crs fix4-2.crs fix4-3.crs fix4-4.crs", true, 1,
+                  "ombrix-run: fix4-2.crs: entry 3, EXPECT b.nes 4E45531A010100000000000000000000 "
+                  "CBF43926" +
+                      changedB +
+                      "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
+                      "Line  3\nombrix-run: 2 fixed, 1 not fixed\n",
+                  "404"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* rom : {"a.nes", "b.nes", "c.nes"}) {
+            testing::WriteFileBytes(dir.File(rom), SmallRom(0));
+        }
+        if (c.changeB) {
+            testing::WriteFileBytes(dir.File("b.nes"), SmallRom(0) + "0");
+        }
+        for (const auto& [name, text] : scripts) {
+            testing::WriteFileBytes(dir.File(name), text);
+        }
+        Shell run = RunInFolder(dir, c.command);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, InFolder(c.err, dir.path()));
+        std::string bytes6;
+        for (const char* rom : {"a.nes", "b.nes", "c.nes"}) {
+            bytes6 += testing::ReadFileBytes(dir.File(rom)).at(6) == '\x40' ? '4' : '0';
+        }
+        EXPECT_EQ(bytes6, c.after);
+    }
+}
+
 // The line that starts with `start`, without it; "" when there is none.
 std::string LineAfter(const std::string& text, const std::string& start) {
     std::size_t at = text.find("\n" + start);

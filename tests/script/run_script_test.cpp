@@ -268,5 +268,86 @@ TEST(RunScriptCommand, SaysHowTheRunEndedAndHowManyEntriesTheFileHeld) {
     }
 }
 
+// File, Run Script of a fix script: a block that fails does not stop the
+// blocks after it; the window shows one message at the end with the counts
+// and the lines that failed, and its status line hears the first reason.
+TEST(RunScriptCommand, AFixScriptRunsEveryBlockAndEndsWithOneMessage) {
+    const std::string head =
+        "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (needs ombrix-run "
+        "1.1.0 or later): db.xml\n";
+    // Data "123456789", CRC-32 CBF43926; the fix sets mapper 4.
+    const std::string rom =
+        std::string("NES\x1a\x01\x01\x00\x00", 8) + std::string(8, '\0') + "123456789";
+    const std::string fixed = std::string("NES\x1a\x01\x01\x40\x00", 8) + rom.substr(8);
+    auto block = [](const std::string& name) {
+        return "EXPECT " + name + " 4E45531A010100000000000000000000 CBF43926\nOPEN " + name +
+               "\nSET MAP 4\nSAVE " + name + "\n";
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::string> missing;  // ROMs whose blocks fail: no such file
+        std::string message;               // "" when none is shown
+        std::string told;                  // what the status line hears; "" when nothing
+    };
+    std::vector<std::string> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.push_back("m" + std::to_string(i) + ".nes");
+    }
+    for (const Case& c : {
+             Case{"every block runs", {}, "", ""},
+             Case{"the middle block fails",
+                  {"b.nes"},
+                  "Script error, some fixes failed.\r2 fixed, 1 not fixed\rLine  6",
+                  "2 fixed, 1 not fixed; entry 6, EXPECT b.nes 4E45531A010100000000000000000000 "
+                  "CBF43926: $/B.NES: No such file or directory"},
+             Case{"ten lines are shown, the rest counted", twelve,
+                  "Script error, some fixes failed.\r2 fixed, 12 not fixed\rLine  6\rLine  10\r"
+                  "Line  14\rLine  18\rLine  22\rLine  26\rLine  30\rLine  34\rLine  38\rLine  "
+                  "42\rand 2 more",
+                  "2 fixed, 12 not fixed; entry 6, EXPECT m0.nes 4E45531A010100000000000000000000 "
+                  "CBF43926: $/M0.NES: No such file or directory"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string script = head + block("a.nes");
+        for (const std::string& name : c.missing) {
+            script += block(name);
+        }
+        script += block("c.nes");
+        testing::WriteFileBytes(dir.File("fix.crs"), script);
+        testing::WriteFileBytes(dir.File("a.nes"), rom);
+        testing::WriteFileBytes(dir.File("c.nes"), rom);
+        FieldPanel panel;
+        ScriptedPrompts prompts;
+        prompts.fileAnswers = {dir.File("fix.crs")};
+        std::vector<std::pair<ScriptOutcome, std::string>> told;
+        ScriptRun run =
+            RunScriptCommand(panel, prompts, [&](ScriptOutcome outcome, const std::string& reason) {
+                told.emplace_back(outcome, reason);
+            });
+        std::vector<PromptCall> calls{
+            ChooseFileCall(ChooserMode::open, "Corvalen Script", "*.crs")};
+        if (!c.message.empty()) {
+            calls.push_back(
+                MessageCall(c.message, "Script Error", MessageIcon::critical, MessageButtons::ok));
+        }
+        EXPECT_EQ(prompts.calls, calls);
+        EXPECT_EQ(run.outcome,
+                  c.missing.empty() ? ScriptOutcome::ranThrough : ScriptOutcome::partlyFixed);
+        std::string reason = c.told;
+        if (std::size_t at = reason.find('$'); at != std::string::npos) {
+            reason.replace(at, 1, dir.path());
+        }
+        using Told = std::vector<std::pair<ScriptOutcome, std::string>>;
+        Told expected;
+        if (!c.told.empty()) {
+            expected.emplace_back(ScriptOutcome::partlyFixed, reason);
+        }
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("a.nes")), fixed);
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("c.nes")), fixed) << "the last block ran";
+    }
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -867,11 +867,11 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data(
     QTest::newRow("Cancel writes nothing") << false << 0 << "Nothing was fixed"
                                            << "differs";
     QTest::newRow("a ROM changed since the check is refused")
-        << true << 1 << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
+        << true << 1 << "0 of 1 fixed, 1 not fixed: entry 4, EXPECT "
         << "unknown";
     // Behind the window's back, its times put back: the identity check still refuses it.
     QTest::newRow("a header changed since the check, its times as they were, is refused")
-        << true << 2 << "The fix stopped, 0 of 1 fixed: entry 4, EXPECT "
+        << true << 2 << "0 of 1 fixed, 1 not fixed: entry 4, EXPECT "
         << "differs";
 }
 
