@@ -8,8 +8,8 @@
 // x 16 KiB times, for fields of megabytes (8 MiB in all at the most). Inputs whose paths could lead
 // anywhere else are skipped. Checked: the outcome and the messages agree (none, one numbered halt,
 // or one abort), a failure gives one reason, the dry run writes nothing and ends as the real run,
-// no ROM loses a byte after its header and none is replaced by an infosheet, and the named pipe
-// stays one.
+// no ROM loses a byte after its header but by REMOVEHEADER and none is replaced by an infosheet,
+// and the named pipe stays one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,13 +209,29 @@ void CheckMessages(const Run& run, std::size_t entryCount) {
     Require(numbered);
 }
 
+// Header writes change the first 16 bytes alone; ADDHEADER puts 16 in front,
+// REMOVEHEADER takes 16 off, and HEADER may give the bytes that come first
+// after that the signature, for REMOVEHEADER to take them too. So the file
+// ends, at a 16-byte step, with the old one's bytes from some 16-byte step on.
+bool KeepsItsData(const std::string& old, const std::string& now) {
+    for (std::size_t from = 16; from <= old.size(); from += 16) {
+        std::size_t kept = old.size() - from;
+        if (now.size() >= kept && (now.size() - kept) % 16 == 0 &&
+            now.compare(now.size() - kept, kept, old, from, kept) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CheckBox(const ombrix::testing::TempDir& dir) {
     for (const RomFile& rom : Roms()) {
         std::string now = ombrix::testing::ReadFileBytes(dir.File(rom.name));
         Require(now.find("Ombrix\r\n") == std::string::npos);  // never replaced by a sheet
-        Require(now.size() >= rom.bytes.size());
         if (rom.bytes.size() > 16) {
-            Require(now.compare(16, std::string::npos, rom.bytes, 16) == 0);
+            Require(KeepsItsData(rom.bytes, now));
+        } else {
+            Require(now.size() >= rom.bytes.size());
         }
     }
     struct stat status {};

@@ -1,53 +1,16 @@
 #include "rom/add_header.h"
 
-#include <cstdio>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "core/failure.h"
 #include "core/ines_signature.h"
-#include "core/replace_whole.h"
 #include "panel/field_panel.h"
 #include "panel/panel_header.h"
 #include "panel/read_panel.h"
+#include "rom/rewrite_rom.h"
 
 namespace ombrix {
-namespace {
-
-std::string StatusText(const FileStatus& status) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", status.mode);
-    return "owner " + std::to_string(status.owner) + ", group " + std::to_string(status.group) +
-           ", mode " + mode;
-}
-
-// The name must still lead to the file read, or the rename would put the
-// copy in place of another. (Files only read are closed when dropped: their
-// close cannot lose a byte.)
-void MustStillReach(FileSystem& files, const std::string& finalPath, const OpenFile& read) {
-    if (files.Open(finalPath, FileAccess::read)->identity() != read.identity()) {
-        throw FileError(finalPath, "was replaced or renamed while it was read");
-    }
-}
-
-// The header, then the old content, in large pieces; returns the count of
-// bytes copied.
-std::uint64_t CopyBehind(const HeaderBytes& header, OpenFile& from, OpenFile& to) {
-    to.WriteAt(0, header);
-    std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
-    std::uint64_t offset = 0;
-    for (;;) {
-        std::size_t count = from.ReadAt(offset, chunk);
-        if (count == 0) {
-            return offset;
-        }
-        to.WriteAt(headerSize + offset, std::span(chunk).first(count));
-        offset += count;
-    }
-}
-
-}  // namespace
 
 HeaderBytes FreshHeader(const FieldPanel& panel) {
     PanelValues values = ReadPanel(panel);
@@ -71,27 +34,32 @@ AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& fi
     if (found.empty()) {
         throw FileError(old->path(), "Is empty: there is no ROM to give a header to");
     }
-    FileStatus status = old->status();
-    if (status.links > 1) {
-        throw FileError(old->path(), "Has " + std::to_string(status.links) +
-                                         " hard links: a new file in its place would leave the "
-                                         "other names with the old content");
-    }
-    added.finalPath = files.FinalPath(path);
-    MustStillReach(files, added.finalPath, *old);
-    ReplaceWhole(files, added.finalPath, [&](OpenFile& file) {
-        if (FileStatus given = file.status(); given.owner != status.owner ||
-                                              given.group != status.group ||
-                                              given.mode != status.mode) {
-            throw FileError(added.finalPath, "A new file here cannot keep " + StatusText(status) +
-                                                 " (it would get " + StatusText(given) + ")");
-        }
-        added.sizeBefore = CopyBehind(added.header, *old, file);
-        MustStillReach(files, added.finalPath, *old);
-    });
-    added.sizeAfter = added.sizeBefore + headerSize;
+    RewrittenRom rewritten = RewriteRom(path, *old, added.header, 0, files);
+    added.finalPath = rewritten.finalPath;
+    added.sizeBefore = rewritten.sizeBefore;
+    added.sizeAfter = rewritten.sizeAfter;
     ResetPanel(panel);
     return added;
+}
+
+RemovedHeader RemoveHeader(const std::string& path, FileSystem& files) {
+    std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
+    RemovedHeader removed;
+    std::size_t read = old->ReadAt(signatureOffset, removed.header);
+    if (!StartsWithInesSignature(std::span(removed.header).first(read))) {
+        throw FileError(old->path(),
+                        "Does not start with the iNES signature: REMOVEHEADER takes off only a "
+                        "header that says it is one");
+    }
+    if (old->size() <= headerSize) {
+        throw FileError(old->path(), "Holds nothing after its header: there would be no ROM left");
+    }
+    // Only the 16 bytes go: a trainer the header announces follows them and stays.
+    RewrittenRom rewritten = RewriteRom(path, *old, {}, headerSize, files);
+    removed.finalPath = rewritten.finalPath;
+    removed.sizeBefore = rewritten.sizeBefore;
+    removed.sizeAfter = rewritten.sizeAfter;
+    return removed;
 }
 
 }  // namespace ombrix

@@ -23,18 +23,29 @@ struct AddedHeader {
     std::uint64_t sizeAfter = 0;
 };
 
-// Gives a headerless ROM the panel's header: a new file in the folder of the
-// file the path leads to (a symbolic link is followed) holds the header and
-// then the old content byte for byte, and is renamed over it, so the name
-// holds the old file or the new one and never a mix. This is the one write
-// that puts more than header bytes into a ROM. The new file keeps the old
-// one's owner, group and permissions or is not made. Refused, with nothing
-// changed: a file that starts with the iNES signature, an empty file, a file
-// with more than one hard link (the others would keep the old content), and a
-// file that the path no longer reaches when the new one is ready. The
-// header is computed before the file is opened; after the rename the panel is
-// reset, as after a save.
+// Gives a headerless ROM the panel's header: a new file holds the header and
+// then the old content byte for byte, and takes the old one's place as
+// RewriteRom puts it there, under its refusals. With RemoveHeader, the one
+// write that puts more than header bytes into a ROM. Refused too, with
+// nothing changed: a file that starts with the iNES signature and an empty
+// file. The header is computed before the file is opened; after the rename
+// the panel is reset, as after a save.
 AddedHeader AddHeader(FieldPanel& panel, const std::string& path,
                       FileSystem& files = SystemFiles());
+
+// What taking a header off did (in a dry run, would do).
+struct RemovedHeader {
+    std::string finalPath;  // the file the path leads to, every link followed
+    HeaderBytes header{};   // the 16 bytes taken off
+    std::uint64_t sizeBefore = 0;
+    std::uint64_t sizeAfter = 0;
+};
+
+// Takes the 16-byte header off a ROM, AddHeader's reverse: a new file holds
+// the old content from byte 16 on, a trainer included, and takes the old
+// one's place as RewriteRom puts it there, under its refusals. Refused too,
+// with nothing changed: a file that does not start with the iNES signature
+// and one with nothing after its header. The panel is not touched.
+RemovedHeader RemoveHeader(const std::string& path, FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

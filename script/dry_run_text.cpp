@@ -29,6 +29,14 @@ std::string HeaderHex(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
+// Named only where a link leads elsewhere, not for a path merely relative.
+std::string LeadsTo(const std::string& path, const std::string& finalPath) {
+    if (finalPath == std::filesystem::absolute(path).lexically_normal().string()) {
+        return "";
+    }
+    return ", which leads to " + finalPath;
+}
+
 }  // namespace
 
 FileGlimpse Glimpse(const std::string& path, FileSystem& files) {
@@ -60,13 +68,15 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 }
 
 std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
-    std::string text = "adds the header " + HexBytes(added.header, " ") + " to " + path;
-    // Named only where a link leads elsewhere, not for a path merely relative.
-    if (added.finalPath != std::filesystem::absolute(path).lexically_normal().string()) {
-        text += ", which leads to " + added.finalPath;
-    }
-    return text + ": " + ByteCount(added.sizeBefore) + " -> " + ByteCount(added.sizeAfter) +
-           ", the old content after the header";
+    return "adds the header " + HexByteCount(added.header, " ") + " to " + path +
+           LeadsTo(path, added.finalPath) + ": " + ByteCount(added.sizeBefore) + " -> " +
+           ByteCount(added.sizeAfter) + ", the old content after the header";
+}
+
+std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed) {
+    return "removes the header " + HexByteCount(removed.header, " ") + " from " + path +
+           LeadsTo(path, removed.finalPath) + ": " + ByteCount(removed.sizeBefore) + " -> " +
+           ByteCount(removed.sizeAfter) + ", the content after the header kept";
 }
 
 std::string ExpectText(const std::string& path, const ExpectedRom& expected) {

@@ -36,6 +36,10 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 // to where that is another, and the size before and after.
 std::string AddHeaderText(const std::string& path, const AddedHeader& added);
 
+// What a dry run says of a REMOVEHEADER: the header, the file the path leads
+// to where that is another, and the size before and after.
+std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed);
+
 // What a dry run says of an EXPECT that found the file as expected.
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);
 

@@ -15,6 +15,7 @@
 #include "rom/clean_header.h"
 #include "rom/expect_rom.h"
 #include "rom/load_header.h"
+#include "rom/put_header.h"
 #include "rom/write_header.h"
 #include "script/dry_run_text.h"
 #include "script/expect_entry.h"
@@ -164,18 +165,45 @@ void Clean(ScriptContext& context, const Argument& argument) {
     });
 }
 
+// After a new file took the place of the one at `path`, `finalPath`.
+void Replaced(ScriptContext& context, const ScriptPath& path, const std::string& finalPath) {
+    if (context.expected &&
+        ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
+        // The file EXPECT checked is gone; what took its place is this
+        // command's own, and the later commands must reach it.
+        context.expected->file = Files(context).Open(finalPath, FileAccess::read);
+    }
+}
+
 void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         AddedHeader added = AddHeader(context.panel, path.path(), path);
-        if (context.expected &&
-            ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
-            // The file EXPECT checked is gone; what took its place is
-            // this command's own, and the later commands must reach it.
-            context.expected->file = Files(context).Open(added.finalPath, FileAccess::read);
-        }
+        Replaced(context, path, added.finalPath);
         if (context.dryRun != nullptr) {
             context.done = AddHeaderText(shown, added);
         }
+    });
+}
+
+void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
+    OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
+        RemovedHeader removed = RemoveHeader(path.path(), path);
+        Replaced(context, path, removed.finalPath);
+        if (context.dryRun != nullptr) {
+            context.done = RemoveHeaderText(shown, removed);
+        }
+    });
+}
+
+void Header(ScriptContext& context, const Argument& argument) {
+    // Read whole before any file is looked at: bad digits write nothing.
+    HeaderEntry entry = ParseHeaderEntry(argument.spelled);
+    OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
+        Written(
+            context, shown, [&] { PutHeader(path.path(), entry.header, path); },
+            [&](const FileGlimpse& before, const FileGlimpse& after) {
+                return HeaderWriteText(shown, before, after);
+            });
     });
 }
 
@@ -199,13 +227,15 @@ struct CommandWord {
     const char* word;
     void (*run)(ScriptContext&, const Argument&);
 };
-constexpr std::array<CommandWord, 8> commandWords{{
+constexpr std::array<CommandWord, 10> commandWords{{
     {"REM", Remark},
     {"OPEN", Open},
     {"SAVE", Save},
     {"IS", Infosheet},
     {"CLEAN", Clean},
+    {"HEADER", Header},
     {"ADDHEADER", GiveHeader},
+    {"REMOVEHEADER", TakeHeaderOff},
     {"EXPECT", Expect},
     {"SET", SetCommand},
 }};

@@ -3,43 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
 
 #include "core/failure.h"
+#include "core/hex_bytes.h"
 
 namespace ombrix {
 namespace {
-
-std::optional<unsigned> HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned>(c - 'A' + 10);
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    return std::nullopt;
-}
-
-// Exactly 2 * bytes.size() hexadecimal digits, high first.
-bool ReadHex(std::string_view text, std::span<std::uint8_t> bytes) {
-    if (text.size() != 2 * bytes.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::optional<unsigned> high = HexDigit(text[2 * i]);
-        std::optional<unsigned> low = HexDigit(text[2 * i + 1]);
-        if (!high || !low) {
-            return false;
-        }
-        bytes[i] = static_cast<std::uint8_t>(*high << 4 | *low);
-    }
-    return true;
-}
 
 // Splits off the last word; the rest keeps no blanks at its end.
 std::string_view LastWord(std::string_view& text) {
@@ -65,7 +35,8 @@ ExpectEntry ParseExpectEntry(const std::string& argument) {
     std::string_view headerText = LastWord(rest);
     ExpectEntry entry;
     std::array<std::uint8_t, 4> crc{};
-    if (rest.empty() || !ReadHex(headerText, entry.rom.header) || !ReadHex(crcText, crc)) {
+    if (rest.empty() || !ReadHexBytes(headerText, entry.rom.header) ||
+        !ReadHexBytes(crcText, crc)) {
         throw InvalidArgument(
             "EXPECT takes a path, the header as 32 hexadecimal digits and the CRC-32 of the "
             "data as 8");
@@ -74,6 +45,18 @@ ExpectEntry ParseExpectEntry(const std::string& argument) {
     entry.rom.dataCrc32 = static_cast<std::uint32_t>(crc[0]) << 24 |
                           static_cast<std::uint32_t>(crc[1]) << 16 |
                           static_cast<std::uint32_t>(crc[2]) << 8 | crc[3];
+    return entry;
+}
+
+HeaderEntry ParseHeaderEntry(const std::string& argument) {
+    std::string_view rest = argument;
+    std::string_view headerText = LastWord(rest);
+    HeaderEntry entry;
+    if (rest.empty() || !ReadHexBytes(headerText, entry.header)) {
+        throw InvalidArgument(
+            "HEADER takes a path and the 16 header bytes as 32 hexadecimal digits");
+    }
+    entry.path = std::string(rest);
     return entry;
 }
 

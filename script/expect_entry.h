@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/file_system.h"
+#include "core/header_bytes.h"
 #include "rom/expect_rom.h"
 
 namespace ombrix {
@@ -18,6 +19,14 @@ struct ExpectEntry {
 
 // Throws InvalidArgument when a part is missing or is not that many digits.
 ExpectEntry ParseExpectEntry(const std::string& argument);
+
+// The argument of a HEADER entry: a path, then the 16 bytes to write as 32
+// hexadecimal digits, its last word. Throws InvalidArgument as above.
+struct HeaderEntry {
+    std::string path;
+    HeaderBytes header{};
+};
+HeaderEntry ParseHeaderEntry(const std::string& argument);
 
 // The file an EXPECT checked, kept open (for reading) so that no other file
 // can take its identity. Until the next EXPECT, every open of that path (as

@@ -208,27 +208,49 @@ TEST(AddHeader, RefusesWhatItMustNotReplaceAndChangesNothing) {
     }
 }
 
+// Giving a header and taking it off, each from the file it takes and to the
+// file it leaves; both put a new file in the old one's place.
+struct Operation {
+    const char* name;
+    std::function<std::string(const std::string& data)> before;
+    std::function<std::string(const std::string& data)> after;
+    std::function<void(FieldPanel&, const std::string& rom, FileSystem&)> run;
+};
+const Operation operations[] = {
+    {"ADDHEADER", [](const std::string& data) { return data; },
+     [](const std::string& data) { return inesHeader + data; },
+     [](FieldPanel& panel, const std::string& rom, FileSystem& files) {
+         AddHeader(panel, rom, files);
+     }},
+    {"REMOVEHEADER", [](const std::string& data) { return inesHeader + data; },
+     [](const std::string& data) { return data; },
+     [](FieldPanel&, const std::string& rom, FileSystem& files) { RemoveHeader(rom, files); }},
+};
+
 TEST(AddHeader, KeepsTheOwnerGroupAndPermissions) {
-    for (mode_t mode : {0600u, 0640u, 0444u, 0755u}) {
-        SCOPED_TRACE(mode);
-        Fixture f;
-        ASSERT_EQ(::chmod(f.rom.c_str(), mode), 0);
-        // Root may give the file away; anyone else keeps their own.
-        uid_t owner = ::geteuid() == 0 ? 4321 : ::geteuid();
-        gid_t group = ::geteuid() == 0 ? 8765 : ::getegid();
-        ASSERT_EQ(::chown(f.rom.c_str(), owner, group), 0);
-        struct stat old {};
-        ASSERT_EQ(::stat(f.rom.c_str(), &old), 0);
-        FieldPanel panel;
-        FillPanel(panel);
-        AddHeader(panel, f.rom);
-        struct stat now {};
-        ASSERT_EQ(::stat(f.rom.c_str(), &now), 0);
-        EXPECT_NE(now.st_ino, old.st_ino) << "a new file took its place";
-        EXPECT_EQ(now.st_uid, owner);
-        EXPECT_EQ(now.st_gid, group);
-        EXPECT_EQ(now.st_mode & 07777, mode);
-        EXPECT_EQ(testing::ReadFileBytes(f.rom), inesHeader + f.data);
+    for (const Operation& operation : operations) {
+        for (mode_t mode : {0600u, 0640u, 0444u, 0755u}) {
+            SCOPED_TRACE(std::string(operation.name) + " " + std::to_string(mode));
+            Fixture f;
+            testing::WriteFileBytes(f.rom, operation.before(f.data));
+            ASSERT_EQ(::chmod(f.rom.c_str(), mode), 0);
+            // Root may give the file away; anyone else keeps their own.
+            uid_t owner = ::geteuid() == 0 ? 4321 : ::geteuid();
+            gid_t group = ::geteuid() == 0 ? 8765 : ::getegid();
+            ASSERT_EQ(::chown(f.rom.c_str(), owner, group), 0);
+            struct stat old {};
+            ASSERT_EQ(::stat(f.rom.c_str(), &old), 0);
+            FieldPanel panel;
+            FillPanel(panel);
+            operation.run(panel, f.rom, SystemFiles());
+            struct stat now {};
+            ASSERT_EQ(::stat(f.rom.c_str(), &now), 0);
+            EXPECT_NE(now.st_ino, old.st_ino) << "a new file took its place";
+            EXPECT_EQ(now.st_uid, owner);
+            EXPECT_EQ(now.st_gid, group);
+            EXPECT_EQ(now.st_mode & 07777, mode);
+            EXPECT_EQ(testing::ReadFileBytes(f.rom), operation.after(f.data));
+        }
     }
 }
 
@@ -308,42 +330,46 @@ TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
 TEST(AddHeader, AFailureLeavesTheOldFileByteForByte) {
     struct Case {
         const char* name;
-        std::uint64_t writeLimit;
+        std::uint64_t writeLimit;  // counted back from the new file's end when above it
         int refusal;
         const char* refused;
     };
     const Case cases[] = {
         {"a full disk at once", 0, ENOSPC, ""},
-        {"a full disk within the header", 10, ENOSPC, ""},
+        {"a full disk within the first 16 bytes", 10, ENOSPC, ""},
         {"a full disk part way through the data", 1024 * 1024 + 100, ENOSPC, ""},
-        {"a file size limit at the last byte", 1536 * 1024 + 24 * 1024 + 15, EFBIG, ""},
+        {"a file size limit at the last byte", UINT64_MAX - 1, EFBIG, ""},
         {"a sync that fails", UINT64_MAX, EIO, "Sync"},
         {"a close that fails", UINT64_MAX, EDQUOT, "Close"},
         {"a rename that fails", UINT64_MAX, EIO, "Rename"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
-        auto before = testing::Snapshot(f.dir.path());
-        TestFiles files;
-        files.writeLimit = c.writeLimit;
-        files.refusal = c.refusal;
-        if (*c.refused != '\0') {
-            files.refused = {c.refused};
+    for (const Operation& operation : operations) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(operation.name) + ": " + c.name);
+            Fixture f;
+            testing::WriteFileBytes(f.rom, operation.before(f.data));
+            auto before = testing::Snapshot(f.dir.path());
+            TestFiles files;
+            files.writeLimit =
+                c.writeLimit == UINT64_MAX - 1 ? operation.after(f.data).size() - 1 : c.writeLimit;
+            files.refusal = c.refusal;
+            if (*c.refused != '\0') {
+                files.refused = {c.refused};
+            }
+            FieldPanel panel;
+            FillPanel(panel);
+            try {
+                operation.run(panel, f.rom, files);
+                ADD_FAILURE() << "not refused";
+            } catch (const FileError& error) {
+                EXPECT_NE(error.text().find(std::strerror(c.refusal)), std::string::npos)
+                    << error.text();
+                EXPECT_NE(error.text().find("the old file is kept as it was"), std::string::npos)
+                    << error.text();
+            }
+            EXPECT_EQ(testing::Snapshot(f.dir.path()), before);
+            EXPECT_EQ(panel.prg(), "8");
         }
-        FieldPanel panel;
-        FillPanel(panel);
-        try {
-            AddHeader(panel, f.rom, files);
-            ADD_FAILURE() << "not refused";
-        } catch (const FileError& error) {
-            EXPECT_NE(error.text().find(std::strerror(c.refusal)), std::string::npos)
-                << error.text();
-            EXPECT_NE(error.text().find("the old file is kept as it was"), std::string::npos)
-                << error.text();
-        }
-        EXPECT_EQ(testing::Snapshot(f.dir.path()), before);
-        EXPECT_EQ(panel.prg(), "8");
     }
 }
 
@@ -389,6 +415,110 @@ TEST(AddHeader, ReplacesNoFileThatTookTheNameWhileItCopied) {
     ASSERT_TRUE(files.swapped);
     EXPECT_EQ(testing::ReadFileBytes(f.rom), "another file");
     EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(RemoveHeader, TakesOffTheSixteenBytesAndKeepsEverythingAfterThem) {
+    // Byte 6 bit 2: a trainer of 512 bytes follows the header; it is part of
+    // the content and stays. An NES 2.0 header, a header alone before one
+    // byte, and a link, whose file is the one replaced.
+    const std::string trainer(512, '\x77');
+    const std::string trainerHeader("NES\x1a\x01\x01\x04\x00\0\0\0\0\0\0\0\0", 16);
+    const std::string nes20Header("NES\x1a\x02\x01\x41\x08\x10\0\x07\0\x01\0\0\x01", 16);
+    struct Case {
+        const char* name;
+        std::string file;
+        bool throughLink;
+    };
+    const std::string data = Headerless();
+    const Case cases[] = {
+        {"an iNES header", inesHeader + data, false},
+        {"a trainer after the header", trainerHeader + trainer + data, false},
+        {"an NES 2.0 header", nes20Header + data, false},
+        {"one byte after the header", inesHeader + "x", false},
+        {"a link to the ROM", inesHeader + data, true},
+    };
+    for (const Case& c : cases) {
+        for (bool dry : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dry ? ", dry run" : ""));
+            TempDir dir;
+            std::string rom = dir.File("Game.nes");
+            testing::WriteFileBytes(rom, c.file);
+            std::string named = rom;
+            if (c.throughLink) {
+                named = dir.File("Link.nes");
+                fs::create_symlink("Game.nes", named);
+            }
+            DryRun dryRun;
+            RemovedHeader removed =
+                RemoveHeader(named, dry ? static_cast<FileSystem&>(dryRun) : SystemFiles());
+            EXPECT_EQ(removed.finalPath, fs::canonical(rom).string());
+            EXPECT_EQ(Text(removed.header), c.file.substr(0, 16));
+            EXPECT_EQ(removed.sizeBefore, c.file.size());
+            EXPECT_EQ(removed.sizeAfter, c.file.size() - 16);
+            if (dry) {
+                EXPECT_EQ(testing::ReadFileBytes(rom), c.file) << "the dry run wrote";
+            } else {
+                EXPECT_EQ(testing::ReadFileBytes(rom), c.file.substr(16));
+            }
+            if (c.throughLink) {
+                EXPECT_TRUE(fs::is_symlink(named));
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                      c.throughLink ? 2 : 1)
+                << "nothing is left beside it";
+        }
+    }
+}
+
+TEST(RemoveHeader, RefusesWhatItMustNotReplaceAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a headerless file", [](Fixture&) {}, "Does not start with the iNES signature"},
+        {"a damaged signature",
+         [](Fixture& f) {
+             testing::WriteFileBytes(f.rom,
+                                     std::string("NES\0", 4) + inesHeader.substr(4) + f.data);
+         },
+         "Does not start with the iNES signature"},
+        {"an empty file", [](Fixture& f) { testing::WriteFileBytes(f.rom, ""); },
+         "Does not start with the iNES signature"},
+        {"a header and nothing after it",
+         [](Fixture& f) { testing::WriteFileBytes(f.rom, inesHeader); },
+         "Holds nothing after its header"},
+        {"a second hard link",
+         [](Fixture& f) {
+             testing::WriteFileBytes(f.rom, inesHeader + f.data);
+             fs::create_hard_link(f.rom, f.dir.File("Copy.nes"));
+         },
+         "Has 2 hard links"},
+        {"a missing file", [](Fixture& f) { fs::remove(f.rom); }, "No such file or directory"},
+        {"a folder",
+         [](Fixture& f) {
+             fs::remove(f.rom);
+             fs::create_directory(f.rom);
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        for (bool dry : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dry ? ", dry run" : ""));
+            Fixture f;
+            c.make(f);
+            auto before = testing::Snapshot(f.dir.path());
+            DryRun dryRun;
+            try {
+                RemoveHeader(f.rom, dry ? static_cast<FileSystem&>(dryRun) : SystemFiles());
+                ADD_FAILURE() << "not refused";
+            } catch (const FileError& error) {
+                EXPECT_NE(error.text().find(c.reason), std::string::npos) << error.text();
+            }
+            EXPECT_EQ(testing::Snapshot(f.dir.path()), before);
+        }
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ const std::string gameB = std::string("NES\x1a\x02\x01\x40\x00", 8) + std::strin
                           "The quick brown fox jumps over the lazy dog";  // 414FA339
 // A's fix: mapper 4 into byte 6.
 const std::string fixedA = std::string("NES\x1a\x01\x01\x41\x00", 8) + gameA.substr(8);
+const std::string fixedHex = "4E45531A010141000000000000000000";
 
 const std::string block =
     "EXPECT r/Zelda.nes " + expectA + "\nOPEN r/Zelda.nes\nSET MAP 4\nSAVE r/Zelda.nes\n";
@@ -233,6 +234,34 @@ std::vector<Case> Cases() {
          "r/ZELDA.NES" + swapped,
          {},
          remove({"r/Zelda.nes", "r/ZELDA.NES"})},
+        {"HEADER after EXPECT writes the ROM checked",
+         nullptr,
+         0,
+         "EXPECT r/Zelda.nes " + expectA + "\nHEADER r/Zelda.nes " + fixedHex + "\n",
+         0,
+         "",
+         {{"r/Zelda.nes", fixedA}, {"r/ZELDA.NES", gameB}}},
+        {"the twin swapped in between EXPECT and HEADER",
+         nullptr,
+         2,
+         "EXPECT r/Zelda.nes " + expectA + "\nHEADER r/Zelda.nes " + fixedHex + "\n",
+         2,
+         "r/Zelda.nes" + swapped,
+         {{"r/Zelda.nes", gameB}}},
+        {"REMOVEHEADER after EXPECT takes the header off the ROM checked",
+         nullptr,
+         0,
+         "EXPECT r/Zelda.nes " + expectA + "\nREMOVEHEADER r/Zelda.nes\n",
+         0,
+         "",
+         {{"r/Zelda.nes", gameA.substr(16)}, {"r/ZELDA.NES", gameB}}},
+        {"the twin swapped in between EXPECT and REMOVEHEADER",
+         nullptr,
+         2,
+         "EXPECT r/Zelda.nes " + expectA + "\nREMOVEHEADER r/Zelda.nes\n",
+         2,
+         "r/Zelda.nes" + swapped,
+         {{"r/Zelda.nes", gameB}}},
         {"a later entry spelled as the twin",
          nullptr,
          0,

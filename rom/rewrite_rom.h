@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/file_system.h"
+
+namespace ombrix {
+
+// What putting a new file in a ROM's place came to (in a dry run, would come to).
+struct RewrittenRom {
+    std::string finalPath;  // the file the path leads to, every link followed
+    std::uint64_t sizeBefore = 0;
+    std::uint64_t sizeAfter = 0;
+};
+
+// Puts a new file in the place of `old`, opened for reading from `path`:
+// `front`, then the old content from offset `skip` on byte for byte. The new
+// file is made in the folder of the file the path leads to (a symbolic link
+// is followed and stays) and renamed over it, so the name holds the old file
+// or the new one and never a mix. It keeps the old one's owner, group and
+// permissions or is not made. Refused, with nothing changed: a file with more
+// than one hard link (the others would keep the old content) and a file that
+// the path no longer reaches when the new one is ready.
+RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const std::uint8_t> front,
+                        std::uint64_t skip, FileSystem& files);
+
+}  // namespace ombrix
