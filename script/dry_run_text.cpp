@@ -68,13 +68,13 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 }
 
 std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
-    return "adds the header " + HexByteCount(added.header, " ") + " to " + path +
+    return "adds the header " + HexBytes(added.header, " ") + " to " + path +
            LeadsTo(path, added.finalPath) + ": " + ByteCount(added.sizeBefore) + " -> " +
            ByteCount(added.sizeAfter) + ", the old content after the header";
 }
 
 std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed) {
-    return "removes the header " + HexByteCount(removed.header, " ") + " from " + path +
+    return "removes the header " + HexBytes(removed.header, " ") + " from " + path +
            LeadsTo(path, removed.finalPath) + ": " + ByteCount(removed.sizeBefore) + " -> " +
            ByteCount(removed.sizeAfter) + ", the content after the header kept";
 }
