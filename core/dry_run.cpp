@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/failure.h"
@@ -61,15 +62,17 @@ class DryRun::DryFile final : public OpenFile {
             return real_->ReadAt(offset, bytes);
         }
         const File& file = *record_;
-        if (!file.onDisk) {
-            std::size_t count =
-                offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
-            std::copy_n(file.whole.begin() + static_cast<std::ptrdiff_t>(offset), count,
-                        bytes.begin());
-            return count;
-        }
         std::size_t count =
             offset >= file.size ? 0 : std::min<std::uint64_t>(bytes.size(), file.size - offset);
+        if (count == 0) {
+            return 0;
+        }
+        if (!file.onDisk) {
+            // Through a span, whose bounds the library checks in the test build.
+            std::span<const std::uint8_t> held = std::span(file.whole).subspan(offset, count);
+            std::copy(held.begin(), held.end(), bytes.begin());
+            return count;
+        }
         std::span<std::uint8_t> read = bytes.first(count);
         std::fill(read.begin(), read.end(), 0);
         if (real_ && offset < file.realLimit) {
@@ -91,8 +94,7 @@ class DryRun::DryFile final : public OpenFile {
             if (file.whole.size() < offset + bytes.size()) {
                 file.whole.resize(offset + bytes.size());
             }
-            std::copy(bytes.begin(), bytes.end(),
-                      file.whole.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::ranges::copy(bytes, std::span(file.whole).subspan(offset, bytes.size()).begin());
             file.size = file.whole.size();
             return;
         }
@@ -156,7 +158,18 @@ DryRun::File* DryRun::Known(const std::string& path) {
     return known == files_.end() ? nullptr : &known->second;
 }
 
+void DryRun::RefuseUnderMadeFile(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const File* file = Known(path.substr(0, slash));
+        if (file != nullptr && !file->onDisk) {
+            throw FileError::FromErrno(path, ENOTDIR);
+        }
+    }
+}
+
 std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess access) {
+    RefuseUnderMadeFile(path);
     if (access == FileAccess::stream) {
         return real_.Open(path, access);
     }
@@ -192,6 +205,7 @@ std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAcce
 }
 
 std::string DryRun::FinalPath(const std::string& path) {
+    RefuseUnderMadeFile(path);
     const File* file = Known(path);
     // The run makes no links: a file it made is where its name says.
     return file != nullptr && !file->onDisk ? path : real_.FinalPath(path);
@@ -203,6 +217,7 @@ bool DryRun::Exists(const std::string& path) {
 }
 
 std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
+    RefuseUnderMadeFile(path);
     real_.CheckCreatable(path);
     File record;
     record.onDisk = false;
@@ -214,6 +229,7 @@ std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
 }
 
 void DryRun::Rename(const std::string& from, const std::string& to) {
+    RefuseUnderMadeFile(to);
     struct stat status {};
     if (Known(to) == nullptr && ::lstat(to.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw FileError::FromErrno(to, EISDIR);
@@ -238,6 +254,15 @@ void DryRun::SyncFolderOf(const std::string&) {}
 
 int DryRun::List(const std::string& folder,
                  const std::function<void(std::string_view name, bool folder)>& each) {
+    const File* file = Known(folder);
+    if (file != nullptr && !file->onDisk) {
+        return ENOTDIR;
+    }
+    try {
+        RefuseUnderMadeFile(folder);
+    } catch (const FileError& error) {
+        return error.errorNumber();
+    }
     return real_.List(folder, each);
 }
 

@@ -54,6 +54,9 @@ class DryRun final : public FileSystem {
 
     // The record of `path` when a dry write has touched it; null otherwise.
     File* Known(const std::string& path);
+    // Fails as the real run would ("Not a directory") where a folder on the
+    // way to `path` is a file that only this run has made.
+    void RefuseUnderMadeFile(const std::string& path);
 
     // No system gives a device this number.
     static constexpr std::uint64_t madeDevice = ~std::uint64_t{0};

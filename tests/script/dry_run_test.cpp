@@ -70,6 +70,12 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "OPEN game.nes\r\nSAVE pipe.nes\r\nSET PRG 9",
              "OPEN game.nes\r\nSAVE roms\r\nSET PRG 9",
              "SAVE missing/new.nes",
+             // A file the run made is no folder, as it would not be after a real run.
+             "SET PRG 1\r\nSAVE new.nes\r\nSAVE new.nes/x.nes",
+             "SET PRG 1\r\nSAVE new.nes\r\nOPEN new.nes/x.nes",
+             "SET PRG 1\r\nSAVE new.nes\r\nIS GAME new.nes/x.txt",
+             "SET PRG 1\r\nSAVE new.nes\r\nSAVE new.nes/../game.nes",
+             "SET PRG 1\r\nADDHEADER raw.bin\r\nADDHEADER raw.bin/x.bin",
              "OPEN missing.nes",
              "SET PRG 300\r\nSAVE game.nes",
              "SET PRG 1\r\nSAVE\r\nSET PRG 2",
