@@ -218,6 +218,9 @@ bool DryRun::Exists(const std::string& path) {
 
 std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
     RefuseUnderMadeFile(path);
+    if (Known(path) == nullptr) {
+        real_.RefuseToReplace(path);
+    }
     real_.CheckCreatable(path);
     File record;
     record.onDisk = false;
@@ -230,9 +233,8 @@ std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
 
 void DryRun::Rename(const std::string& from, const std::string& to) {
     RefuseUnderMadeFile(to);
-    struct stat status {};
-    if (Known(to) == nullptr && ::lstat(to.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw FileError::FromErrno(to, EISDIR);
+    if (Known(to) == nullptr) {
+        real_.RefuseToReplace(to);
     }
     auto moved = files_.extract(from);
     if (moved.empty()) {

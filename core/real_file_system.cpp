@@ -196,8 +196,24 @@ FileError OpenFailure(const std::string& path, int error, int flags) {
     return FileError::FromErrno(path, error);
 }
 
+// A folder or a file of another kind where a regular file is asked for, told
+// by its name alone: opening a device or a named pipe may already do something.
+void RefuseByName(const std::string& path, int flags) {
+    struct stat status {};
+    if ((flags & regularOnly) == 0 || ::stat(path.c_str(), &status) != 0) {
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw FileError(path, "Not a regular file");
+    }
+}
+
 std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool created) {
     RefuseNul(path);
+    RefuseByName(path, flags);
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), flags | openFlags, 0666);
@@ -258,6 +274,7 @@ std::unique_ptr<OpenFile> RealFileSystem::Open(const std::string& path, FileAcce
 std::unique_ptr<OpenFile> RealFileSystem::OpenIfExists(const std::string& path, FileAccess access) {
     RefuseNul(path);
     int flags = Flags(access);
+    RefuseByName(path, flags);
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), flags | openFlags, 0666);
@@ -303,7 +320,7 @@ int RealFileSystem::List(const std::string& folder,
 }
 
 std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) {
-    RefuseNul(path);
+    RefuseToReplace(path);
     struct stat old {};
     bool hasOld = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
@@ -334,7 +351,7 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
 }
 
 void RealFileSystem::Rename(const std::string& from, const std::string& to) {
-    RefuseNul(to);
+    RefuseToReplace(to);
     Retried(to, [&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
@@ -376,6 +393,18 @@ void RealFileSystem::CheckCreatable(const std::string& path) {
     if (::lstat(path.c_str(), &target) != 0 && errno == ENAMETOOLONG) {
         throw FileError::FromErrno(path, ENAMETOOLONG);
     }
+}
+
+void RealFileSystem::RefuseToReplace(const std::string& path) {
+    RefuseNul(path);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) {
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, EISDIR);
+    }
+    throw FileError(path, "Not a regular file");
 }
 
 FileSystem& SystemFiles() {

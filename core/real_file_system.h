@@ -28,6 +28,10 @@ class RealFileSystem final : public FileSystem {
     // file where the folder should be, a folder that may not be written, or a
     // name too long for it.
     void CheckCreatable(const std::string& path);
+    // Throws unless what has the name `path` is a regular file or a symbolic
+    // link (which a rename replaces, not what it leads to), or nothing has it:
+    // a folder, a device or a named pipe is never replaced.
+    void RefuseToReplace(const std::string& path);
 };
 
 }  // namespace ombrix

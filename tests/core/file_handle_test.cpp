@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -112,8 +114,8 @@ TEST(FileHandle, FailuresNameThePathAndTheReason) {
 // made by the test or is a device every Linux system has.
 struct NotARegularFile {
     std::string name;
-    std::string path;    // inside the fixture directory unless absolute
-    std::string reason;  // "" where it depends on who runs the test
+    std::string path;  // inside the fixture directory
+    std::string reason;
 };
 
 // A Unix socket bound to a name in the file system, as a server leaves one.
@@ -136,24 +138,15 @@ class Listening {
 };
 
 std::vector<NotARegularFile> NotRegularFiles() {
-    std::vector<NotARegularFile> kinds{
+    return {
         {"a named pipe", "fifo", "Not a regular file"},
         {"a socket", "socket", "Not a regular file"},
         {"a folder", "folder", "Is a directory"},
+        // Private nodes (root may make them), never the machine's own devices:
+        // the null device's numbers, and a block device that root could open.
+        {"a character device", "char", "Not a regular file"},
+        {"a block device", "block", "Not a regular file"},
     };
-    for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"}) {
-        if (testing::FileExists(device)) {
-            kinds.push_back({device, device, "Not a regular file"});
-        }
-    }
-    // Root may open a block device, anyone else is refused it by the system.
-    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
-        if (entry.is_block_file()) {
-            kinds.push_back({"the block device " + entry.path().string(), entry.path(), ""});
-            break;
-        }
-    }
-    return kinds;
 }
 
 TEST(FileHandle, RefusesWhatIsNoRegularFileAtOnceAndWritesNothing) {
@@ -164,7 +157,13 @@ TEST(FileHandle, RefusesWhatIsNoRegularFileAtOnceAndWritesNothing) {
             ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
             Listening socket(dir.File("socket"));
             std::filesystem::create_directory(dir.File("folder"));
-            std::string path = kind.path[0] == '/' ? kind.path : dir.File(kind.path);
+            ::mknod(dir.File("char").c_str(), S_IFCHR | 0666, ::makedev(1, 3));
+            ::mknod(dir.File("block").c_str(), S_IFBLK | 0666, ::makedev(7, 0));
+            std::string path = dir.File(kind.path);
+            if (!testing::FileExists(path)) {
+                std::cout << kind.name << " cannot be made here: not tried\n";
+                continue;
+            }
             auto before = testing::Snapshot(dir.path());
             // A named pipe without a writer must not make the open wait.
             try {
@@ -176,9 +175,7 @@ TEST(FileHandle, RefusesWhatIsNoRegularFileAtOnceAndWritesNothing) {
                 ADD_FAILURE() << "opened";
             } catch (const FileError& error) {
                 EXPECT_EQ(error.path(), path);
-                if (!kind.reason.empty()) {
-                    EXPECT_EQ(error.reason(), kind.reason);
-                }
+                EXPECT_EQ(error.reason(), kind.reason);
             }
             EXPECT_EQ(testing::Snapshot(dir.path()), before);
         }

@@ -1,6 +1,7 @@
 #include "core/replace_whole.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -221,6 +224,66 @@ TEST(ReplaceWhole, TheSystemsRefusalsLeaveTheOldFileAndNothingBesideIt) {
     }
     EXPECT_TRUE(fs::is_directory(dir.File("folder")));
     EXPECT_TRUE(fs::is_empty(dir.File("folder")));
+}
+
+// A named pipe, a device node (root may make a private one) or a folder at
+// the name is refused before anything is made, and also when it appears there
+// while the new file is written: it stays itself and nothing is left beside it.
+TEST(ReplaceWhole, NeverReplacesWhatIsNoRegularFile) {
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        std::string reason;
+    };
+    const std::vector<Kind> kinds{
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; },
+         "Not a regular file"},
+        {"a device node",
+         [](const std::string& path) {
+             return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+         },
+         "Not a regular file"},
+        {"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; },
+         std::strerror(EISDIR)},
+    };
+    for (const Kind& kind : kinds) {
+        for (bool meanwhile : {false, true}) {
+            for (bool dry : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + (meanwhile ? ", made meanwhile" : "") +
+                             (dry ? ", dry run" : ""));
+                if (meanwhile && dry) {
+                    continue;  // a dry run writes nothing that could race
+                }
+                TempDir dir;
+                std::string path = dir.File("sheet.txt");
+                if (!meanwhile && !kind.make(path)) {
+                    std::cout << kind.name << " cannot be made here: not tried\n";
+                    continue;
+                }
+                DryRun run;
+                FileSystem& files = dry ? static_cast<FileSystem&>(run) : SystemFiles();
+                bool made = !meanwhile;
+                try {
+                    ReplaceWhole(files, path, [&](OpenFile& file) {
+                        file.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(newText.data()),
+                                         newText.size()});
+                        made = made || kind.make(path);
+                    });
+                    ADD_FAILURE() << "replaced";
+                } catch (const FileError& error) {
+                    EXPECT_EQ(error.path(), path);
+                    EXPECT_EQ(error.reason().substr(0, kind.reason.size()), kind.reason);
+                }
+                if (!made) {
+                    continue;
+                }
+                struct stat status {};
+                ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+                EXPECT_FALSE(S_ISREG(status.st_mode));
+                EXPECT_EQ(testing::Snapshot(dir.path()).size(), 1u) << "a file left beside it";
+            }
+        }
+    }
 }
 
 // A dry run tells what the run would leave and writes nothing.
