@@ -220,6 +220,44 @@ std::string PartWords(const PartHead& head) {
            " of check " + head.checkId;
 }
 
+// "2", "2 and 4", "2, 3 and 4".
+std::string NumberList(const std::vector<std::size_t>& numbers) {
+    std::string list;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        list += (i == 0                    ? ""
+                 : i + 1 == numbers.size() ? " and "
+                                           : ", ") +
+                std::to_string(numbers[i]);
+    }
+    return list;
+}
+
+// The parts of one check given: a fix script runs whole or not at all, since
+// a run of some of its parts would end as if the collection were fixed.
+std::string MissingParts(const std::vector<std::pair<const Script*, PartHead>>& seen) {
+    if (seen.empty()) {
+        return "";
+    }
+    const PartHead& head = seen.front().second;
+    std::vector<bool> given(head.parts + 1, false);
+    for (const auto& [script, partHead] : seen) {
+        given[partHead.part] = true;
+    }
+    std::vector<std::size_t> missing;
+    for (std::size_t part = 1; part <= head.parts; ++part) {
+        if (!given[part]) {
+            missing.push_back(part);
+        }
+    }
+    if (missing.empty()) {
+        return "";
+    }
+    return seen.front().first->path + " is " + PartWords(head) + ": " +
+           (missing.size() == 1 ? "part " : "parts ") + NumberList(missing) + " of " +
+           std::to_string(head.parts) + (missing.size() == 1 ? " is" : " are") +
+           " missing; all the parts of a fix script run in one call";
+}
+
 // Why fix-script parts among `scripts` cannot run together: they come from
 // two checks (whose fixes may contradict each other), or one part is given
 // twice (its EXPECT entries stop the second run); "" when they can. Scripts
@@ -245,7 +283,7 @@ std::string RefusedParts(const std::vector<Script>& scripts) {
         }
         seen.emplace_back(&script, *head);
     }
-    return "";
+    return MissingParts(seen);
 }
 
 }  // namespace

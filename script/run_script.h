@@ -62,11 +62,12 @@ ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::stri
 
 // Runs several script files as one run: every file is read first (one that
 // cannot be read aborts the run before any entry runs, and so do parts of a
-// fix script that come from different checks, or one part given twice), then
-// they run in order on the one panel and, for a dry run, the one view of the
-// files, each taking relative paths in its own folder as RunScriptFile does.
-// The first script that does not run through ends the run. With more than one
-// script, the lines told start with the script's path: "fix-2.crs: entry 3, ...".
+// fix script that come from different checks, one part given twice, or a
+// part without the others of its check), then they run in order on the one
+// panel and, for a dry run, the one view of the files, each taking relative
+// paths in its own folder as RunScriptFile does. The first script that does
+// not run through ends the run. With more than one script, the lines told
+// start with the script's path: "fix-2.crs: entry 3, ...".
 //
 // A fix script (one whose first entry is a PartHead) is a row of independent
 // blocks, each from an EXPECT to the next: a block that fails is told through

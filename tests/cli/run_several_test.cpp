@@ -158,9 +158,9 @@ std::string Block(const std::string& rom) {
 }
 
 // A fix script's blocks are independent: a block that fails is told and the
-// next one runs, and the run ends with the counts. A script without the head
-// line still stops at the first failure.
-TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailure) {
+// next one runs, and the run ends with the counts; its parts run all together
+// or not at all. A script without the head line still stops at the first failure.
+TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
     const std::string id = "5F0C2A9E71B3D846";
     const std::string blocks = Block("a.nes") + Block("b.nes") + Block("c.nes");
     const std::map<std::string, std::string> scripts{
@@ -212,6 +212,27 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailure) {
                       "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
                       "Line  3\nombrix-run: 2 fixed, 1 not fixed\n",
                   "404"},
+             Case{"the first part alone runs nothing", "ombrix-run fix4.crs", false, 1,
+                  "Error: Script error, commands aborted.\nombrix-run: fix4.crs is part 1 of 4 of "
+                  "check " +
+                      id +
+                      ": parts 2, 3 and 4 of 4 are missing; all the parts of a fix "
+                      "script run in one call\n",
+                  "000"},
+             Case{"the last part alone", "ombrix-run fix4-4.crs", false, 1,
+                  "Error: Script error, commands aborted.\nombrix-run: fix4-4.crs is part 4 of 4 "
+                  "of check " +
+                      id +
+                      ": parts 1, 2 and 3 of 4 are missing; all the parts of a "
+                      "fix script run in one call\n",
+                  "000"},
+             Case{"three parts of four", "ombrix-run fix4.crs fix4-2.crs fix4-4.crs", false, 1,
+                  "Error: Script error, commands aborted.\nombrix-run: fix4.crs is part 1 of 4 of "
+                  "check " +
+                      id +
+                      ": part 3 of 4 is missing; all the parts of a fix script run "
+                      "in one call\n",
+                  "000"},
          }) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -291,6 +312,14 @@ TEST(OmbrixRunCheck, PrintsTheCommandsThatTryAndRunEveryPartOfTheFixScript) {
     EXPECT_EQ(writes, static_cast<std::size_t>(roms));
     EXPECT_NE(tried.out.find("\n" + part3 + ": entry 1, REM Corvalen Ombrix fix script"),
               std::string::npos);
+
+    // Some of the parts alone would end as if the collection were fixed: refused.
+    const std::string firstAndLast = program + " 'out, '\\''new'\\''/Ann'\\''s \"fix\" $1.crs'" +
+                                     " 'out, '\\''new'\\''/Ann'\\''s \"fix\" $1-3.crs'";
+    Shell partly = RunInFolder(dir, firstAndLast);
+    EXPECT_EQ(partly.status, 1);
+    EXPECT_NE(partly.err.find(": part 2 of 3 is missing; "), std::string::npos) << partly.err;
+    EXPECT_EQ(testing::Snapshot(dir.File("roms")), before);
 
     Shell ran = RunInFolder(dir, runIt);
     EXPECT_EQ(ran.status, 0) << ran.err;

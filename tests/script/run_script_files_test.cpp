@@ -213,7 +213,7 @@ TEST_F(RunScriptFilesTest, RunsInOrderEachInItsFolderAndStopsAtTheFirstThatStops
                   plainRom,
                   plainRom},
              Case{"a head line that is not the first is a remark",
-                  {"one/partA1.crs", "two/lateHead.crs"},
+                  {"one/partA1.crs", "two/partA2.crs", "two/lateHead.crs"},
                   ScriptOutcome::ranThrough,
                   {},
                   "",

@@ -349,5 +349,28 @@ TEST(RunScriptCommand, AFixScriptRunsEveryBlockAndEndsWithOneMessage) {
     }
 }
 
+// One part of a fix script chosen in the window runs nothing, as in ombrix-run.
+TEST(RunScriptCommand, RefusesOnePartOfAFixScriptOfSeveral) {
+    TempDir dir;
+    const std::string game = gameHeader + "DATA";
+    testing::WriteFileBytes(dir.File("game.nes"), game);
+    testing::WriteFileBytes(dir.File("fix-2.crs"),
+                            "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 2 of 2 "
+                            "(needs ombrix-run 1.1.0 or later): db.xml\nOPEN game.nes\nSET MAP "
+                            "2\nSAVE game.nes\n");
+    FieldPanel panel;
+    ScriptedPrompts prompts;
+    prompts.fileAnswers = {dir.File("fix-2.crs")};
+    std::string reason;
+    ScriptRun run = RunScriptCommand(panel, prompts,
+                                     [&](ScriptOutcome, const std::string& why) { reason = why; });
+    EXPECT_EQ(run.outcome, ScriptOutcome::aborted);
+    EXPECT_EQ(prompts.calls.back(), aborted);
+    EXPECT_EQ(reason, dir.File("fix-2.crs") +
+                          " is part 2 of 2 of check 5F0C2A9E71B3D846: part 1 of 2 is missing; all "
+                          "the parts of a fix script run in one call");
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("game.nes")), game);
+}
+
 }  // namespace
 }  // namespace ombrix
