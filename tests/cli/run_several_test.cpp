@@ -183,6 +183,8 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
         int status;
         std::string err;    // $ stands for the folder
         std::string after;  // byte 6 of a.nes, b.nes and c.nes afterwards: '4' mapper 4, '0' as was
+        // b.nes's new name after the script was written; "" when it keeps its name.
+        std::string renameB = "";
     };
     for (const Case& c : {
              Case{"every block fixes its ROM", "ombrix-run fix.crs", false, 0, "", "444"},
@@ -212,6 +214,13 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
                       "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
                       "Line  3\nombrix-run: 2 fixed, 1 not fixed\n",
                   "404"},
+             Case{"a rename in letter case alone keeps the same file", "ombrix-run fix.crs", false,
+                  0, "", "444", "B.NES"},
+             Case{"another rename is another path: not fixed", "ombrix-run fix.crs", false, 1,
+                  "ombrix-run: entry 8, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926: "
+                  "./B.NES: No such file or directory\nScript Error: Script error, some fixes "
+                  "failed.\n2 fixed, 1 not fixed\nLine  8\nombrix-run: 2 fixed, 1 not fixed\n",
+                  "404", "b2.nes"},
              Case{"the first part alone runs nothing", "ombrix-run fix4.crs", false, 1,
                   "Error: Script error, commands aborted.\nombrix-run: fix4.crs is part 1 of 4 of "
                   "check " +
@@ -245,12 +254,14 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
         for (const auto& [name, text] : scripts) {
             testing::WriteFileBytes(dir.File(name), text);
         }
+        const std::string b = c.renameB.empty() ? "b.nes" : c.renameB;
+        std::filesystem::rename(dir.File("b.nes"), dir.File(b));
         Shell run = RunInFolder(dir, c.command);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, InFolder(c.err, dir.path()));
         std::string bytes6;
-        for (const char* rom : {"a.nes", "b.nes", "c.nes"}) {
+        for (const std::string& rom : {std::string("a.nes"), b, std::string("c.nes")}) {
             bytes6 += testing::ReadFileBytes(dir.File(rom)).at(6) == '\x40' ? '4' : '0';
         }
         EXPECT_EQ(bytes6, c.after);
