@@ -1,7 +1,7 @@
 // Named pipes and device nodes where a ROM, a sheet or a fix script should
 // be: ombrix-run tells them by their names alone, refuses them, and never
-// opens or replaces them. An open is seen through inotify, which reports every
-// open of a file in the watched folder, whatever its kind.
+// opens or replaces them; the same for what takes a fix script's lock name. An open is seen through
+// inotify, which reports every open of a file in the watched folder, whatever its kind.
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/ombrix_run_program.h"
@@ -141,6 +142,56 @@ TEST(SpecialFiles, ADeviceNodeIsRefusedByItsNameAndNeverOpened) {
     RefusedEverywhere({"a device node", [](const std::string& path) {
                            return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
                        }});
+}
+
+// A fix script's lock name taken by a user's file, a pipe or a folder: the
+// check says so, naming the lock file, writes no script and keeps the thing.
+TEST(SpecialFiles, ALockNameTakenBySomethingElseIsNamedAndKept) {
+    const std::vector<std::pair<Special, std::string>> cases{
+        {{"notes",
+          [](const std::string& path) {
+              testing::WriteFileBytes(path, "my notes\n");
+              return true;
+          }},
+         "Holds 9 bytes"},
+        {{"a named pipe",
+          [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }},
+         "Not a regular file"},
+        {{"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }},
+         "Is a directory"},
+    };
+    for (const auto& [special, reason] : cases) {
+        SCOPED_TRACE(special.kind);
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.File("roms").c_str(), 0777), 0);
+        testing::WriteFileBytes(
+            dir.File("roms/B.nes"),
+            testing::RomFile(testing::InesHeader(8, 16, 1, 1), testing::FixtureRomData('B')));
+        std::string lock = dir.File("fix.crs.lock");
+        ASSERT_TRUE(special.make(lock));
+        struct stat before {};
+        ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+
+        testing::RunOutput run =
+            testing::OmbrixRun(dir,
+                               {"--check", "--db", testing::GameDatabaseFixturePath(),
+                                "--fix-script", dir.File("fix.crs"), dir.File("roms")},
+                               "timeout 20");
+
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.status, 124) << "waited on the lock";
+        EXPECT_NE(run.err.find(lock + ": " + reason + ", so it is not this program's lock"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(testing::FileExists(dir.File("fix.crs")));
+        struct stat after {};
+        ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(testing::ReadFileBytes(lock), "my notes\n");
+        }
+    }
 }
 
 }  // namespace
