@@ -26,6 +26,7 @@ std::string RunnerName(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ombrix::OccupyClosedStandardStreams();
+    ombrix::IgnoreFileSizeLimitSignal();
     return ombrix::FinishOutput(ombrix::RunCheckCommand(
         std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, RunnerName(argc, argv)));
 }

@@ -112,6 +112,7 @@ ExitStatus RunCheckProgram(const char* runName, const std::vector<std::string>& 
 
 int main(int argc, char** argv) {
     ombrix::OccupyClosedStandardStreams();
+    ombrix::IgnoreFileSizeLimitSignal();
     if (std::optional<std::vector<std::string>> check = CheckArguments(argc, argv)) {
         return Code(RunCheckProgram(argc > 0 ? argv[0] : "ombrix-run", *check));
     }

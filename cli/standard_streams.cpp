@@ -1,6 +1,7 @@
 #include "cli/standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,10 @@ void OccupyClosedStandardStreams() {
             ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         }
     }
+}
+
+void IgnoreFileSizeLimitSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int FinishOutput(ExitStatus status) {

@@ -9,6 +9,11 @@ namespace ombrix {
 // so writing there still fails as it should.
 void OccupyClosedStandardStreams();
 
+// A write past the file size limit (ulimit -f) then fails with "File too
+// large", which the program reports and recovers from, instead of the signal
+// killing it with a half-written file and its lock left behind.
+void IgnoreFileSizeLimitSignal();
+
 // The exit status, unless standard output could not be written: then
 // cannotRun, as GNU tools do, with the reason on standard error.
 int FinishOutput(ExitStatus status);
