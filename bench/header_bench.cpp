@@ -46,7 +46,7 @@ void BM_WriteHeader(benchmark::State& state) {
         panel.SetMapper("4");
         panel.SetVm(true);
         state.ResumeTiming();
-        ombrix::WriteHeader(panel, prompts, path, ombrix::Interaction::quiet);
+        ombrix::WriteHeader(panel, PlanSave(panel), prompts, path, ombrix::Interaction::quiet);
     }
 }
 BENCHMARK(BM_WriteHeader)->Arg(smallRom)->Arg(largeRom);

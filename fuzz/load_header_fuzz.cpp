@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ombrix::testing::ReadFileBytes(path) == file);
     CheckLoadedPanel(panel, file);
 
-    ombrix::WriteHeader(panel, prompts, path, ombrix::Interaction::quiet);
+    ombrix::WriteHeader(panel, PlanSave(panel), prompts, path, ombrix::Interaction::quiet);
     bool nes20 = MarkedNes20(file);
     std::string fields;
     for (std::size_t offset = 4; offset < (nes20 ? 16u : 8u); ++offset) {

@@ -99,7 +99,7 @@ Nes20Values Nes20ValuesOf(const PanelValues& panel) {
     values.mapper = static_cast<std::uint32_t>(mapper);
     values.prgBytes = RomBytes(panel, HeaderField::prgRom, Nes20Field::prgSize, prgRomUnit);
     values.chrBytes = RomBytes(panel, HeaderField::chrRom, Nes20Field::chrSize, chrRomUnit);
-    values.flagDigit = panel.flagDigit;
+    values.flagNibble = static_cast<std::uint8_t>(std::stoul(panel.flagDigit, nullptr, 16));
     for (const Nes20Rule& rule : nes20Rules) {
         const std::optional<Nes20Number>& read = panel[rule.field];
         if (!read || rule.kind == Kind::romBytes) {
@@ -116,64 +116,21 @@ Nes20Values Nes20ValuesOf(const PanelValues& panel) {
         if (rule.kind == Kind::number && value > limit) {
             DoesNotFit(key, value, "0 to " + std::to_string(limit));
         }
-        values.fields[static_cast<std::size_t>(rule.field)] = value;
-    }
-    return values;
-}
-
-HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
-    using enum HeaderField;
-    constexpr HeaderVersion nes20 = HeaderVersion::nes20;
-    HeaderBytes header = target;
-    if (!HasNes20Marker(target)) {
-        // Bytes 8 to 15 of any other header are no NES 2.0 fields, nor are the
-        // Vs. and PlayChoice bits of byte 7 a console type.
-        for (std::size_t offset = tailOffset; offset < headerSize; ++offset) {
-            header[offset] = 0;
+        if (rule.field == Nes20Field::consoleType) {
+            values.consoleType = static_cast<std::uint32_t>(value);
+        } else {
+            values.fields.emplace_back(Nes20HeaderField(rule.field), value);
         }
-        SetFieldValue(header, consoleType, 0, nes20);
-    }
-    SetFieldValue(header, formatMarker, nes20Marker, nes20);
-    SetFieldValue(header, mapper, values.mapper, nes20);
-    // The flag digit is the low nibble of byte 6 in either format.
-    HeaderBytes flags{};
-    flags[flags6Offset] = static_cast<std::uint8_t>(std::stoul(values.flagDigit, nullptr, 16));
-    for (HeaderField flag : {verticalMirroring, battery, trainer, fourScreen}) {
-        SetFieldValue(header, flag, FieldValue(flags, flag, nes20), nes20);
-    }
-    SetRomSize(header, prgRom, values.prgBytes);
-    SetRomSize(header, chrRom, values.chrBytes);
-
-    std::uint32_t console = FieldValue(header, consoleType, nes20);
-    if (std::optional<std::uint64_t> wanted = values[Nes20Field::consoleType];
-        wanted && *wanted != console) {
-        // What byte 13 said for the old console type means nothing for the new one.
-        for (auto [field, _] : consoleFields) {
-            SetFieldValue(header, Nes20HeaderField(field), 0, nes20);
-        }
-        console = static_cast<std::uint32_t>(*wanted);
-        SetFieldValue(header, consoleType, console, nes20);
     }
     for (auto [field, needed] : consoleFields) {
-        std::optional<std::uint64_t> value = values[field];
-        if (value && *value != 0 && console != needed) {
-            throw Overflow(KeyText(Nes20FieldKey(field), *value) + " needs CONSOLE " +
-                           std::to_string(needed));
+        const std::optional<Nes20Number>& read = panel[field];
+        if (std::uint64_t value = read ? *read->number.whole : 0; value != 0) {
+            values.consoleNeeds.emplace_back(
+                needed,
+                KeyText(Nes20FieldKey(field), value) + " needs CONSOLE " + std::to_string(needed));
         }
     }
-    for (const Nes20Rule& rule : nes20Rules) {
-        std::optional<std::uint64_t> value = values[rule.field];
-        if (!value || rule.kind == Kind::romBytes || rule.field == Nes20Field::consoleType) {
-            continue;
-        }
-        if (rule.kind == Kind::ramBytes) {
-            SetRamSize(header, Nes20HeaderField(rule.field), *value);
-        } else {
-            SetFieldValue(header, Nes20HeaderField(rule.field), static_cast<std::uint32_t>(*value),
-                          nes20);
-        }
-    }
-    return header;
+    return values;
 }
 
 void RefuseEditedNes20Fields(const PanelValues& panel) {

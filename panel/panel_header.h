@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/header_bytes.h"
+#include "core/nes20_values.h"
 #include "panel/field_panel.h"
 #include "panel/read_panel.h"
 
@@ -18,27 +17,9 @@ namespace ombrix {
 // value and what would hold it ("SUB 16 does not fit in an NES 2.0 header
 // (0 to 15)", "SUB 1 needs an NES 2.0 header: SET NES2 TRUE").
 
-// The panel's values as an NES 2.0 header holds them, every value checked: sizes
-// in bytes, the NES 2.0 fields the panel holds (RAM sizes in bytes).
-struct Nes20Values {
-    std::uint32_t mapper = 0;
-    std::uint64_t prgBytes = 0;
-    std::uint64_t chrBytes = 0;
-    std::string flagDigit;
-    std::array<std::optional<std::uint64_t>, nes20FieldCount> fields{};
-
-    std::optional<std::uint64_t> operator[](Nes20Field field) const {
-        return fields[static_cast<std::size_t>(field)];
-    }
-};
-
+// The panel's values as an NES 2.0 header holds them, every value checked:
+// sizes in bytes, the NES 2.0 fields the panel holds (RAM sizes in bytes).
 Nes20Values Nes20ValuesOf(const PanelValues& panel);
-
-// The header an NES 2.0 save writes over `target`: the values whole, and the
-// NES 2.0 fields the panel does not hold as the target has them when it is
-// marked NES 2.0, else 0; reserved bits as the target has them. Throws
-// Overflow for a Vs. or extended console type without its console type.
-HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target);
 
 // The iNES header a save of an iNES panel writes: offsets 4 to 7 from the
 // panel, zeros at 8 to 15 (the signature is left to the writer). Throws where

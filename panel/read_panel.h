@@ -4,36 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/failure.h"
 #include "core/header_bytes.h"
+#include "core/reading.h"
 #include "panel/field_panel.h"
 
 namespace ombrix {
-
-// A value read from the panel, or the Overflow a use of it throws: a text that
-// cannot be converted fails only where its value is needed.
-template <typename Value>
-class Reading {
-  public:
-    Reading(Value value) : value_(std::move(value)) {}
-    Reading(Overflow failure) : failure_(std::move(failure)) {}
-
-    // The value; throws the failure of a read that failed.
-    const Value& operator*() const {
-        if (failure_) {
-            throw *failure_;
-        }
-        return *value_;
-    }
-    const Value* operator->() const { return &**this; }
-    const std::optional<Overflow>& failure() const { return failure_; }
-
-  private:
-    std::optional<Value> value_;
-    std::optional<Overflow> failure_;
-};
 
 // One number text of the panel, read once (NumericValue).
 struct PanelNumber {

@@ -5,24 +5,23 @@
 
 #include "core/failure.h"
 #include "core/ines_signature.h"
+#include "core/nes20_values.h"
 #include "panel/field_panel.h"
-#include "panel/panel_header.h"
-#include "panel/read_panel.h"
+#include "panel/save_plan.h"
 #include "rom/rewrite_rom.h"
 
 namespace ombrix {
 
-HeaderBytes FreshHeader(const FieldPanel& panel) {
-    PanelValues values = ReadPanel(panel);
-    if (values.format == PanelFormat::nes20) {
-        return SignedHeader(Nes20Header(Nes20ValuesOf(values), HeaderBytes{}));
+HeaderBytes FreshHeader(const SavePlan& plan) {
+    if (plan.values.format == PanelFormat::nes20) {
+        return SignedHeader(Nes20Header(*plan.nes20, HeaderBytes{}));
     }
-    return SignedHeader(InesHeader(values));
+    return SignedHeader(*plan.ines);
 }
 
 AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
     AddedHeader added;
-    added.header = FreshHeader(panel);
+    added.header = FreshHeader(PlanSave(panel));
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
     HeaderBytes start{};
     std::span<const std::uint8_t> found = std::span(start).first(old->ReadAt(0, start));

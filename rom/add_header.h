@@ -9,11 +9,12 @@
 namespace ombrix {
 
 class FieldPanel;
+struct SavePlan;
 
-// The header a save of the panel gives a file that has none: NES 2.0 when the
+// The header a planned save gives a file that has none: NES 2.0 when the
 // panel's format asks for it, iNES otherwise, the signature in front and
 // nothing else in it. Throws Overflow for a value it cannot hold, as a save does.
-HeaderBytes FreshHeader(const FieldPanel& panel);
+HeaderBytes FreshHeader(const SavePlan& plan);
 
 // What giving a file a header did (in a dry run, would do).
 struct AddedHeader {

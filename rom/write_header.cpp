@@ -1,19 +1,15 @@
 #include "rom/write_header.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
+#include "core/nes20_values.h"
 #include "core/prompts.h"
 #include "panel/field_panel.h"
-#include "panel/panel_header.h"
-#include "panel/read_panel.h"
-#include "panel/save_checks.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {
@@ -56,15 +52,59 @@ void WriteNes20(FileHandle& file, const HeaderBytes& header, bool clean) {
     }
 }
 
-}  // namespace
-
-bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path,
-                 Interaction interaction, FileSystem& files) {
-    return WriteHeader(panel, ReadPanel(panel), prompts, path, interaction, files);
+// As loaded: the target's marker decides.
+SavedAs WriteAsLoaded(const SavePlan& plan, const std::string& path, bool clean,
+                      FileSystem& files) {
+    if (const std::optional<Overflow>& refusal = plan.asEver.failure();
+        refusal && !TargetIsNes20(path, files)) {
+        throw *refusal;
+    }
+    FileHandle file = FileHandle::OpenForUpdate(path, files);
+    HeaderBytes target = ReadTarget(file);
+    if (HasNes20Marker(target)) {
+        WriteNes20(file, Nes20Header(*plan.nes20, target), clean);
+        file.Close();
+        return SavedAs::nes20;
+    }
+    // Throws when the file changed since it was looked at.
+    const HeaderBytes& today = *plan.asEver;
+    // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
+    if (clean) {
+        file.WriteAt(signatureOffset, CleanedHeader(today));
+    } else {
+        file.WriteAt(prgOffset, std::span(today).subspan(prgOffset, fieldBytesSize));
+    }
+    file.Close();
+    return SavedAs::asEver;
 }
 
-bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
-                 const std::string& path, Interaction interaction, FileSystem& files) {
+}  // namespace
+
+SavedAs WritePlannedHeader(const SavePlan& plan, const std::string& path, bool clean,
+                           FileSystem& files) {
+    switch (plan.values.format) {
+        case PanelFormat::ines: {
+            const HeaderBytes& header = *plan.ines;
+            FileHandle file = FileHandle::OpenForUpdate(path, files);
+            WriteWhole(file, header, clean);
+            file.Close();
+            return SavedAs::ines;
+        }
+        case PanelFormat::nes20: {
+            const Nes20Values& nes20 = *plan.nes20;
+            FileHandle file = FileHandle::OpenForUpdate(path, files);
+            WriteNes20(file, Nes20Header(nes20, ReadTarget(file)), clean);
+            file.Close();
+            return SavedAs::nes20;
+        }
+        case PanelFormat::asLoaded:
+            break;
+    }
+    return WriteAsLoaded(plan, path, clean, files);
+}
+
+bool WriteHeader(FieldPanel& panel, const SavePlan& plan, Prompts& prompts, const std::string& path,
+                 Interaction interaction, FileSystem& files) {
     bool clean = false;
     if (interaction == Interaction::interactive) {
         MessageAnswer answer =
@@ -75,59 +115,7 @@ bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
         }
         clean = answer == MessageAnswer::yes;
     }
-
-    if (values.format == PanelFormat::ines) {
-        HeaderBytes header = InesHeader(values);
-        FileHandle file = FileHandle::OpenForUpdate(path, files);
-        WriteWhole(file, header, clean);
-        file.Close();
-    } else if (values.format == PanelFormat::nes20) {
-        Nes20Values nes20 = Nes20ValuesOf(values);
-        FileHandle file = FileHandle::OpenForUpdate(path, files);
-        HeaderBytes header = Nes20Header(nes20, ReadTarget(file));
-        WriteNes20(file, header, clean);
-        file.Close();
-    } else {
-        // As loaded: the target's marker decides. A panel that cannot be
-        // written as an old save writes it fails as it always did, unless the
-        // target is NES 2.0 and can hold it.
-        std::optional<Overflow> refusal = values.inesSave.failure();
-        try {
-            if (!refusal) {
-                RefuseEditedNes20Fields(values);
-            }
-        } catch (const Overflow& overflow) {
-            refusal = overflow;
-        }
-        if (refusal && !TargetIsNes20(path, files)) {
-            throw *refusal;
-        }
-        FileHandle file = FileHandle::OpenForUpdate(path, files);
-        HeaderBytes target = ReadTarget(file);
-        if (HasNes20Marker(target)) {
-            WriteNes20(file, Nes20Header(Nes20ValuesOf(values), target), clean);
-        } else {
-            if (refusal) {
-                throw *refusal;  // the file changed since it was looked at
-            }
-            // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
-            const InesSave& today = *values.inesSave;
-            std::span<const std::uint8_t> bytes(today.header);
-            if (clean) {
-                file.WriteAt(signatureOffset, CleanedHeader(today.header));
-            } else {
-                file.WriteAt(prgOffset, bytes.subspan(prgOffset, fieldBytesSize));
-            }
-            // The mapper field shows the hex digits until the reset below.
-            panel.SetMapper(today.hex);
-            if (today.digits != today.hex) {
-                panel.SetMapper(today.digits);
-            }
-        }
-        file.Close();
-    }
-
-    ResetPanel(panel);
+    ResetAfterSave(panel, plan, WritePlannedHeader(plan, path, clean, files));
     if (interaction == Interaction::interactive) {
         prompts.ShowMessage("NES Header Changed", "Saved!", MessageIcon::information,
                             MessageButtons::ok);
@@ -135,17 +123,17 @@ bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
     return true;
 }
 
-SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
-    if (NoRomChosen(panel.romPath())) {
+SaveOutcome SaveCommand(FieldPanel& panel, const SavePlan& plan, Prompts& prompts,
+                        FileSystem& files) {
+    if (NoRomChosen(plan.romPath)) {
         return SaveOutcome::noRomChosen;
     }
-    PanelValues values = ReadPanel(panel);
-    if (const char* rejection = SaveRejection(values)) {
-        prompts.ShowMessage(rejection, "Invalid Value", MessageIcon::critical, MessageButtons::ok);
+    if (plan.rejection != nullptr) {
+        prompts.ShowMessage(plan.rejection, "Invalid Value", MessageIcon::critical,
+                            MessageButtons::ok);
         return SaveOutcome::refused;
     }
-    return WriteHeader(panel, values, prompts, std::string(panel.romPath()),
-                       Interaction::interactive, files)
+    return WriteHeader(panel, plan, prompts, plan.romPath, Interaction::interactive, files)
                ? SaveOutcome::saved
                : SaveOutcome::cancelled;
 }

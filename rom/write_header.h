@@ -4,33 +4,36 @@
 
 #include "core/file_system.h"
 #include "core/prompts.h"
+#include "panel/save_plan.h"
 
 namespace ombrix {
 
 class FieldPanel;
-struct PanelValues;
 
-// Writes the panel's PRG, CHR, mapper and flag fields into offsets 4 to 7 of
-// the file, in place; from the menu (interactive) it first asks whether to clean the
-// header too (signature and offsets 8 to 15) and ends with a closing message.
-// A question closed without Yes or No writes nothing, leaves the panel as it
-// is and returns false; otherwise it returns true.
-// Every byte is computed before the file is opened, so a value that cannot be
-// converted (Overflow) fails with nothing written and no file created. A
-// missing file is created. After the write the panel is reset.
-// Through a dry run the bytes go into it, not into the file.
-bool WriteHeader(FieldPanel& panel, Prompts& prompts, const std::string& path,
+// Writes the planned header into the file, in place: opens it (a missing file
+// is created), reads its NES 2.0 marker where the plan leaves the choice to
+// it, writes offsets 4 to 15 and, with `clean`, the signature in front, and
+// closes it. Nothing of the panel is read or changed. A planned value that
+// failed is thrown before the file is opened where the panel's format needs
+// it; an as-loaded panel that only an NES 2.0 target can hold fails without
+// creating a file when the target is not NES 2.0. Through a dry run the
+// bytes go into it, not into the file.
+SavedAs WritePlannedHeader(const SavePlan& plan, const std::string& path, bool clean,
+                           FileSystem& files = SystemFiles());
+
+// A save of the panel as planned: from the menu (interactive) it first asks
+// whether to clean the header too (signature and offsets 8 to 15) and ends
+// with a closing message. A question closed without Yes or No writes
+// nothing, leaves the panel as it is and returns false; otherwise it returns
+// true. After the write the panel is reset.
+bool WriteHeader(FieldPanel& panel, const SavePlan& plan, Prompts& prompts, const std::string& path,
                  Interaction interaction, FileSystem& files = SystemFiles());
-// The same from the panel's values as ReadPanel read them, for a caller that
-// read them already.
-bool WriteHeader(FieldPanel& panel, const PanelValues& values, Prompts& prompts,
-                 const std::string& path, Interaction interaction,
-                 FileSystem& files = SystemFiles());
 
 enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
 
-// File, Save: checks the CHR, PRG and mapper texts and writes `romPath`.
-// Does nothing while no file is chosen.
-SaveOutcome SaveCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files = SystemFiles());
+// File, Save: refuses a plan whose CHR, PRG or mapper text the checks refuse
+// and writes the plan's `romPath` as planned. Does nothing while no file is chosen.
+SaveOutcome SaveCommand(FieldPanel& panel, const SavePlan& plan, Prompts& prompts,
+                        FileSystem& files = SystemFiles());
 
 }  // namespace ombrix

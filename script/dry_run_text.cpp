@@ -8,8 +8,8 @@
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
-#include "panel/panel_header.h"
 #include "panel/read_panel.h"
+#include "panel/save_plan.h"
 
 namespace ombrix {
 namespace {
@@ -84,7 +84,8 @@ std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
            Crc32Text(expected.dataCrc32) + " of the data as expected";
 }
 
-std::string EmptyFieldsText(const PanelValues& panel) {
+std::string EmptyFieldsText(const SavePlan& plan) {
+    const PanelValues& panel = plan.values;
     bool prg = panel.prg.text.empty() && !panel[Nes20Field::prgSize];
     bool chr = panel.chr.text.empty() && !panel[Nes20Field::chrSize];
     bool mapper = panel.mapper.text.empty();
@@ -101,9 +102,9 @@ std::string EmptyFieldsText(const PanelValues& panel) {
     return count == 0 ? "" : empty + (count == 1 ? " becomes 0" : " become 0");
 }
 
-std::string DroppedFieldsText(const PanelValues& panel) {
+std::string DroppedFieldsText(const SavePlan& plan) {
     std::string text;
-    for (const std::string& field : DroppedNes20Fields(panel)) {
+    for (const std::string& field : plan.dropped) {
         text += (text.empty() ? "drops " : ", ") + field;
     }
     return text;

@@ -10,7 +10,7 @@
 namespace ombrix {
 
 class FileSystem;
-struct PanelValues;
+struct SavePlan;
 
 // A file as a dry run sees it before or after a command: whether it is
 // there, its size and its first 16 bytes (fewer for a shorter file).
@@ -45,10 +45,10 @@ std::string ExpectText(const std::string& path, const ExpectedRom& expected);
 
 // For a SAVE: which of the PRG, CHR and mapper texts are empty and so written
 // as 0 (a count with a size in bytes beside it is not); "" when none is.
-std::string EmptyFieldsText(const PanelValues& panel);
+std::string EmptyFieldsText(const SavePlan& plan);
 
 // For a SAVE of an iNES panel: the NES 2.0 fields it drops, "drops PRGRAM
 // 8192, MISC 1"; "" when it drops none.
-std::string DroppedFieldsText(const PanelValues& panel);
+std::string DroppedFieldsText(const SavePlan& plan);
 
 }  // namespace ombrix

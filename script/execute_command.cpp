@@ -9,7 +9,7 @@
 #include "core/text_ops.h"
 #include "infosheet/infosheet_writer.h"
 #include "panel/field_panel.h"
-#include "panel/read_panel.h"
+#include "panel/save_plan.h"
 #include "panel/set_keys.h"
 #include "rom/add_header.h"
 #include "rom/clean_header.h"
@@ -120,13 +120,13 @@ void Save(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         // Only a dry run says so; the panel is read before the write resets it.
         bool dry = context.dryRun != nullptr;
-        PanelValues values = ReadPanel(context.panel);
-        std::string empty = dry ? EmptyFieldsText(values) : "";
-        std::string dropped = dry ? DroppedFieldsText(values) : "";
+        SavePlan plan = PlanSave(context.panel);
+        std::string empty = dry ? EmptyFieldsText(plan) : "";
+        std::string dropped = dry ? DroppedFieldsText(plan) : "";
         Written(
             context, shown,
             [&] {
-                WriteHeader(context.panel, values, context.prompts, path.path(), Interaction::quiet,
+                WriteHeader(context.panel, plan, context.prompts, path.path(), Interaction::quiet,
                             path);
             },
             [&](const FileGlimpse& before, const FileGlimpse& after) {

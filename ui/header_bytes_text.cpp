@@ -5,14 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "core/cancelling_prompts.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
-#include "panel/read_panel.h"
-#include "panel/save_checks.h"
+#include "panel/save_plan.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
 
@@ -37,17 +35,11 @@ std::optional<HeaderBytes> WholeHeader(const std::vector<std::uint8_t>& bytes) {
     return header;
 }
 
-// The file's first bytes after a dry run of Save from the panel. The write
-// resets the panel it writes from: it gets a copy that tells no one.
-std::vector<std::uint8_t> BytesAfterSave(const FieldPanel& panel, const PanelValues& values) {
-    FieldPanel copy = panel;
-    for (FieldPanel::ListenerId id = 0, last = copy.AddListener({}); id <= last; ++id) {
-        copy.RemoveListener(id);
-    }
+// The file's first bytes after a dry run of the planned save.
+std::vector<std::uint8_t> BytesAfterSave(const std::string& path, const SavePlan& plan) {
     DryRun dryRun;
-    CancellingPrompts prompts;
-    WriteHeader(copy, values, prompts, panel.romPath(), Interaction::quiet, dryRun);
-    return FirstBytes(panel.romPath(), dryRun);
+    WritePlannedHeader(plan, path, false, dryRun);
+    return FirstBytes(path, dryRun);
 }
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
@@ -68,12 +60,12 @@ std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel) {
     if (NoRomChosen(panel.romPath())) {
         return std::nullopt;
     }
-    PanelValues values = ReadPanel(panel);
-    if (SaveRejection(values) != nullptr) {
+    SavePlan plan = PlanSave(panel);
+    if (plan.rejection != nullptr) {
         return std::nullopt;
     }
     try {
-        return WholeHeader(BytesAfterSave(panel, values));
+        return WholeHeader(BytesAfterSave(panel.romPath(), plan));
     } catch (const Failure&) {
         return std::nullopt;
     }
@@ -89,13 +81,13 @@ std::string HeaderBytesText(const FieldPanel& panel) {
     } catch (const Failure& failure) {
         return std::string("Header bytes unreadable: ") + failure.what();
     }
-    PanelValues values = ReadPanel(panel);
-    if (const char* rejection = SaveRejection(values)) {
-        return "On disk:     " + onDisk + "\nSave writes: nothing, " + rejection;
+    SavePlan plan = PlanSave(panel);
+    if (plan.rejection != nullptr) {
+        return "On disk:     " + onDisk + "\nSave writes: nothing, " + plan.rejection;
     }
     std::string saved;
     try {
-        saved = Hex(BytesAfterSave(panel, values));
+        saved = Hex(BytesAfterSave(panel.romPath(), plan));
     } catch (const Failure& failure) {
         saved = std::string("nothing, ") + failure.what();
     }

@@ -29,6 +29,7 @@
 #include "infosheet/infosheet_writer.h"
 #include "notices/about_notices.h"
 #include "notices/scripts_notice.h"
+#include "panel/save_plan.h"
 #include "rom/clean_header.h"
 #include "rom/header_report.h"
 #include "rom/load_header.h"
@@ -363,8 +364,9 @@ void MainForm::Save() {
         }
     });
     SaveOutcome outcome = SaveOutcome::saved;
-    bool done =
-        Attempt(saveWording, [this, &outcome] { outcome = SaveCommand(panel(), prompts()); });
+    bool done = Attempt(saveWording, [this, &outcome] {
+        outcome = SaveCommand(panel(), PlanSave(panel()), prompts());
+    });
     panel().RemoveListener(saved);
     form_->ShowNes20Fields();
     if (!done) {

@@ -76,7 +76,7 @@ void RunCommand(Command command, FieldPanel& panel, ScriptedPrompts& prompts,
         case Command::saveAndClean:
             prompts.messageAnswers = {command == Command::save ? MessageAnswer::no
                                                                : MessageAnswer::yes};
-            SaveCommand(panel, prompts, files);
+            SaveCommand(panel, PlanSave(panel), prompts, files);
             break;
         case Command::clean:
             CleanHeaderCommand(panel, prompts, files);

@@ -231,7 +231,7 @@ void RunOperation(Operation operation, bool fromMenu, FieldPanel& panel, const s
     ScriptedPrompts prompts;
     auto save = [&](bool alsoClean) {
         prompts.messageAnswers = {alsoClean ? MessageAnswer::yes : MessageAnswer::no};
-        WriteHeader(panel, prompts, path,
+        WriteHeader(panel, PlanSave(panel), prompts, path,
                     alsoClean || fromMenu ? Interaction::interactive : Interaction::quiet);
     };
     switch (operation) {

@@ -95,7 +95,7 @@ TEST(RealHeaders, SaveWritesBackWhatLoadRead) {
             LoadHeader(panel, path);
             ScriptedPrompts prompts;
             prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no};
-            WriteHeader(panel, prompts, path, Interaction::interactive);
+            WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::interactive);
 
             bool nes20 = (rom.header[7] & 0x0C) == 0x08;
             std::string expected = before;

@@ -78,7 +78,7 @@ TEST_P(WriteHeaderTest, WritesTheFieldsInPlace) {
     prompts.messageAnswers = {c.clean ? MessageAnswer::yes : MessageAnswer::no};
 
     testing::TestFiles files;
-    WriteHeader(panel, prompts, path, Interaction::interactive, files);
+    WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::interactive, files);
     // The header bytes are one write, also when cleaning, after one read of
     // offsets 4 to 15 for the target's format.
     EXPECT_EQ(files.calls, (std::vector<std::string>{
@@ -129,7 +129,7 @@ TEST(WriteHeader, AsksFirstThenResetsThenSaysSaved) {
         romPathAtPrompt.push_back(panel.romPath());
     };
 
-    WriteHeader(panel, prompts, path, Interaction::interactive);
+    WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::interactive);
 
     EXPECT_EQ(prompts.calls,
               (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
@@ -152,7 +152,7 @@ TEST(WriteHeader, ShowsTheHexDigitsInTheMapperFieldThenResets) {
         }
     });
     ScriptedPrompts prompts;
-    WriteHeader(panel, prompts, dir.File("game.nes"), Interaction::quiet);
+    WriteHeader(panel, PlanSave(panel), prompts, dir.File("game.nes"), Interaction::quiet);
     EXPECT_EQ(mapperTexts, (std::vector<std::string>{"A", "0A", ""}));
     EXPECT_EQ(panel.mapper(), "");
     EXPECT_EQ(panel.prg(), "");
@@ -169,7 +169,7 @@ TEST(WriteHeader, FromAScriptAsksNothingAndNeverCleans) {
     panel.SetRomPath("/elsewhere.nes");
     ScriptedPrompts prompts;
     prompts.messageAnswers = {MessageAnswer::yes};
-    WriteHeader(panel, prompts, path, Interaction::quiet);
+    WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::quiet);
     EXPECT_TRUE(prompts.calls.empty());
     EXPECT_EQ(testing::ReadFileBytes(path),
               junkHeader.substr(0, 4) + Bytes({2, 1, 0x41, 0}) + junkHeader.substr(8) + romData);
@@ -184,7 +184,7 @@ TEST(WriteHeader, CreatesAMissingFile) {
         Fill(panel, {"2", "1", "4", "1"});
         ScriptedPrompts prompts;
         prompts.messageAnswers = {clean ? MessageAnswer::yes : MessageAnswer::no};
-        WriteHeader(panel, prompts, path, Interaction::interactive);
+        WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::interactive);
         EXPECT_EQ(testing::ReadFileBytes(path),
                   clean ? Bytes({0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x41, 0}) + std::string(8, '\0')
                         : Bytes({0, 0, 0, 0, 2, 1, 0x41, 0}));
@@ -219,7 +219,7 @@ TEST(WriteHeader, AValueThatCannotBeConvertedWritesNothing) {
             ScriptedPrompts prompts;
             prompts.messageAnswers = {MessageAnswer::yes};
             try {
-                WriteHeader(panel, prompts, path, Interaction::interactive);
+                WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::interactive);
                 ADD_FAILURE() << "no overflow";
             } catch (const Overflow& overflow) {
                 EXPECT_EQ(overflow.text(), c.reason);
@@ -240,7 +240,8 @@ TEST(WriteHeader, AFileThatCannotBeOpenedLeavesThePanel) {
         FieldPanel panel;
         Fill(panel, {"2", "1", "4", "0"});
         ScriptedPrompts prompts;
-        EXPECT_THROW(WriteHeader(panel, prompts, path, Interaction::quiet), FileError);
+        EXPECT_THROW(WriteHeader(panel, PlanSave(panel), prompts, path, Interaction::quiet),
+                     FileError);
         EXPECT_EQ(panel.mapper(), "4");
         EXPECT_EQ(panel.prg(), "2");
     }
@@ -278,7 +279,7 @@ TEST(SaveCommand, ChecksChrAndPrgThenTheMapperNumberThenAnEmptyMapper) {
         panel.SetRomPath(path);
         ScriptedPrompts prompts;
 
-        SaveCommand(panel, prompts);
+        SaveCommand(panel, PlanSave(panel), prompts);
 
         if (c.message.empty()) {
             ASSERT_EQ(prompts.calls.size(), 2u);
@@ -302,7 +303,7 @@ TEST(SaveCommand, DoesNothingWithoutAChosenFile) {
         Fill(panel, {"0", "99", "", "0"});
         panel.SetRomPath(romPath);
         ScriptedPrompts prompts;
-        SaveCommand(panel, prompts);
+        SaveCommand(panel, PlanSave(panel), prompts);
         EXPECT_TRUE(prompts.calls.empty());
         EXPECT_EQ(panel.chrs(), "99");
     }
@@ -327,7 +328,7 @@ TEST(SaveCommand, KeepsTheNes20BytesOfAnNes20Rom) {
                                   MessageAnswer::ok};
         LoadCommand(panel, prompts);
         panel.SetBat(true);
-        SaveCommand(panel, prompts);
+        SaveCommand(panel, PlanSave(panel), prompts);
         std::string expected = nes20;
         expected[6] = 0x42;
         if (clean) {
@@ -365,7 +366,7 @@ TEST(SaveCommand, AQuestionClosedWithoutAnAnswerWritesNothing) {
         panel.SetMapper("7");
         prompts.calls.clear();
         prompts.messageAnswers = {MessageAnswer::cancel};
-        EXPECT_EQ(SaveCommand(panel, prompts), SaveOutcome::cancelled);
+        EXPECT_EQ(SaveCommand(panel, PlanSave(panel), prompts), SaveOutcome::cancelled);
         EXPECT_EQ(prompts.calls,
                   (std::vector{MessageCall("Do you want to clean out the header also?", "Clean?",
                                            MessageIcon::none, MessageButtons::yesNo)}));
