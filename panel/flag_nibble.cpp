@@ -38,6 +38,17 @@ constexpr std::array<FlagRow, 16> flagRows{{
     {'F', 0, 1, 1, 1, 1},
 }};
 
+// An upper-case hex digit's value, -1 for any other character.
+int HexDigitValue(char digit) {
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string FlagNibbleFromPanel(const FieldPanel& panel) {
@@ -82,6 +93,17 @@ std::string MapperDigits(const std::string& mapperHex) {
 }
 
 MapperBytes SplitMapper(const std::string& mapperDigits, const std::string& flagDigit) {
+    // Every save reads the panel through here: the usual digits without the
+    // number reader, to the same bytes it reads from "&h" and them.
+    if (mapperDigits.size() >= 2 && flagDigit.size() == 1) {
+        int high = HexDigitValue(mapperDigits[0]);
+        int low = HexDigitValue(mapperDigits[1]);
+        int flag = HexDigitValue(flagDigit[0]);
+        if (high >= 0 && low >= 0 && flag >= 0) {
+            return {static_cast<std::uint8_t>(low * 16 + flag),
+                    static_cast<std::uint8_t>(high * 16)};
+        }
+    }
     std::string high = SubText(mapperDigits, 1, 1);
     std::string low = SubText(mapperDigits, 2, 1);
     return {RoundToByte(NumericValue("&h" + low + flagDigit)),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,23 +56,26 @@ constexpr std::array<Nes20Rule, nes20FieldCount> nes20Rules{{
 std::uint64_t RomBytes(const PanelValues& values, HeaderField field, Nes20Field bytes,
                        std::uint64_t unit) {
     const PanelNumber& count = field == HeaderField::prgRom ? values.prg : values.chr;
-    std::string largestCount = std::to_string(LargestRomCount(field, HeaderVersion::nes20));
+    // Every save of an as-loaded panel works this out: the text only for a failure.
+    constexpr std::uint32_t largestPrg = LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20);
+    constexpr std::uint32_t largestChr = LargestRomCount(HeaderField::chrRom, HeaderVersion::nes20);
+    std::uint32_t largest = field == HeaderField::prgRom ? largestPrg : largestChr;
     if (const std::optional<Nes20Number>& read = values[bytes]) {
         std::uint64_t size = *read->number.whole;
         // A loaded size beyond 64 bits reads as the largest; its target keeps it.
         if (read->edited && !RomSizeField(size, unit)) {
             throw Overflow(KeyText(Nes20FieldKey(bytes), size) +
                            " bytes does not fit in an NES 2.0 header (a count of " +
-                           std::to_string(unit / 1024) + " KiB units up to " + largestCount +
-                           ", or 2^E times 1, 3, 5 or 7)");
+                           std::to_string(unit / 1024) + " KiB units up to " +
+                           std::to_string(largest) + ", or 2^E times 1, 3, 5 or 7)");
         }
         return size;
     }
     std::uint64_t units = *count.whole;
-    if (units > LargestRomCount(field, HeaderVersion::nes20)) {
+    if (units > largest) {
         DoesNotFit(count.key.c_str(), units,
-                   "0 to " + largestCount + " units; " + std::string(Nes20FieldKey(bytes)) +
-                       " takes other sizes in bytes");
+                   "0 to " + std::to_string(largest) + " units; " +
+                       std::string(Nes20FieldKey(bytes)) + " takes other sizes in bytes");
     }
     return units * unit;
 }
@@ -92,14 +96,15 @@ constexpr std::array<std::pair<Nes20Field, std::uint32_t>, 3> consoleFields{{
 Nes20Values Nes20ValuesOf(const PanelValues& panel) {
     Nes20Values values;
     std::uint64_t mapper = *panel.mapper.whole;
-    std::uint32_t mapperLimit = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
+    constexpr std::uint32_t mapperLimit = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
     if (mapper > mapperLimit) {
         DoesNotFit("MAP", mapper, "0 to " + std::to_string(mapperLimit));
     }
     values.mapper = static_cast<std::uint32_t>(mapper);
     values.prgBytes = RomBytes(panel, HeaderField::prgRom, Nes20Field::prgSize, prgRomUnit);
     values.chrBytes = RomBytes(panel, HeaderField::chrRom, Nes20Field::chrSize, chrRomUnit);
-    values.flagNibble = static_cast<std::uint8_t>(std::stoul(panel.flagDigit, nullptr, 16));
+    std::from_chars(panel.flagDigit.data(), panel.flagDigit.data() + panel.flagDigit.size(),
+                    values.flagNibble, 16);
     for (const Nes20Rule& rule : nes20Rules) {
         const std::optional<Nes20Number>& read = panel[rule.field];
         if (!read || rule.kind == Kind::romBytes) {

@@ -32,17 +32,18 @@ Reading<HeaderBytes> AsEver(const PanelValues& values) {
 
 }  // namespace
 
-SavePlan PlanSave(const FieldPanel& panel) {
+SavePlan PlanSave(const FieldPanel& panel, SaveTarget target) {
     SavePlan plan{.romPath = panel.romPath(), .values = ReadPanel(panel)};
     const PanelValues& values = plan.values;
     plan.rejection = SaveRejection(values);
-    if (values.format != PanelFormat::nes20) {
+    bool asLoaded = values.format == PanelFormat::asLoaded;
+    if (values.format == PanelFormat::ines || (asLoaded && target == SaveTarget::noHeader)) {
         plan.ines = Ahead<HeaderBytes>([&] { return InesHeader(values); });
     }
-    if (values.format != PanelFormat::ines) {
+    if (values.format == PanelFormat::nes20 || (asLoaded && target == SaveTarget::header)) {
         plan.nes20 = Ahead<Nes20Values>([&] { return Nes20ValuesOf(values); });
     }
-    if (values.format == PanelFormat::asLoaded) {
+    if (asLoaded && target == SaveTarget::header) {
         plan.asEver = AsEver(values);
     }
     plan.dropped = DroppedNes20Fields(values);

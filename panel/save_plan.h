@@ -16,13 +16,14 @@ class FieldPanel;
 // Everything a save of the panel may write, worked out from one ReadPanel
 // before any file is opened: the write only opens the target, reads its
 // NES 2.0 marker, picks and writes. A conversion that fails is kept and
-// thrown only by the outcome that needs its value.
+// thrown only by the outcome that needs its value. Only what the panel's
+// format and the target need is worked out; the rest stays empty.
 struct SavePlan {
     std::string romPath;  // the panel's file, which File, Save writes
     PanelValues values;
     // The Save command's refusal (SaveRejection); null when it takes the panel.
     const char* rejection = nullptr;
-    // Offsets 4 to 15 of an iNES save, and of a fresh header for any panel not NES 2.0.
+    // Offsets 4 to 15 of an iNES save; without a header, of any panel not NES 2.0.
     Reading<HeaderBytes> ines = HeaderBytes{};
     // What an NES 2.0 save sets over its target: for an NES 2.0 panel, and for
     // one as loaded when the target is marked NES 2.0.
@@ -34,7 +35,11 @@ struct SavePlan {
     std::vector<std::string> dropped{};
 };
 
-SavePlan PlanSave(const FieldPanel& panel);
+// What a save writes over: a file's header, or nothing, for a file given a
+// fresh header; with no marker to decide, a panel as loaded is written iNES there.
+enum class SaveTarget : std::uint8_t { header, noHeader };
+
+SavePlan PlanSave(const FieldPanel& panel, SaveTarget target = SaveTarget::header);
 
 // Which header the write chose.
 enum class SavedAs : std::uint8_t { ines, nes20, asEver };

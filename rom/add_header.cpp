@@ -12,7 +12,8 @@
 
 namespace ombrix {
 
-HeaderBytes FreshHeader(const SavePlan& plan) {
+HeaderBytes FreshHeader(const FieldPanel& panel) {
+    SavePlan plan = PlanSave(panel, SaveTarget::noHeader);
     if (plan.values.format == PanelFormat::nes20) {
         return SignedHeader(Nes20Header(*plan.nes20, HeaderBytes{}));
     }
@@ -21,7 +22,7 @@ HeaderBytes FreshHeader(const SavePlan& plan) {
 
 AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
     AddedHeader added;
-    added.header = FreshHeader(PlanSave(panel));
+    added.header = FreshHeader(panel);
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
     HeaderBytes start{};
     std::span<const std::uint8_t> found = std::span(start).first(old->ReadAt(0, start));

@@ -9,12 +9,12 @@
 namespace ombrix {
 
 class FieldPanel;
-struct SavePlan;
 
-// The header a planned save gives a file that has none: NES 2.0 when the
-// panel's format asks for it, iNES otherwise, the signature in front and
-// nothing else in it. Throws Overflow for a value it cannot hold, as a save does.
-HeaderBytes FreshHeader(const SavePlan& plan);
+// The header a save of the panel, planned for a file that has none, gives it:
+// NES 2.0 when the panel's format asks for it, iNES otherwise, the signature
+// in front and nothing else in it. Throws Overflow for a value it cannot
+// hold, as a save does.
+HeaderBytes FreshHeader(const FieldPanel& panel);
 
 // What giving a file a header did (in a dry run, would do).
 struct AddedHeader {

@@ -23,7 +23,6 @@
 #include "core/failure.h"
 #include "core/file_stamp.h"
 #include "panel/field_panel.h"
-#include "panel/save_plan.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -111,9 +110,9 @@ TEST(FreshHeader, IsWhatASaveWritesWithNothingOfAnOldHeader) {
         FieldPanel panel;
         c.fill(panel);
         if (c.header.empty()) {
-            EXPECT_THROW(FreshHeader(PlanSave(panel)), Overflow);
+            EXPECT_THROW(FreshHeader(panel), Overflow);
         } else {
-            EXPECT_EQ(Text(FreshHeader(PlanSave(panel))), c.header);
+            EXPECT_EQ(Text(FreshHeader(panel)), c.header);
         }
     }
 }
