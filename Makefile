@@ -19,7 +19,7 @@ PACKAGE_PACKAGES := dpkg-dev file lintian
 # by xdotool, build the benchmarks, build a copy of the tree with make and the default
 # generator, and kill runs at chosen system calls under strace.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) appstream clang-format xvfb openbox xdotool x11-utils \
-	libbenchmark-dev make git strace
+	libbenchmark-dev make git strace acl attr
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 

@@ -220,6 +220,7 @@ std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
     RefuseUnderMadeFile(path);
     if (Known(path) == nullptr) {
         real_.RefuseToReplace(path);
+        real_.CheckKeepable(path);
     }
     real_.CheckCreatable(path);
     File record;

@@ -3,12 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
@@ -224,6 +229,95 @@ std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool crea
     return Adopt(path, descriptor, flags, created);
 }
 
+// Whether the system lets this program give a file this owner and group.
+bool MayGive(uid_t owner, gid_t group) {
+    if (::geteuid() == 0) {
+        return true;
+    }
+    if (owner != ::geteuid()) {
+        return false;
+    }
+    if (group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return count >= 0 &&
+           std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// The names of a file's extended attributes (its ACLs among them); none
+// where the file system keeps none. `list` makes llistxattr's or flistxattr's call.
+template <typename List>
+std::vector<std::string> AttributeNames(const std::string& path, List list) {
+    for (;;) {
+        ssize_t size = list(nullptr, 0);
+        if (size < 0) {
+            if (errno == ENOTSUP) {
+                return {};
+            }
+            throw FileError::FromErrno(path, errno);
+        }
+        std::vector<char> names(static_cast<std::size_t>(size));
+        ssize_t got = list(names.data(), names.size());
+        if (got < 0 && errno == ERANGE) {
+            continue;  // grown meanwhile
+        }
+        if (got < 0) {
+            throw FileError::FromErrno(path, errno);
+        }
+        std::vector<std::string> result;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            std::string name(names.data() + at);
+            at += name.size() + 1;
+            result.push_back(std::move(name));
+        }
+        return result;
+    }
+}
+
+std::vector<std::string> NamedAttributes(const std::string& path) {
+    return AttributeNames(path, [&](char* names, std::size_t size) {
+        return ::llistxattr(path.c_str(), names, size);
+    });
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+FileError NotKept(const std::string& path, const std::string& what, const std::string& why) {
+    return FileError(path, what + ", which a new file in its place could not keep (" + why +
+                               "), so it is not replaced");
+}
+
+// Gives the new file exactly the extended attributes of the old one: its
+// ACLs as well, and none that it took from its folder (a default ACL), so
+// that no one gains access.
+void KeepAttributes(const std::string& path, int descriptor) {
+    std::vector<std::string> old = NamedAttributes(path);
+    std::vector<std::string> taken = AttributeNames(
+        path, [&](char* names, std::size_t size) { return ::flistxattr(descriptor, names, size); });
+    for (const std::string& name : taken) {
+        if (std::find(old.begin(), old.end(), name) == old.end() &&
+            ::fremovexattr(descriptor, name.c_str()) != 0 && errno != ENODATA) {
+            throw NotKept(path, "Has no extended attribute " + name, std::strerror(errno));
+        }
+    }
+    for (const std::string& name : old) {
+        ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+        std::vector<char> value(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        if (size < 0 ||
+            (size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size())) < 0) {
+            throw FileError::FromErrno(path, errno);
+        }
+        if (::fsetxattr(descriptor, name.c_str(), value.data(), static_cast<std::size_t>(size),
+                        0) != 0) {
+            throw NotKept(path, "Has the extended attribute " + name, std::strerror(errno));
+        }
+    }
+}
+
 // A name beside `path` for the new file that will replace it: hidden, after
 // the file it replaces, with a random tail. The name part is cut so that the
 // tail still fits into a folder entry.
@@ -321,6 +415,7 @@ int RealFileSystem::List(const std::string& folder,
 
 std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) {
     RefuseToReplace(path);
+    CheckKeepable(path);
     struct stat old {};
     bool hasOld = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
@@ -338,13 +433,15 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
         }
         std::unique_ptr<OpenFile> file = Adopt(name, descriptor, regularOnly, true);
         if (hasOld) {
-            // The owner too where the system lets us (root may), so that a
-            // file root rewrites stays its owner's; then the exact permissions,
-            // whatever the umask took away.
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-                [[maybe_unused]] int given = ::fchown(descriptor, old.st_uid, old.st_gid);
+            // The owner and group (CheckKeepable saw that they may be given),
+            // so that a file root rewrites stays its owner's; then the exact
+            // permissions, whatever the umask took away, and the attributes.
+            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+                ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+                throw NotKept(path, "Has its owner and group", std::strerror(errno));
             }
             Retried(path, [&] { return ::fchmod(descriptor, mode); });
+            KeepAttributes(path, descriptor);
         }
         return file;
     }
@@ -392,6 +489,31 @@ void RealFileSystem::CheckCreatable(const std::string& path) {
     struct stat target {};
     if (::lstat(path.c_str(), &target) != 0 && errno == ENAMETOOLONG) {
         throw FileError::FromErrno(path, ENAMETOOLONG);
+    }
+}
+
+void RealFileSystem::CheckKeepable(const std::string& path) {
+    RefuseNul(path);
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+        return;
+    }
+    // What a write in place could not change is not replaced either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    if (!MayGive(old.st_uid, old.st_gid)) {
+        throw NotKept(path, "Has another owner or group", "only root may give them");
+    }
+    if (::geteuid() == 0) {
+        return;
+    }
+    // An owner may set the user attributes and the ACLs of a file, not the
+    // ones of the system's security modules or root's trusted ones.
+    for (const std::string& name : NamedAttributes(path)) {
+        if (!StartsWith(name, "user.") && !StartsWith(name, "system.posix_acl_")) {
+            throw NotKept(path, "Has the extended attribute " + name, "only root may set it");
+        }
     }
 }
 

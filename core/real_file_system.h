@@ -32,6 +32,11 @@ class RealFileSystem final : public FileSystem {
     // link (which a rename replaces, not what it leads to), or nothing has it:
     // a folder, a device or a named pipe is never replaced.
     void RefuseToReplace(const std::string& path);
+    // Throws unless a new file could take the place of the regular file at
+    // `path` keeping all it has: it may be written (a write in place could
+    // change it), its owner and group may be given, and its extended
+    // attributes (ACLs among them) set. Nothing at `path` passes.
+    void CheckKeepable(const std::string& path);
 };
 
 }  // namespace ombrix
