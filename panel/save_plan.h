@@ -32,7 +32,7 @@ struct SavePlan {
     // save has always written them (zeros from 8), or why they cannot be.
     Reading<HeaderBytes> asEver = HeaderBytes{};
     // The NES 2.0 fields an iNES save drops, as "KEY value".
-    std::vector<std::string> dropped{};
+    Reading<std::vector<std::string>> dropped = std::vector<std::string>{};
 };
 
 // What a save writes over: a file's header, or nothing, for a file given a

@@ -104,7 +104,7 @@ std::string EmptyFieldsText(const SavePlan& plan) {
 
 std::string DroppedFieldsText(const SavePlan& plan) {
     std::string text;
-    for (const std::string& field : plan.dropped) {
+    for (const std::string& field : *plan.dropped) {
         text += (text.empty() ? "drops " : ", ") + field;
     }
     return text;

@@ -310,6 +310,65 @@ TEST(SaveCommand, DoesNothingWithoutAChosenFile) {
     EXPECT_FALSE(testing::FileExists("*.nes"));
 }
 
+// One plan of a panel as loaded holds both outcomes: the target's marker picks
+// an NES 2.0 header or the bytes an iNES save has always written, and a value
+// only an NES 2.0 header can hold fails only for a target that is not one,
+// creating no file.
+TEST(WritePlannedHeader, OnePlanOfAPanelAsLoadedWritesWhatEachTargetsMarkerAsks) {
+    const std::string nes20 = Bytes({'N', 'E', 'S', 0x1A, 0, 0, 0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string written20 =
+        Bytes({'N', 'E', 'S', 0x1A, 2, 1, 0x41, 0x08, 0x10, 0, 0, 0, 0, 0, 0, 0});
+    const std::string writtenInes =
+        Bytes({'N', 'E', 'Z', 0x00, 2, 1, 0x41, 0x00}) + junkHeader.substr(8);
+    struct Case {
+        const char* name;
+        bool submapper;
+        std::string before;  // "" for no file
+        std::string after;   // "" when the write fails
+    };
+    const std::vector<Case> cases{
+        {"NES 2.0 target", false, nes20, written20.substr(0, 8) + std::string(8, '\0')},
+        {"iNES target", false, junkHeader, writtenInes},
+        {"NES 2.0 target, a submapper", true, nes20, written20},
+        {"iNES target, a submapper", true, junkHeader, ""},
+        {"no file, a submapper", true, "", ""},
+    };
+    for (bool submapper : {false, true}) {
+        FieldPanel panel;
+        Fill(panel, {"2", "1", "4", "1"});
+        if (submapper) {
+            panel.SetNes20(Nes20Field::submapper, "1");
+        }
+        const SavePlan plan = PlanSave(panel);
+        for (const Case& c : cases) {
+            if (c.submapper != submapper) {
+                continue;
+            }
+            SCOPED_TRACE(c.name);
+            TempDir dir;
+            std::string path = dir.File("game.nes");
+            if (!c.before.empty()) {
+                testing::WriteFileBytes(path, c.before + romData);
+            }
+            if (c.after.empty()) {
+                try {
+                    WritePlannedHeader(plan, path, false);
+                    ADD_FAILURE() << "written";
+                } catch (const Overflow& overflow) {
+                    EXPECT_EQ(overflow.text(), "SUB 1 needs an NES 2.0 header: SET NES2 TRUE");
+                }
+                EXPECT_EQ(testing::FileExists(path), !c.before.empty());
+                if (!c.before.empty()) {
+                    EXPECT_EQ(testing::ReadFileBytes(path), c.before + romData);
+                }
+            } else {
+                WritePlannedHeader(plan, path, false);
+                EXPECT_EQ(testing::ReadFileBytes(path), c.after + romData);
+            }
+        }
+    }
+}
+
 // The window's Load, an edit and Save of an NES 2.0 ROM: the edit is written,
 // every NES 2.0 byte stays, and Yes to cleaning rewrites the signature alone.
 TEST(SaveCommand, KeepsTheNes20BytesOfAnNes20Rom) {
