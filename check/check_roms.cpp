@@ -5,10 +5,30 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "core/failure.h"
 
 namespace ombrix {
 namespace {
+
+// What giving the ROM a header would refuse, foreseen so that the fix script
+// leaves it out with the reason rather than fail there. Only a headerless
+// ROM's fix replaces its file, so only it is opened once more.
+std::string NotReplaceable(const std::string& path, FileSystem& files) {
+    try {
+        std::uint64_t links = files.Open(path, FileAccess::read)->status().links;
+        if (links > 1) {
+            return "it has " + std::to_string(links) +
+                   " hard links, and a file given a header in its place would leave the other "
+                   "names with the old content";
+        }
+    } catch (const FileError& error) {
+        return error.text();
+    }
+    return "";
+}
 
 CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target,
                    FileSystem& files) {
@@ -20,6 +40,9 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
     } else {
         checked.result = CheckRomFile(database, rom.path, files);
     }
+    if (checked.result.verdict == Verdict::headerless) {
+        checked.notReplaceable = NotReplaceable(rom.path, files);
+    }
     AimFix(checked, target);
     return checked;
 }
@@ -28,6 +51,9 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
 
 void AimFix(CheckedRom& rom, HeaderTarget target) {
     rom.fix = FixFor(rom.result, target);
+    if (rom.fix.addHeader && rom.fix.leftOut.empty()) {
+        rom.fix.leftOut = rom.notReplaceable;
+    }
     rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
 }
 

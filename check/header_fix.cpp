@@ -1,9 +1,13 @@
 #include "check/header_fix.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <utility>
 
+#include "core/header_bytes.h"
 #include "core/joined.h"
+#include "gamedb/compared_field.h"
 #include "gamedb/mirroring_bits.h"
 
 namespace ombrix {
@@ -25,12 +29,32 @@ std::vector<FieldDifference> EveryField(const CheckResult& result) {
     return sets;
 }
 
+// Why no NES 2.0 header can hold the game's fields: a size or mapper beyond
+// its codes, or a number wider than its bits (a submapper of 16 in a
+// nibble, a console type of 16, an expansion device of 64), whose SET would
+// fail in the run; "" when one can.
+std::string HeaderCannotHold(const CheckResult& result) {
+    if (std::string why = Nes20CannotHold(*result.entry); !why.empty()) {
+        return why;
+    }
+    for (std::size_t i = 0; i < comparedFieldCount; ++i) {
+        const ComparedFieldWords& words = WordsOf(static_cast<ComparedField>(i));
+        std::uint64_t limit = FieldLimit(words.header, HeaderVersion::nes20);
+        if (words.form == ValueForm::number && result.game[i] && *result.game[i] > limit) {
+            return std::string("the database's ") + words.name + " " +
+                   std::to_string(*result.game[i]) + " is more than a header holds (at most " +
+                   std::to_string(limit) + ")";
+        }
+    }
+    return "";
+}
+
 HeaderFix ToNes20(const CheckResult& result) {
     HeaderFix fix;
     if (result.version == HeaderVersion::nes20 && result.differences.empty()) {
         return fix;
     }
-    fix.leftOut = Nes20CannotHold(*result.entry);
+    fix.leftOut = HeaderCannotHold(result);
     if (!fix.leftOut.empty()) {
         return fix;
     }
@@ -118,7 +142,7 @@ HeaderFix HeaderlessFix(const CheckResult& result, HeaderTarget target) {
         return fix;
     }
     fix.leftOut =
-        nes20 || !MirroringBitsOf(entry.mirroring, entry.mapper) ? Nes20CannotHold(entry) : "";
+        nes20 || !MirroringBitsOf(entry.mirroring, entry.mapper) ? HeaderCannotHold(result) : "";
     if (fix.leftOut.empty()) {
         fix.addHeader = HeaderOf(result.game, nes20 ? HeaderVersion::nes20 : HeaderVersion::ines);
     }

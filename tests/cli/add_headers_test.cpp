@@ -111,6 +111,87 @@ TEST(AddHeaders, CheckDryRunRunCheckAgain) {
     }
 }
 
+// `text` with the first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// What the run of a fix script would refuse, the check foresees: it leaves
+// the ROM out with the reason and counts it so, and the run has nothing that fails.
+TEST(AddHeaders, TheCheckLeavesOutWhatItsRunWouldRefuse) {
+    // Game A is the fixture's first: its lines are the first of their kind.
+    const std::string pcb = R"(<pcb mapper="0" submapper="0" mirroring="V" battery="0" />)";
+    const std::string console = R"(<console type="0" region="0" />)";
+    const std::string expansion = R"(<expansion type="1" />)";
+    struct Case {
+        std::string name;
+        std::string from, to;  // the change to game A in the database; "" for none
+        bool headerless;       // else its iNES header is right, and --target nes2 changes it
+        bool secondLink;
+        std::string reason;
+    };
+    for (const Case& c : {
+             Case{"a second hard link", "", "", true, true,
+                  "it has 2 hard links, and a file given a header in its place would leave the "
+                  "other names with the old content"},
+             Case{"submapper 16", pcb,
+                  R"(<pcb mapper="0" submapper="16" mirroring="V" battery="0" />)", false, false,
+                  "the database's submapper 16 is more than a header holds (at most 15)"},
+             Case{"submapper 16, headerless", pcb,
+                  R"(<pcb mapper="0" submapper="16" mirroring="V" battery="0" />)", true, false,
+                  "the database's submapper 16 is more than a header holds (at most 15)"},
+             Case{"console type 16", console, R"(<console type="16" region="0" />)", false, false,
+                  "the database's extended console type 16 is more than a header holds (at most "
+                  "15)"},
+             Case{"Vs. types 99", console,
+                  R"(<console type="1" region="0" /><vs hardware="99" ppu="99" />)", false, false,
+                  "the database's Vs. PPU 99 is more than a header holds (at most 15)"},
+             Case{"region 7", console, R"(<console type="0" region="7" />)", false, false,
+                  "the database's timing 7 is more than a header holds (at most 3)"},
+             Case{"expansion 64", expansion, R"(<expansion type="64" />)", false, false,
+                  "the database's expansion device 64 is more than a header holds (at most 63)"},
+             Case{"expansion 1000", expansion, R"(<expansion type="1000" />)", false, false,
+                  "the database's expansion device 1000 is more than a header holds (at most "
+                  "63)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string database = testing::ReadFileBytes(testing::GameDatabaseFixturePath());
+        if (!c.from.empty()) {
+            ASSERT_NE(database.find(c.from), std::string::npos);
+            database = Replaced(database, c.from, c.to);
+        }
+        testing::WriteFileBytes(dir.File("db.xml"), database);
+        std::filesystem::create_directories(dir.File("roms"));
+        const std::string rom = dir.File("roms/A.nes");
+        const std::string bytes =
+            c.headerless ? FixtureRomData('A')
+                         : testing::RomFile(testing::InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+        testing::WriteFileBytes(rom, bytes);
+        if (c.secondLink) {
+            std::filesystem::create_hard_link(rom, dir.File("A link.nes"));
+        }
+        RunOutput check = OmbrixRun(
+            dir, {"--check", "--db", dir.File("db.xml"), "--target", "nes2", "--add-headers",
+                  "--fix-script", dir.File("fix.crs"), dir.File("roms")});
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        EXPECT_NE(
+            check.out.find("Fix script: " + dir.File("fix.crs") + ": 0 ROMs to fix, 1 left out"),
+            std::string::npos)
+            << check.out;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        EXPECT_NE(script.find("\"REM left out: " + rom +
+                              " (Fixture A - NROM vertical): " + c.reason + "\"\n"),
+                  std::string::npos)
+            << script;
+        RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(testing::ReadFileBytes(rom), bytes);
+    }
+}
+
 TEST(AddHeaders, NeedsAFixScript) {
     TempDir dir;
     RunOutput run = OmbrixRun(
