@@ -12,41 +12,10 @@
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
+#include "script/script_lines.h"
 
 namespace ombrix {
 namespace {
-
-// A script entry as one line of the file. Commas and line ends end an entry
-// unless it is enclosed in double quotes, which it then cannot contain, and
-// blanks at the end of an entry are dropped: some paths cannot be written as one.
-std::optional<std::string> EntryLine(const std::string& text) {
-    if (text.empty() || text.back() == ' ') {
-        return std::nullopt;
-    }
-    if (text.find_first_of(",\r\n") == std::string::npos && text.front() != '"') {
-        return text + "\n";
-    }
-    if (text.find('"') == std::string::npos) {
-        return "\"" + text + "\"\n";
-    }
-    return std::nullopt;
-}
-
-// A remark can always be written: the characters that would spoil it are replaced.
-std::string RemarkLine(std::string text) {
-    for (char& c : text) {
-        if (c == '"') {
-            c = '\'';
-        } else if (c == '\r' || c == '\n' || c == ',') {
-            c = ' ';
-        }
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    // An entry without a blank would abort the run.
-    return "REM " + (text.empty() ? std::string("-") : text) + "\n";
-}
 
 // The remark that names a ROM the script leaves out, and why: in double
 // quotes, so the path keeps its commas and reads back whole. A path with a
@@ -155,16 +124,6 @@ std::string AfterHeadLine() {
 }
 
 }  // namespace
-
-std::string NewCheckId() {
-    std::random_device source;
-    std::uint64_t id = static_cast<std::uint64_t>(source()) << 32 | source();
-    std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(id >> (56 - 8 * i));
-    }
-    return HexBytes(bytes);
-}
 
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
                          const std::string& checkId, bool addHeaders) {

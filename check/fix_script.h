@@ -47,7 +47,4 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
 // would pass over EXPECT, whose word it does not know).
 inline constexpr const char* fixScriptRunner = "1.1.0";
 
-// A new check id: 16 hexadecimal digits, random.
-std::string NewCheckId();
-
 }  // namespace ombrix

@@ -21,6 +21,8 @@
 #include "gamedb/database_location.h"
 #include "gamedb/read_game_database.h"
 #include "script/run_script.h"
+#include "script/script_parts.h"
+#include "script/undo_script.h"
 
 namespace ombrix {
 namespace {
@@ -230,6 +232,12 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
                  files.written.size() > 1 ? limit.c_str() : "");
     if (files.script.fixes != 0) {
         std::fputs(RunCommandLines(runner, files.written).c_str(), notes);
+        // The run writes its undo beside part 1, in as many parts as the fix script has.
+        std::vector<std::string> undo;
+        for (std::size_t part = 0; part < files.written.size(); ++part) {
+            undo.push_back(PartPath(DefaultUndoPath(files.written.front()), part));
+        }
+        std::fputs(UndoCommandLine(runner, undo).c_str(), notes);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "cli/console_prompts.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/run_command_line.h"
 #include "cli/standard_streams.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
@@ -19,7 +20,9 @@
 #include "core/program_directory.h"
 #include "core/program_files.h"
 #include "core/settings.h"
+#include "script/part_head.h"
 #include "script/run_script.h"
+#include "script/undo_script.h"
 #include "script/workspace.h"
 
 namespace {
@@ -158,7 +161,28 @@ int main(int argc, char** argv) {
         run.dryRun = &dryRun;
         run.describe = Describe;
     }
+    std::vector<std::string> undoParts;
+    run.planEveryRun = line.Has(OptionName::undo);
+    run.beforeFirstEntry = [&](const ombrix::RunPlan& plan) {
+        std::optional<std::string> undo = line.Value(OptionName::undo);
+        if (!undo && plan.firstPart) {
+            undo = ombrix::DefaultUndoPath(*plan.firstPart);
+        }
+        if (!undo) {
+            return;
+        }
+        ombrix::UndoScript script = ombrix::WriteUndoScript(plan, ombrix::NewCheckId());
+        undoParts = ombrix::WriteUndoFiles(*undo, script);
+        for (const std::string& note : script.notUndone) {
+            Explain("the undo cannot take this back: " + note);
+        }
+    };
     ombrix::ScriptOutcome outcome = ombrix::RunScriptFiles(workspace.panel, prompts, scripts, run);
+    if (!undoParts.empty()) {
+        // Last, so that the way back is the last thing a user reads.
+        std::fputs(ombrix::UndoCommandLine(argc > 0 ? argv[0] : "ombrix-run", undoParts).c_str(),
+                   stderr);
+    }
     return ombrix::FinishOutput(outcome == ombrix::ScriptOutcome::ranThrough ? ExitStatus::success
                                                                              : ExitStatus::stopped);
 }

@@ -16,6 +16,12 @@ constexpr std::array<Option, optionCount> options{{
      "output, and end with the exit status of the real run; with\n"
      "several SCRIPTs, a later one sees what an earlier one would have\n"
      "written"},
+    {OptionName::undo, Command::run, "--undo", "FILE", "a file name",
+     "before the first write, write FILE (in parts FILE, FILE-2, ...\n"
+     "when it is long), a script that takes back every change the\n"
+     "run makes to a ROM; a fix script's run writes one without it,\n"
+     "fix.undo.crs beside fix.crs. An undo is never replaced: the\n"
+     "run does not start while FILE is there"},
     {OptionName::endOfOptions, Command::run, "--", nullptr, nullptr,
      "end of options: a script name that starts with a dash follows"},
     {OptionName::check, Command::run, "--check", "...", nullptr,

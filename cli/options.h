@@ -16,6 +16,7 @@ enum class OptionName {
     help,
     version,
     dryRun,
+    undo,
     endOfOptions,
     check,
     database,
@@ -24,7 +25,7 @@ enum class OptionName {
     target,
     addHeaders,
 };
-inline constexpr std::size_t optionCount = 10;
+inline constexpr std::size_t optionCount = 11;
 
 struct Option {
     OptionName option;

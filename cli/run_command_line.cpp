@@ -68,4 +68,12 @@ std::string RunCommandLines(const std::string& runner, const std::vector<std::st
     return "Try it: " + program + " --dry-run" + parts + "\n" + "Run it: " + program + parts + "\n";
 }
 
+std::string UndoCommandLine(const std::string& runner, const std::vector<std::string>& parts) {
+    std::string line = "Undo it: " + ShellWord(runner);
+    for (const std::string& part : parts) {
+        line += " " + ScriptWord(part);
+    }
+    return line + "\n";
+}
+
 }  // namespace ombrix

@@ -17,4 +17,9 @@ std::string ShellWord(std::string_view text);
 // `runner` (the name ombrix-run was started by) and the parts in order.
 std::string RunCommandLines(const std::string& runner, const std::vector<std::string>& scripts);
 
+// The line that runs the undo script `parts` with `runner`: "Undo it:
+// ombrix-run fix.undo.crs", as a run prints it last and the check under its
+// "Run it:" line.
+std::string UndoCommandLine(const std::string& runner, const std::vector<std::string>& parts);
+
 }  // namespace ombrix

@@ -118,6 +118,13 @@ class FieldPanel {
     // time, also while notifications are running.
     ListenerId AddListener(Listener listener);
     void RemoveListener(ListenerId id);
+    // The same fields, heard by no listener: what a run on it changes reaches
+    // nothing else (a plan of a run, made before it).
+    FieldPanel Unheard() const {
+        FieldPanel copy = *this;
+        copy.listeners_.clear();
+        return copy;
+    }
 
   private:
     void Notify(PanelField field);

@@ -45,7 +45,7 @@ std::uint32_t DataCrc32(OpenFile& file) {
 }
 
 std::unique_ptr<OpenFile> ExpectRom(const std::string& path, const ExpectedRom& expected,
-                                    FileSystem& files) {
+                                    FileSystem& files, ExpectDepth depth) {
     std::unique_ptr<OpenFile> file = files.Open(path, FileAccess::read);
     HeaderBytes header{};
     std::size_t read = file->ReadAt(signatureOffset, header);
@@ -54,6 +54,9 @@ std::unique_ptr<OpenFile> ExpectRom(const std::string& path, const ExpectedRom& 
         throw FileError(file->path(), "not the ROM this entry was made for: its header is " +
                                           HeaderText(found) + ", not " +
                                           HeaderText(expected.header));
+    }
+    if (depth == ExpectDepth::headerOnly) {
+        return file;
     }
     std::uint32_t crc = DataCrc32(*file);
     if (crc != expected.dataCrc32) {

@@ -29,7 +29,12 @@ std::uint32_t DataCrc32(OpenFile& file);
 // to another file (a removed file's inode number is free for the next new
 // one). Reading the data for its CRC-32 is the one read of a ROM's body that
 // a script makes. Never creates a file.
+//
+// With headerOnly the data is not read and its CRC-32 is taken on trust: for
+// a plan of a run made before the run, whose own EXPECT reads it.
+enum class ExpectDepth { whole, headerOnly };
 std::unique_ptr<OpenFile> ExpectRom(const std::string& path, const ExpectedRom& expected,
-                                    FileSystem& files = SystemFiles());
+                                    FileSystem& files = SystemFiles(),
+                                    ExpectDepth depth = ExpectDepth::whole);
 
 }  // namespace ombrix

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "core/dry_run.h"
@@ -19,6 +20,7 @@
 #include "rom/write_header.h"
 #include "script/dry_run_text.h"
 #include "script/expect_entry.h"
+#include "script/run_plan.h"
 #include "script/script_path.h"
 #include "script/split_at_first_blank.h"
 
@@ -56,17 +58,67 @@ std::string Set(FieldPanel& panel, const std::string& argument) {
                     : "unknown key, does nothing";
 }
 
+// The final path of `path` in a dry run; a file the run would make is where
+// its name says.
+std::string FinalOf(DryRun& dryRun, const std::string& path) {
+    std::string final = path;
+    try {
+        final = dryRun.FinalPath(path);
+    } catch (const FileError&) {
+        // Not there yet: the run makes it.
+    }
+    return std::filesystem::absolute(final).lexically_normal().string();
+}
+
+// The CRC-32 of the data of `finalPath` as the dry run has it: an EXPECT's
+// where one was given, else read.
+std::uint32_t DataCrc32Of(RunPlanning& planning, DryRun& dryRun, const std::string& finalPath) {
+    auto known = planning.dataCrc32.find(finalPath);
+    if (known != planning.dataCrc32.end()) {
+        return known->second;
+    }
+    std::uint32_t crc = DataCrc32(*dryRun.Open(finalPath, FileAccess::read));
+    planning.dataCrc32[finalPath] = crc;
+    return crc;
+}
+
+// Notes a planned write to a ROM, from the file before and after it.
+void Plan(ScriptContext& context, PlannedWrite::Kind kind, const std::string& finalPath,
+          const FileGlimpse& before, const FileGlimpse& after) {
+    RunPlanning& planning = *context.planning;
+    PlannedWrite& write = planning.plan.writes.emplace_back();
+    write.kind = kind;
+    write.script = planning.script;
+    write.entry = planning.entry;
+    write.path = finalPath;
+    write.existed = before.exists;
+    write.before = before.header;
+    write.after = after.header;
+    write.sizeBefore = before.size;
+    write.sizeAfter = after.size;
+    if (kind != PlannedWrite::Kind::inPlace) {
+        // A new file: its data is other bytes, which the dry run holds.
+        planning.dataCrc32.erase(finalPath);
+    }
+    write.dataCrc32After = DataCrc32Of(planning, *context.dryRun, finalPath);
+}
+
 // Runs a command that writes `path` and says what it would write: `describe`
-// gets the file before and after.
+// gets the file before and after. A ROM's header write is planned, `rom`.
 template <typename Write, typename Describe>
-void Written(ScriptContext& context, const std::string& path, Write write, Describe describe) {
+void Written(ScriptContext& context, const std::string& path, Write write, Describe describe,
+             bool rom = false) {
     if (context.dryRun == nullptr) {
         write();
         return;
     }
     FileGlimpse before = Glimpse(path, *context.dryRun);
     write();
-    context.done = describe(before, Glimpse(path, *context.dryRun));
+    FileGlimpse after = Glimpse(path, *context.dryRun);
+    context.done = describe(before, after);
+    if (rom && context.planning != nullptr) {
+        Plan(context, PlannedWrite::Kind::inPlace, FinalOf(*context.dryRun, path), before, after);
+    }
 }
 
 // The files the run's commands work on.
@@ -135,7 +187,8 @@ void Save(ScriptContext& context, const Argument& argument) {
                     text += note.empty() ? "" : "; " + note;
                 }
                 return text;
-            });
+            },
+            true);
     });
 }
 
@@ -161,8 +214,14 @@ void Clean(ScriptContext& context, const Argument& argument) {
             context, shown, [&] { CleanHeader(path.path(), path); },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 return HeaderWriteText(shown, before, after);
-            });
+            },
+            true);
     });
+}
+
+// The file at `shown` before a write that a plan notes; nothing otherwise.
+FileGlimpse Planned(ScriptContext& context, const std::string& shown) {
+    return context.planning != nullptr ? Glimpse(shown, *context.dryRun) : FileGlimpse{};
 }
 
 // After a new file took the place of the one at `path`, `finalPath`.
@@ -177,8 +236,13 @@ void Replaced(ScriptContext& context, const ScriptPath& path, const std::string&
 
 void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
+        FileGlimpse before = Planned(context, shown);
         AddedHeader added = AddHeader(context.panel, path.path(), path);
         Replaced(context, path, added.finalPath);
+        if (context.planning != nullptr) {
+            Plan(context, PlannedWrite::Kind::headerAdded, added.finalPath, before,
+                 Glimpse(added.finalPath, *context.dryRun));
+        }
         if (context.dryRun != nullptr) {
             context.done = AddHeaderText(shown, added);
         }
@@ -187,8 +251,13 @@ void GiveHeader(ScriptContext& context, const Argument& argument) {
 
 void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
+        FileGlimpse before = Planned(context, shown);
         RemovedHeader removed = RemoveHeader(path.path(), path);
         Replaced(context, path, removed.finalPath);
+        if (context.planning != nullptr) {
+            Plan(context, PlannedWrite::Kind::headerRemoved, removed.finalPath, before,
+                 Glimpse(removed.finalPath, *context.dryRun));
+        }
         if (context.dryRun != nullptr) {
             context.done = RemoveHeaderText(shown, removed);
         }
@@ -203,7 +272,8 @@ void Header(ScriptContext& context, const Argument& argument) {
             context, shown, [&] { PutHeader(path.path(), entry.header, path); },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 return HeaderWriteText(shown, before, after);
-            });
+            },
+            true);
     });
 }
 
@@ -211,7 +281,13 @@ void Expect(ScriptContext& context, const Argument& argument) {
     ExpectEntry expect = ParseExpectEntry(argument.spelled);
     context.expected.reset();
     OnScriptFile(context, expect.path, [&](ScriptPath& path, const std::string& shown) {
-        context.expected = {path.path(), ExpectRom(path.path(), expect.rom, path)};
+        if (context.planning != nullptr) {
+            context.expected = {path.path(),
+                                ExpectRom(path.path(), expect.rom, path, ExpectDepth::headerOnly)};
+            context.planning->dataCrc32[FinalOf(*context.dryRun, shown)] = expect.rom.dataCrc32;
+        } else {
+            context.expected = {path.path(), ExpectRom(path.path(), expect.rom, path)};
+        }
         if (context.dryRun != nullptr) {
             context.done = ExpectText(shown, expect.rom);
         }

@@ -1,5 +1,11 @@
 #include "script/part_head.h"
 
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "core/hex_bytes.h"
+
 namespace ombrix {
 namespace {
 
@@ -52,6 +58,16 @@ std::optional<PartHead> ReadPartHead(std::string_view line) {
     head.part = *part;
     head.parts = *parts;
     return head;
+}
+
+std::string NewCheckId() {
+    std::random_device source;
+    std::uint64_t id = static_cast<std::uint64_t>(source()) << 32 | source();
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(id >> (56 - 8 * i));
+    }
+    return HexBytes(bytes);
 }
 
 }  // namespace ombrix

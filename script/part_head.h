@@ -22,6 +22,9 @@ struct PartHead {
 // head line goes on after "REM "; the writer adds a blank and more words.
 std::string PartHeadText(const PartHead& head);
 
+// A new check id: 16 hexadecimal digits, random.
+std::string NewCheckId();
+
 // The head that `line` (a part's first line or entry) gives; nothing when it is none.
 std::optional<PartHead> ReadPartHead(std::string_view line);
 

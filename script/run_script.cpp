@@ -1,14 +1,18 @@
 #include "script/run_script.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "core/cancelling_prompts.h"
+#include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/field_reader.h"
 #include "core/folder_of.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
+#include "panel/field_panel.h"
 #include "script/entry_text.h"
 #include "script/execute_command.h"
 #include "script/part_head.h"
@@ -105,6 +109,9 @@ std::optional<EntryFailure> RunEntry(ScriptContext& context, const std::string& 
         split = SplitAtFirstBlank(entry);
     } catch (const InvalidArgument&) {
         return EntryFailure{true, label + MalformedEntryReason(number, entry)};
+    }
+    if (context.planning != nullptr) {
+        context.planning->entry = label + EntryLabel(number, entry);
     }
     if (!ExecuteCommand(context, split.head, split.tail)) {
         return EntryFailure{false, label + EntryLabel(number, entry) + ": " + context.failure};
@@ -299,19 +306,59 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
 
 namespace {
 
+ScriptOutcome RunAccepted(FieldPanel& panel, Prompts& prompts, const std::vector<Script>& scripts,
+                          const RunOptions& options, RunPlanning* planning);
+
+// What the run of `scripts` from `panel` will write: the same run, dry, on a
+// copy of the fields, telling nobody anything.
+RunPlan PlanOf(const FieldPanel& panel, const std::vector<Script>& scripts,
+               const RunOptions& options) {
+    RunPlanning planning;
+    for (const Script& script : scripts) {
+        planning.plan.scripts.push_back(script.path);
+        if (std::optional<PartHead> head = HeadOf(script); head && head->part == 1) {
+            planning.plan.firstPart = script.path;
+        }
+    }
+    FieldPanel fields = panel.Unheard();
+    CancellingPrompts quiet;
+    DryRun dryRun;
+    RunOptions dry{.dryRun = &dryRun, .firstEntry = options.firstEntry};
+    RunAccepted(fields, quiet, scripts, dry, &planning);
+    return std::move(planning.plan);
+}
+
 // Scripts read whole run as one: refused together, or run in order.
 ScriptOutcome RunScripts(FieldPanel& panel, Prompts& prompts, const std::vector<Script>& scripts,
                          const RunOptions& options) {
     if (std::string refused = RefusedParts(scripts); !refused.empty()) {
         return Aborted(prompts, options, refused);
     }
+    bool fixScripts = std::any_of(scripts.begin(), scripts.end(), IsFixScript);
+    if (options.beforeFirstEntry && options.dryRun == nullptr &&
+        (fixScripts || options.planEveryRun)) {
+        try {
+            options.beforeFirstEntry(PlanOf(panel, scripts, options));
+        } catch (const Failure& failure) {
+            return Aborted(prompts, options, failure.text());
+        }
+    }
+    return RunAccepted(panel, prompts, scripts, options, nullptr);
+}
+
+ScriptOutcome RunAccepted(FieldPanel& panel, Prompts& prompts, const std::vector<Script>& scripts,
+                          const RunOptions& options, RunPlanning* planning) {
     // One run: the panel, the dry run's files and what EXPECT bound carry on
     // from one script to the next; only the folder of relative paths changes.
     ScriptContext context{panel, prompts, ""};
     context.dryRun = options.dryRun;
     context.files = options.files;
+    context.planning = planning;
     BlockTally tally;
     for (const Script& script : scripts) {
+        if (planning != nullptr) {
+            planning->script = static_cast<std::size_t>(&script - scripts.data());
+        }
         context.directory = script.directory;
         std::string label = scripts.size() > 1 ? script.path + ": " : "";
         ScriptOutcome outcome = IsFixScript(script)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "script/run_plan.h"
+
 namespace ombrix {
 
 class DryRun;
@@ -45,6 +47,15 @@ struct RunOptions {
     // The number the first entry is told by: entries run a piece at a time
     // are told by their numbers in the whole.
     std::size_t firstEntry = 1;
+    // Told, once the scripts are read and accepted and before the first entry
+    // of a run of fix scripts that is no dry run, what the run will write: a
+    // dry run of it, from the same fields, finds that. A Failure it throws
+    // stops the run before anything is written, "Script error, commands
+    // aborted." with its text (the undo of the run is written here, or the run
+    // does not start). With planEveryRun, told of any run; the plan costs a
+    // dry run, which a run that wants no undo is spared.
+    std::function<void(const RunPlan&)> beforeFirstEntry = {};
+    bool planEveryRun = false;
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that

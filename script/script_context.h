@@ -10,6 +10,7 @@ namespace ombrix {
 
 class DryRun;
 class FieldPanel;
+struct RunPlanning;
 class FileSystem;
 class Prompts;
 
@@ -31,6 +32,9 @@ struct ScriptContext {
     FileSystem* files = nullptr;
     // The file the last EXPECT checked; the later commands on its path must reach it.
     std::optional<ExpectedFile> expected = {};
+    // A dry run that plans the run before it: every write to a ROM is noted
+    // here, and an EXPECT takes the CRC-32 it is given without reading the data.
+    RunPlanning* planning = nullptr;
 };
 
 }  // namespace ombrix

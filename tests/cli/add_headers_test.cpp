@@ -101,8 +101,10 @@ TEST(AddHeaders, CheckDryRunRunCheckAgain) {
         ASSERT_EQ(::stat((roms + "/A NROM.nes").c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0640u);
 
-        // A second run of the same script finds the ROMs no longer as checked.
+        // A second run of the same script finds the ROMs no longer as checked;
+        // first the undo of the first run goes, which the second would not replace.
         if (c.added != 0) {
+            std::filesystem::rename(dir.File("fix.undo.crs"), dir.File("first.undo.crs"));
             RunOutput second = OmbrixRun(dir, {dir.File("fix.crs")});
             EXPECT_EQ(second.status, 1) << second.out << second.err;
             EXPECT_NE(second.err.find("not the ROM this entry was made for"), std::string::npos)

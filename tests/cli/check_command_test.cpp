@@ -169,7 +169,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             ": 5 ROMs to fix, 3 left out\n"
             "Try it: " +
             OMBRIX_RUN_PATH + " --dry-run " + dir.File("fix.crs") + "\nRun it: " + OMBRIX_RUN_PATH +
-            " " + dir.File("fix.crs") + "\n");
+            " " + dir.File("fix.crs") + "\nUndo it: " + OMBRIX_RUN_PATH + " " +
+            dir.File("fix.undo.crs") + "\n");
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     std::optional<PartHead> head = ReadPartHead(script.substr(0, script.find('\n')));
     ASSERT_TRUE(head) << script;
@@ -264,7 +265,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
 
     RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
     EXPECT_EQ(fix.status, 0) << fix.err;
-    EXPECT_EQ(fix.out + fix.err, "");
+    EXPECT_EQ(fix.out + fix.err,
+              "Undo it: " + std::string(OMBRIX_RUN_PATH) + " " + dir.File("fix.undo.crs") + "\n");
 
     RunOutput again =
         OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", "ines", "--tsv", roms});
@@ -414,7 +416,9 @@ TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
         }
         RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
         EXPECT_EQ(fix.status, 0) << fix.out << fix.err;
-        EXPECT_EQ(fix.out + fix.err, "");
+        EXPECT_EQ(fix.out + fix.err, "Undo it: " + std::string(OMBRIX_RUN_PATH) + " " +
+                                         dir.File("fix.undo.crs") + "\n");
+        std::map<std::string, std::string> fixedRoms = testing::Snapshot(roms);
 
         // Checked again for the same format, every fixed ROM matches with nothing left to fix.
         RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", c.target,
@@ -447,6 +451,16 @@ TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
             bool nes20 = std::find(c.nes20.begin(), c.nes20.end(), name) != c.nes20.end();
             EXPECT_EQ(now[7] & 0x0C, nes20 ? 0x08 : 0x00);
         }
+
+        // The undo puts every ROM back byte for byte; its own undo fixes them again.
+        RunOutput undo = OmbrixRun(dir, {dir.File("fix.undo.crs")});
+        EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+        for (const auto& [name, before] : collection) {
+            EXPECT_EQ(testing::ReadFileBytes(roms + "/" + name), before) << name << " undone";
+        }
+        RunOutput redo = OmbrixRun(dir, {dir.File("fix.undo.undo.crs")});
+        EXPECT_EQ(redo.status, 0) << redo.out << redo.err;
+        EXPECT_EQ(testing::Snapshot(roms), fixedRoms) << "done again";
     }
 }
 
@@ -837,7 +851,8 @@ TEST(CheckCommand, ChecksAFileReachedTwiceOnce) {
                   dir.File("fix.crs") +
                   ": 1 ROM to fix, 0 left out\n"
                   "Try it: ombrix-run --dry-run " +
-                  dir.File("fix.crs") + "\nRun it: ombrix-run " + dir.File("fix.crs") + "\n");
+                  dir.File("fix.crs") + "\nRun it: ombrix-run " + dir.File("fix.crs") +
+                  "\nUndo it: ombrix-run " + dir.File("fix.undo.crs") + "\n");
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     EXPECT_EQ(script.find("OPEN "), script.rfind("OPEN ")) << script;
 }

@@ -187,13 +187,15 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
         std::string renameB = "";
     };
     for (const Case& c : {
-             Case{"every block fixes its ROM", "ombrix-run fix.crs", false, 0, "", "444"},
+             Case{"every block fixes its ROM", "ombrix-run fix.crs", false, 0,
+                  "Undo it: " + std::string(OMBRIX_RUN_PATH) + " fix.undo.crs\n", "444"},
              Case{"a changed ROM is not fixed; the blocks after it run", "ombrix-run fix.crs", true,
                   1,
                   "ombrix-run: entry 8, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926" +
                       changedB +
                       "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
-                      "Line  8\nombrix-run: 2 fixed, 1 not fixed\n",
+                      "Line  8\nombrix-run: 2 fixed, 1 not fixed\nUndo it: " +
+                      std::string(OMBRIX_RUN_PATH) + " fix.undo.crs\n",
                   "404"},
              Case{"the same entries without the head line stop at the failure",
                   "ombrix-run plain.crs", true, 1,
@@ -204,7 +206,8 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
              Case{"a malformed entry still aborts a fix script", "ombrix-run broken.crs", false, 1,
                   "Error: Script error, commands aborted.\n"
                   "ombrix-run: entry 7, SAVE: a command word needs a blank and an argument after "
-                  "it\n",
+                  "it\nUndo it: " +
+                      std::string(OMBRIX_RUN_PATH) + " broken.undo.crs\n",
                   "400"},
              Case{"the failures of all parts are counted together",
                   "ombrix-run fix4.crs fix4-2.crs fix4-3.crs fix4-4.crs", true, 1,
@@ -212,7 +215,9 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
                   "CBF43926" +
                       changedB +
                       "\nScript Error: Script error, some fixes failed.\n2 fixed, 1 not fixed\n"
-                      "Line  3\nombrix-run: 2 fixed, 1 not fixed\n",
+                      "Line  3\nombrix-run: 2 fixed, 1 not fixed\nUndo it: " +
+                      std::string(OMBRIX_RUN_PATH) +
+                      " fix4.undo.crs fix4.undo-2.crs fix4.undo-3.crs fix4.undo-4.crs\n",
                   "404"},
              Case{"a rename in letter case alone keeps the same file", "ombrix-run fix.crs", false,
                   0, "", "444", "B.NES"},
@@ -311,6 +316,12 @@ TEST(OmbrixRunCheck, PrintsTheCommandsThatTryAndRunEveryPartOfTheFixScript) {
     std::string runIt = LineAfter(checked.out, "Run it: ");
     EXPECT_EQ(tryIt, program + " --dry-run" + parts) << checked.out;
     EXPECT_EQ(runIt, program + parts) << checked.out;
+    std::string undoIt = LineAfter(checked.out, "Undo it: ");
+    EXPECT_EQ(undoIt, program +
+                          " 'out, '\\''new'\\''/Ann'\\''s \"fix\" $1.undo.crs'"
+                          " 'out, '\\''new'\\''/Ann'\\''s \"fix\" $1.undo-2.crs'"
+                          " 'out, '\\''new'\\''/Ann'\\''s \"fix\" $1.undo-3.crs'")
+        << checked.out;
 
     std::map<std::string, std::string> before = testing::Snapshot(dir.File("roms"));
     Shell tried = RunInFolder(dir, tryIt);
@@ -334,12 +345,24 @@ TEST(OmbrixRunCheck, PrintsTheCommandsThatTryAndRunEveryPartOfTheFixScript) {
 
     Shell ran = RunInFolder(dir, runIt);
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ran.out + ran.err, "");
+    // The run ends with the line the check printed: the undo has the parts it named.
+    EXPECT_EQ(ran.out + ran.err, "Undo it: " + undoIt + "\n");
+    std::map<std::string, std::string> fixed = testing::Snapshot(dir.File("roms"));
     Shell again = RunInFolder(dir, check);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find(std::to_string(roms) + " ROMs: " + std::to_string(roms) + " match"),
               std::string::npos)
         << again.out;
+
+    // The undo, run as printed, puts every ROM back byte for byte, and its own undo redoes the fix.
+    Shell undone = RunInFolder(dir, undoIt);
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(testing::Snapshot(dir.File("roms")), before);
+    std::string redoIt = LineAfter("\n" + undone.err, "Undo it: ");
+    EXPECT_NE(redoIt.find("$1.undo.undo-3.crs"), std::string::npos) << undone.err;
+    Shell redone = RunInFolder(dir, redoIt);
+    EXPECT_EQ(redone.status, 0) << redone.err;
+    EXPECT_EQ(testing::Snapshot(dir.File("roms")), fixed);
 }
 
 }  // namespace
