@@ -168,6 +168,11 @@ int main(int argc, char** argv) {
         if (!undo && plan.firstPart) {
             undo = ombrix::DefaultUndoPath(*plan.firstPart);
         }
+        if (!undo && plan.fixScript) {
+            throw ombrix::Failure(
+                "a fix script read from standard input or a pipe has no folder for its undo; "
+                "name one with --undo FILE");
+        }
         if (!undo) {
             return;
         }

@@ -32,7 +32,9 @@ struct PlannedWrite {
 // them, its writes to ROMs (infosheets are no ROMs and are left out).
 struct RunPlan {
     std::vector<std::string> scripts;
-    // A fix script's part 1, where the run is one: the undo is named after it.
+    // Whether a script of the run is a fix script, and its part 1 when that
+    // is a file in a folder: the undo is named after it, beside it.
+    bool fixScript = false;
     std::optional<std::string> firstPart;
     std::vector<PlannedWrite> writes;
 };

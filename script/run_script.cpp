@@ -45,6 +45,7 @@ struct Script {
     std::string path;
     std::vector<std::string> entries;
     std::string directory;
+    bool inAFolder = false;  // a regular file's, not a pipe's or standard input's
 };
 
 // A pipe, /dev/stdin or /dev/fd/3 (also when it leads to a regular file) has
@@ -73,7 +74,8 @@ Script ReadScript(const std::string& path, const RunOptions& options) {
                 path, "entry " + std::to_string(script.entries.size() + 1) + ": " + tooLong.text());
         }
     }
-    script.directory = HasAFolder(path, reader) ? FolderOf(path) : ".";
+    script.inAFolder = HasAFolder(path, reader);
+    script.directory = script.inAFolder ? FolderOf(path) : ".";
     reader.Close();
     return script;
 }
@@ -316,8 +318,11 @@ RunPlan PlanOf(const FieldPanel& panel, const std::vector<Script>& scripts,
     RunPlanning planning;
     for (const Script& script : scripts) {
         planning.plan.scripts.push_back(script.path);
-        if (std::optional<PartHead> head = HeadOf(script); head && head->part == 1) {
-            planning.plan.firstPart = script.path;
+        if (std::optional<PartHead> head = HeadOf(script)) {
+            planning.plan.fixScript = true;
+            if (head->part == 1 && script.inAFolder) {
+                planning.plan.firstPart = script.path;
+            }
         }
     }
     FieldPanel fields = panel.Unheard();

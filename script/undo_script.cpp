@@ -93,7 +93,7 @@ UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId) {
     UndoScript undo;
     std::vector<std::string>& parts = undo.parts;
     std::size_t entries = 0;
-    bool fixScript = plan.firstPart.has_value();
+    bool fixScript = plan.fixScript;
     for (std::size_t script = plan.scripts.size(); script-- > 0;) {
         bool partStarted = false;
         auto startPart = [&] {
