@@ -220,11 +220,14 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
                       " fix4.undo.crs fix4.undo-2.crs fix4.undo-3.crs fix4.undo-4.crs\n",
                   "404"},
              Case{"a rename in letter case alone keeps the same file", "ombrix-run fix.crs", false,
-                  0, "", "444", "B.NES"},
+                  0, "Undo it: " + std::string(OMBRIX_RUN_PATH) + " fix.undo.crs\n", "444",
+                  "B.NES"},
              Case{"another rename is another path: not fixed", "ombrix-run fix.crs", false, 1,
                   "ombrix-run: entry 8, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926: "
                   "./B.NES: No such file or directory\nScript Error: Script error, some fixes "
-                  "failed.\n2 fixed, 1 not fixed\nLine  8\nombrix-run: 2 fixed, 1 not fixed\n",
+                  "failed.\n2 fixed, 1 not fixed\nLine  8\nombrix-run: 2 fixed, 1 not fixed\n"
+                  "Undo it: " +
+                      std::string(OMBRIX_RUN_PATH) + " fix.undo.crs\n",
                   "404", "b2.nes"},
              Case{"the first part alone runs nothing", "ombrix-run fix4.crs", false, 1,
                   "Error: Script error, commands aborted.\nombrix-run: fix4.crs is part 1 of 4 of "
