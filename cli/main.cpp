@@ -177,7 +177,10 @@ int main(int argc, char** argv) {
             return;
         }
         ombrix::UndoScript script = ombrix::WriteUndoScript(plan, ombrix::NewCheckId());
-        undoParts = ombrix::WriteUndoFiles(*undo, script);
+        // A run that changes no ROM leaves nothing to take back, and no file saying so.
+        if (script.blocks != 0) {
+            undoParts = ombrix::WriteUndoFiles(*undo, script);
+        }
         for (const std::string& note : script.notUndone) {
             Explain("the undo cannot take this back: " + note);
         }
