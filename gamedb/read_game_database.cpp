@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_count.h"
 #include "core/cut_for_display.h"
 #include "core/file_handle.h"
 #include "core/header_bytes.h"
@@ -41,6 +41,7 @@ class MemoryBudget {
 
     bool TryCharge(std::size_t bytes) {
         if (bytes > limit_ - used_) {
+            reached_ = true;
             return false;
         }
         used_ += bytes;
@@ -52,10 +53,14 @@ class MemoryBudget {
         }
     }
     void Refund(std::size_t bytes) { used_ -= bytes; }
+    std::size_t limit() const { return limit_; }
+    // An allocation failed for the limit, not for the system.
+    bool reached() const { return reached_; }
 
   private:
     std::size_t limit_;
     std::size_t used_ = 0;
+    bool reached_ = false;
 };
 
 // Expat's memory functions take no context: the budget of the parser being
@@ -154,33 +159,26 @@ class ParserBudgetScope {
 
 constexpr const char* outOfMemory = "not enough memory to read the database";
 
-struct AttributeValue {
-    std::string_view name;
-    std::string_view value;
-};
-
-// The attributes of one element; more than any element of the format has are ignored.
-struct AttributeList {
-    std::array<AttributeValue, 8> items;
-    std::size_t count = 0;
-};
-
-// Expat gives the attributes as name, value, name, value, ..., nullptr.
-AttributeList Attributes(const XML_Char** attributes) {
-    AttributeList list;
-    for (; attributes[0] != nullptr && list.count < list.items.size(); attributes += 2) {
-        list.items[list.count++] = {attributes[0], attributes[1]};
-    }
-    return list;
+// "4 MiB", or a count of bytes.
+std::string LimitText(std::size_t bytes) {
+    constexpr std::size_t mebibyte = std::size_t{1} << 20;
+    return bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB" : ByteCount(bytes);
 }
 
-const std::string_view* Attribute(const AttributeList& attributes, std::string_view name) {
-    for (std::size_t i = 0; i < attributes.count; ++i) {
-        if (attributes.items[i].name == name) {
-            return &attributes.items[i].value;
+// The attributes of one element as expat gives them: name, value, name,
+// value, ..., nullptr. All of them are looked through, however many stand
+// beside the known ones; what they cost is the parser's memory limit's to bound.
+struct AttributeList {
+    const XML_Char** pairs;
+};
+
+std::optional<std::string_view> Attribute(const AttributeList& attributes, std::string_view name) {
+    for (const XML_Char** pair = attributes.pairs; pair[0] != nullptr; pair += 2) {
+        if (name == pair[0]) {
+            return std::string_view(pair[1]);
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 std::string Quoted(std::string_view element, std::string_view attribute) {
@@ -194,8 +192,8 @@ std::string Value(std::string_view value) {
 
 std::string_view Required(const AttributeList& attributes, std::string_view element,
                           std::string_view name) {
-    const std::string_view* value = Attribute(attributes, name);
-    if (value == nullptr) {
+    std::optional<std::string_view> value = Attribute(attributes, name);
+    if (!value) {
         throw ContentProblem{"<" + std::string(element) + "> lacks its " + std::string(name) +
                              " attribute"};
     }
@@ -225,8 +223,8 @@ Number Decimal(const AttributeList& attributes, std::string_view element, std::s
 template <typename Number>
 Number OptionalDecimal(const AttributeList& attributes, std::string_view element,
                        std::string_view name) {
-    const std::string_view* value = Attribute(attributes, name);
-    return value == nullptr ? Number{} : ParseNumber<Number>(*value, 10, element, name);
+    std::optional<std::string_view> value = Attribute(attributes, name);
+    return value ? ParseNumber<Number>(*value, 10, element, name) : Number{};
 }
 
 RomDigest Area(const AttributeList& attributes, std::string_view element) {
@@ -281,7 +279,7 @@ class DatabaseReader {
         for (bool last = false; !last;) {
             void* buffer = XML_GetBuffer(parser_.get(), chunkSize);
             if (buffer == nullptr) {
-                throw DatabaseError(path_, Line(), outOfMemory);
+                throw OutOfMemory();
             }
             std::size_t count = file.ReadNext({static_cast<char*>(buffer), chunkSize});
             last = count == 0;
@@ -311,13 +309,26 @@ class DatabaseReader {
         }
     }
 
+    // The parser's limit is on bytes, whatever holds them: a long comment, a
+    // value, or a tag of many attributes.
+    DatabaseError OutOfMemory() const {
+        if (!outOfMemory_ && parserBudget_.reached()) {
+            return DatabaseError(
+                path_, Line(),
+                "a tag, a comment or the names of elements and attributes need more "
+                "than the " +
+                    LimitText(parserBudget_.limit()) + " the parser may hold");
+        }
+        return DatabaseError(path_, Line(), outOfMemory);
+    }
+
     DatabaseError Error(bool empty) const {
         if (problem_) {
             return DatabaseError(path_, problemLine_, *problem_);
         }
         XML_Error code = XML_GetErrorCode(parser_.get());
         if (outOfMemory_ || code == XML_ERROR_NO_MEMORY) {
-            return DatabaseError(path_, Line(), outOfMemory);
+            return OutOfMemory();
         }
         if (empty) {
             return DatabaseError(path_, 1, "the file is empty");
@@ -373,7 +384,7 @@ class DatabaseReader {
 
     static void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         DatabaseReader& self = Self(data);
-        self.Guarded([&] { self.Start(name, Attributes(attributes)); });
+        self.Guarded([&] { self.Start(name, AttributeList{attributes}); });
         ++self.depth_;
     }
 
@@ -414,9 +425,9 @@ class DatabaseReader {
                 throw ContentProblem{"the root element is <" + CutForDisplay(name, shownNameBytes) +
                                      ">, not <nes20db>: this is no NES 2.0 database"};
             }
-            const std::string_view* date = Attribute(attributes, "date");
+            std::optional<std::string_view> date = Attribute(attributes, "date");
             // Only ever shown, so kept as it is shown.
-            date_ = date == nullptr ? "" : CutForDisplay(*date, shownNameBytes);
+            date_ = date ? CutForDisplay(*date, shownNameBytes) : "";
         } else if (depth_ == 1 && name == "game") {
             game_.emplace();
             game_->line = Line();

@@ -24,8 +24,9 @@ class DatabaseError : public Failure {
 };
 
 // How much memory a read may take. The parser's buffers hold the longest
-// token (an attribute, a comment) and a chunk of the file, whatever the
-// file's size; the games take what they take, up to what the system gives.
+// token (a start tag with all its attributes, a comment) and a chunk of the
+// file, whatever the file's size; a token past its limit is an error that
+// names the limit. The games take what they take, up to what the system gives.
 struct DatabaseMemory {
     std::size_t parser = std::size_t{256} << 20;
     std::size_t games = SIZE_MAX;

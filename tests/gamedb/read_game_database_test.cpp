@@ -157,6 +157,13 @@ TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
         std::string text;
     };
     std::string fixture = Fixture();
+    auto unknown = [](int count, const std::string& prefix = "x") {
+        std::string attributes;
+        for (int i = 0; i < count; ++i) {
+            attributes += prefix + std::to_string(i) + "=\"" + std::to_string(i) + "\" ";
+        }
+        return attributes;
+    };
     const std::vector<Layout> layouts{
         {"LF line ends", Replaced(fixture, "\r\n", "\n")},
         {"no line ends", Replaced(fixture, "\r\n\t*", "")},
@@ -169,6 +176,13 @@ TEST(ReadGameDatabase, ReadsTheSameGamesFromEveryLayout) {
          Replaced(
              Replaced(fixture, "<pcb ", "<future value=\"1\"><inner /></future><pcb new=\"x\" "),
              "</game>", "<later /></game><other />")},
+        {"five unknown attributes before those of <pcb>",
+         Replaced(fixture, "<pcb ", "<pcb " + unknown(5))},
+        {"eight unknown attributes before those of <pcb>",
+         Replaced(fixture, "<pcb ", "<pcb " + unknown(8))},
+        {"a thousand unknown attributes before and after those of every element",
+         Replaced(Replaced(fixture, "<([a-z0-9]+) ", "<$1 " + unknown(1000)), " (/?)>",
+                  " " + unknown(1000, "y") + "$1>")},
         {"attributes in another order and quoting",
          Replaced(fixture, "<pcb mapper=\"([0-9]+)\" submapper=\"([0-9]+)\"",
                   "<pcb submapper='$2' mapper='$1'")},
@@ -547,6 +561,12 @@ TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
     std::string longDate =
         Replaced(fixture.substr(0, first), "2026-12-01", std::string(20 << 20, '9')) + games +
         "</nes20db>\r\n";
+    std::string attributes;
+    for (int i = 0; i < 300000; ++i) {
+        attributes += "x" + std::to_string(i) + "=\"\" ";
+    }
+    std::string manyAttributes = fixture;
+    manyAttributes.insert(manyAttributes.find("<pcb ") + 5, attributes);
     const DatabaseMemory small{.parser = 4 << 20, .games = 1 << 20};
     struct Case {
         const char* name;
@@ -566,7 +586,12 @@ TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
          "*: not enough memory to read the database"},
         {"a date of 20 MiB in a parser's room of 4 MiB",
          [&](const std::string& path) { testing::WriteFileBytes(path, longDate); },
-         "2: not enough memory to read the database"},
+         "2: a tag, a comment or the names of elements and attributes need more than the 4 MiB the "
+         "parser may hold"},
+        {"a <pcb> of 300,000 unknown attributes in a parser's room of 4 MiB",
+         [&](const std::string& path) { testing::WriteFileBytes(path, manyAttributes); },
+         "7: a tag, a comment or the names of elements and attributes need more than the 4 MiB the "
+         "parser may hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -594,6 +619,8 @@ TEST(ReadGameDatabase, SaysWhenItRunsOutOfMemory) {
     EXPECT_EQ(ReadGameDatabase(dir.File("many.xml")).entries().size(), 300u * fixtureGames);
     testing::WriteFileBytes(dir.File("long date.xml"), longDate);
     EXPECT_EQ(ReadGameDatabase(dir.File("long date.xml")).entries().size(), fixtureGames);
+    testing::WriteFileBytes(dir.File("many attributes.xml"), manyAttributes);
+    EXPECT_EQ(ReadGameDatabase(dir.File("many attributes.xml")).entries().size(), fixtureGames);
 }
 
 TEST(ReadGameDatabase, FailsOnAFileItCannotRead) {
