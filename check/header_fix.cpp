@@ -67,10 +67,34 @@ HeaderFix ToNes20(const CheckResult& result) {
     return fix;
 }
 
-// The fields an iNES header must not hold when it is written: an NES 2.0
-// header's own values for them are cleared while it is still NES 2.0.
+// The fields an iNES header holds only in part or not at all: an NES 2.0
+// header's own values for them are set to the game's while it is still NES
+// 2.0 (the timing is its TV-system bit once iNES).
 constexpr std::array<ComparedField, 3> inesRefuses{
     ComparedField::submapper, ComparedField::consoleType, ComparedField::timing};
+
+constexpr std::size_t timingIndex = static_cast<std::size_t>(ComparedField::timing);
+constexpr int palTiming = 1;
+
+// Few readers look at the iNES TV-system bit: a PAL game is kept NES 2.0 or
+// made so, unless iNES is asked for.
+bool NeedsNes20(const GameEntry& entry) {
+    return !InesCannotSay(entry).empty() || entry.region == palTiming;
+}
+
+// An iNES header that stays iNES holds the game's timing in its TV-system
+// bit, which CLEAN clears: set unless the header keeps the right one.
+void AimTvSystem(HeaderFix& fix, const CheckResult& result) {
+    std::erase_if(fix.sets, [](const FieldDifference& difference) {
+        return difference.field == ComparedField::timing;
+    });
+    std::optional<std::uint64_t> game = result.game[timingIndex];
+    std::uint64_t kept =
+        fix.clean ? 0 : FieldValue(result.header, HeaderField::inesTvSystem, HeaderVersion::ines);
+    if (game && *game != kept) {
+        fix.sets.push_back({ComparedField::timing, kept, *game});
+    }
+}
 
 HeaderFix ToInes(const CheckResult& result) {
     HeaderFix fix;
@@ -94,8 +118,8 @@ HeaderFix ToInes(const CheckResult& result) {
     const FieldValues& database = result.game;
     for (ComparedField field : inesRefuses) {
         std::size_t i = static_cast<std::size_t>(field);
-        if (header[i].value_or(0) != 0) {
-            fix.before.push_back({field, *header[i], database[i].value_or(0)});
+        if (header[i].value_or(0) != database[i].value_or(0)) {
+            fix.before.push_back({field, header[i].value_or(0), database[i].value_or(0)});
         }
     }
     for (const FieldDifference& difference : result.differences) {
@@ -111,7 +135,7 @@ HeaderFix FieldsFix(const CheckResult& result, HeaderTarget target) {
         case HeaderTarget::keep:
             // A header marked NES 2.0 stays so when written, whatever else it says.
             if (result.version == HeaderVersion::nes20 || HasNes20Marker(result.header) ||
-                !InesCannotSay(*result.entry).empty()) {
+                NeedsNes20(*result.entry)) {
                 return ToNes20(result);
             }
             return ToInes(result);
@@ -136,7 +160,8 @@ HeaderFix HeaderlessFix(const CheckResult& result, HeaderTarget target) {
         return fix;
     }
     std::vector<std::string> needs = InesCannotSay(entry);
-    bool nes20 = target == HeaderTarget::nes2 || (target == HeaderTarget::keep && !needs.empty());
+    bool nes20 =
+        target == HeaderTarget::nes2 || (target == HeaderTarget::keep && NeedsNes20(entry));
     if (!nes20 && !needs.empty()) {
         fix.leftOut = "an iNES header cannot say " + Joined(needs, ", ");
         return fix;
@@ -168,6 +193,7 @@ HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version) {
                       static_cast<std::uint32_t>(size(ComparedField::prg) / prgRomUnit), version);
         SetFieldValue(header, chrRom,
                       static_cast<std::uint32_t>(size(ComparedField::chr) / chrRomUnit), version);
+        SetFieldValue(header, inesTvSystem, value(ComparedField::timing), version);
     }
     SetFieldValue(header, mapper, value(ComparedField::mapper), version);
     SetFieldValue(header, verticalMirroring, value(ComparedField::mirroring), version);
@@ -227,7 +253,11 @@ HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
     HeaderFix fix = FieldsFix(result, target);
     if (fix.leftOut.empty()) {
         // A fixed ROM has a clean header, whatever else its fix does.
-        fix.clean = CleanedKeepingNes20(result.header) != result.header;
+        HeaderBytes fields = WithoutInesTvSystem(result.header, result.version);
+        fix.clean = CleanedKeepingNes20(fields) != fields;
+        if (!fix.nes20 && !HasNes20Marker(result.header)) {
+            AimTvSystem(fix, result);
+        }
         fix.rewrite = text && !fix.WritesFields();
     }
     return fix;

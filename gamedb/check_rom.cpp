@@ -21,6 +21,8 @@ namespace {
 constexpr std::uint64_t maxInesCount = FieldLimit(HeaderField::prgRom, HeaderVersion::ines);
 constexpr std::uint64_t maxNes20Count = LargestRomCount(HeaderField::prgRom, HeaderVersion::nes20);
 constexpr std::uint64_t maxNes20Mapper = FieldLimit(HeaderField::mapper, HeaderVersion::nes20);
+// The timings an iNES header's TV-system bit says: 0 NTSC, 1 PAL.
+constexpr std::uint64_t inesTimings = FieldLimit(HeaderField::inesTvSystem, HeaderVersion::ines);
 
 std::size_t Index(ComparedField field) {
     return static_cast<std::size_t>(field);
@@ -48,6 +50,11 @@ bool Nes20HoldsRamSize(std::uint64_t size) {
     return size == 0 || (std::has_single_bit(size) && size >= RamSize(1) && size <= RamSize(15));
 }
 
+std::string TimingText(const GameEntry& entry) {
+    return "timing " +
+           ShortValueText(ComparedField::timing, static_cast<std::uint64_t>(entry.region));
+}
+
 std::string ConsoleText(const GameEntry& entry) {
     auto number = [](int value) { return static_cast<std::uint32_t>(value); };
     if (entry.consoleType == 1) {
@@ -64,6 +71,10 @@ std::string ConsoleText(const GameEntry& entry) {
 // controllers go unsaid.
 std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
     std::vector<std::string> adds = InesCannotSay(entry);
+    // Few readers look at the iNES TV-system bit.
+    if (entry.region != 0 && static_cast<std::uint64_t>(entry.region) <= inesTimings) {
+        adds.push_back(TimingText(entry));
+    }
     if (entry.misc) {
         adds.push_back("misc ROM " + SizeText(entry.misc->size));
     }
@@ -88,10 +99,19 @@ std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
 
 // An iNES header is compared in its own fields, and in the sizes it can
 // count; what it cannot say goes into the note of what NES 2.0 would add.
+// Its TV-system bit is its timing, NTSC or PAL; an archaic header's byte 9
+// may be anything.
 std::vector<FieldDifference> Differences(const GameEntry& entry, const FieldValues& game,
                                          const HeaderBytes& bytes, HeaderVersion version) {
     FieldValues header = HeaderValues(bytes, version);
     FieldValues database = game;
+    if (version == HeaderVersion::ines) {
+        header[Index(ComparedField::timing)] =
+            FieldValue(bytes, HeaderField::inesTvSystem, HeaderVersion::ines);
+        if (static_cast<std::uint64_t>(entry.region) > inesTimings) {
+            database[Index(ComparedField::timing)].reset();
+        }
+    }
     if (version != HeaderVersion::nes20) {
         if (!Count(entry.prg.size, prgRomUnit)) {
             database[Index(ComparedField::prg)].reset();
@@ -198,14 +218,16 @@ std::string Characters(std::span<const std::uint8_t> bytes) {
 
 // What in a header is no field, which CLEAN clears: text from byte 7 on,
 // else whatever a header not marked NES 2.0 holds in bytes 8 to 15 ("junk in
-// bytes 8 to 15: 69 73 6B 44 75 64 65 21 ("iskDude!")"). "" for nothing.
-std::string JunkNote(const HeaderBytes& header, HeaderVersion version) {
+// bytes 8 to 15: 69 73 6B 44 75 64 65 21 ("iskDude!")") but the TV-system
+// bit of an iNES header. "" for nothing.
+std::string JunkNote(HeaderBytes header, HeaderVersion version) {
     if (std::string text = TextFromByte7(header, version); !text.empty()) {
         return "byte 7 holds text (\"" + text + "\"), so its high nibble is not a mapper";
     }
     if (HasNes20Marker(header)) {
         return "";
     }
+    header = WithoutInesTvSystem(header, version);
     std::size_t first = tailOffset;
     while (first < headerSize && header[first] == 0) {
         ++first;
@@ -229,6 +251,13 @@ std::string JunkNote(const HeaderBytes& header, HeaderVersion version) {
 }
 
 }  // namespace
+
+HeaderBytes WithoutInesTvSystem(HeaderBytes header, HeaderVersion version) {
+    if (version == HeaderVersion::ines) {
+        SetFieldValue(header, HeaderField::inesTvSystem, 0, version);
+    }
+    return header;
+}
 
 std::string TextFromByte7(const HeaderBytes& header, HeaderVersion version) {
     constexpr std::size_t shortest = 4;
@@ -354,9 +383,8 @@ std::vector<std::string> InesCannotSay(const GameEntry& entry) {
     if (entry.consoleType != 0) {
         needs.push_back(ConsoleText(entry));
     }
-    if (entry.region != 0) {
-        needs.push_back("timing " + ShortValueText(ComparedField::timing,
-                                                   static_cast<std::uint64_t>(entry.region)));
+    if (static_cast<std::uint64_t>(entry.region) > inesTimings) {
+        needs.push_back(TimingText(entry));
     }
     return needs;
 }

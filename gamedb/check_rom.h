@@ -82,12 +82,17 @@ FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version);
 FieldValues EntryValues(const GameEntry& entry);
 
 // What the game needs to run that an iNES header cannot say: a mapper above
-// 255, a submapper, a console type or timing of its own, a ROM size that is
-// no count of units an iNES header holds ("mapper 268", "PRG ROM 24 KiB").
+// 255, a submapper, a console type of its own, a timing other than the NTSC
+// or PAL of the TV-system bit, a ROM size that is no count of units an iNES
+// header holds ("mapper 268", "PRG ROM 24 KiB").
 std::vector<std::string> InesCannotSay(const GameEntry& entry);
 
 // Why no NES 2.0 header holds the game's fields; "" when one can.
 std::string Nes20CannotHold(const GameEntry& entry);
+
+// `header` without the TV-system bit where it is read as iNES: that bit is a
+// field there, while CLEAN clears it with the rest of bytes 8 to 15.
+HeaderBytes WithoutInesTvSystem(HeaderBytes header, HeaderVersion version);
 
 // The text some tools wrote from byte 7 on ("DiskDude!"): bytes 7 to 10 at
 // least, all printable, in a header that is no NES 2.0 one; "" for none.

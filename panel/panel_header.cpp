@@ -91,6 +91,12 @@ constexpr std::array<std::pair<Nes20Field, std::uint32_t>, 3> consoleFields{{
     throw Overflow(KeyText(key, value) + " needs an NES 2.0 header: SET NES2 TRUE");
 }
 
+// An iNES header holds a timing of NTSC or PAL in its TV-system bit.
+bool InesHolds(Nes20Field field, std::uint64_t value) {
+    return field == Nes20Field::timing &&
+           value <= FieldLimit(HeaderField::inesTvSystem, HeaderVersion::ines);
+}
+
 }  // namespace
 
 Nes20Values Nes20ValuesOf(const PanelValues& panel) {
@@ -145,7 +151,8 @@ void RefuseEditedNes20Fields(const PanelValues& panel) {
             continue;
         }
         // A size in bytes would go unwritten beside the count of units, even 0.
-        if (std::uint64_t value = *read->number.whole; value != 0 || rule.kind == Kind::romBytes) {
+        if (std::uint64_t value = *read->number.whole;
+            (value != 0 || rule.kind == Kind::romBytes) && !InesHolds(rule.field, value)) {
             NeedsNes20(Nes20FieldKey(rule.field), value);
         }
     }
@@ -190,7 +197,10 @@ HeaderBytes InesHeader(const PanelValues& panel) {
             continue;
         }
         std::uint64_t value = *read->number.whole;
-        if (value != 0 && (rule.gameNeeds || read->edited)) {
+        if (InesHolds(rule.field, value)) {
+            SetFieldValue(header, HeaderField::inesTvSystem, static_cast<std::uint32_t>(value),
+                          ines);
+        } else if (value != 0 && (rule.gameNeeds || read->edited)) {
             NeedsNes20(Nes20FieldKey(rule.field), value);
         }
     }
@@ -199,6 +209,14 @@ HeaderBytes InesHeader(const PanelValues& panel) {
     header[flags6Offset] = bytes.offset6;
     header[flags7Offset] = bytes.offset7;
     return header;
+}
+
+std::optional<std::uint32_t> EditedInesTvSystem(const PanelValues& panel) {
+    const std::optional<Nes20Number>& timing = panel[Nes20Field::timing];
+    if (!timing || !timing->edited || !InesHolds(Nes20Field::timing, *timing->number.whole)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*timing->number.whole);
 }
 
 std::vector<std::string> DroppedNes20Fields(const PanelValues& panel) {

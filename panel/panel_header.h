@@ -22,17 +22,23 @@ namespace ombrix {
 Nes20Values Nes20ValuesOf(const PanelValues& panel);
 
 // The iNES header a save of an iNES panel writes: offsets 4 to 7 from the
-// panel, zeros at 8 to 15 (the signature is left to the writer). Throws where
+// panel, the TV-system bit of byte 9 from a timing of NTSC or PAL, zeros
+// elsewhere at 8 to 15 (the signature is left to the writer). Throws where
 // the header would lose what a game needs to run (a mapper above 255, a
-// submapper, a console type, a timing other than NTSC, a size that is no whole
-// count of units or more than 255 of them) or a value an edit set; what a load
-// brought and no game needs is dropped.
+// submapper, a console type, a timing other than NTSC or PAL, a size that is
+// no whole count of units or more than 255 of them) or a value an edit set;
+// what a load brought and no game needs is dropped.
 HeaderBytes InesHeader(const PanelValues& panel);
 
 // Throws for an NES 2.0 field set by an edit to a value other than 0, and for
 // a size in bytes set by an edit: an iNES header written as it always was
-// cannot hold them.
+// cannot hold them. A timing of NTSC or PAL it holds in its TV-system bit.
 void RefuseEditedNes20Fields(const PanelValues& panel);
+
+// The TV-system bit a save as loaded writes into an iNES header: an edited
+// timing of NTSC (0) or PAL (1); nothing when the timing is not edited, and
+// byte 9 stays as it is.
+std::optional<std::uint32_t> EditedInesTvSystem(const PanelValues& panel);
 
 // The NES 2.0 fields a save of an iNES panel drops: what a load brought that
 // no game needs to run (RAM sizes, miscellaneous ROMs, the expansion device),

@@ -45,6 +45,7 @@ SavePlan PlanSave(const FieldPanel& panel, SaveTarget target) {
     }
     if (asLoaded && target == SaveTarget::header) {
         plan.asEver = AsEver(values);
+        plan.tvSystem = EditedInesTvSystem(values);
     }
     plan.dropped = Ahead<std::vector<std::string>>([&] { return DroppedNes20Fields(values); });
     return plan;

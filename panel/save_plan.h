@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct SavePlan {
     // As loaded, over a target not marked NES 2.0: offsets 4 to 15 as an iNES
     // save has always written them (zeros from 8), or why they cannot be.
     Reading<HeaderBytes> asEver = HeaderBytes{};
+    // As loaded, over such a target: an edited timing of NTSC (0) or PAL (1),
+    // which also goes into its TV-system bit; nothing leaves byte 9 as it is.
+    std::optional<std::uint32_t> tvSystem{};
     // The NES 2.0 fields an iNES save drops, as "KEY value".
     Reading<std::vector<std::string>> dropped = std::vector<std::string>{};
 };

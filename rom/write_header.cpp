@@ -1,5 +1,6 @@
 #include "rom/write_header.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,11 +69,19 @@ SavedAs WriteAsLoaded(const SavePlan& plan, const std::string& path, bool clean,
     }
     // Throws when the file changed since it was looked at.
     const HeaderBytes& today = *plan.asEver;
-    // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7.
+    // One write: all sixteen bytes when cleaning, otherwise offsets 4 to 7,
+    // and on to byte 9 for an edited timing.
+    HeaderBytes header = clean ? CleanedHeader(today) : target;
+    std::copy_n(today.begin() + prgOffset, fieldBytesSize, header.begin() + prgOffset);
+    if (plan.tvSystem) {
+        SetFieldValue(header, HeaderField::inesTvSystem, *plan.tvSystem, HeaderVersion::ines);
+    }
     if (clean) {
-        file.WriteAt(signatureOffset, CleanedHeader(today));
+        file.WriteAt(signatureOffset, header);
     } else {
-        file.WriteAt(prgOffset, std::span(today).subspan(prgOffset, fieldBytesSize));
+        file.WriteAt(prgOffset,
+                     std::span(header).subspan(
+                         prgOffset, plan.tvSystem ? headerSize - prgOffset : fieldBytesSize));
     }
     file.Close();
     return SavedAs::asEver;

@@ -152,10 +152,35 @@ TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
          RomFile(oNes20Ntsc, FixtureRomData('O')),
          HeaderTarget::keep,
          {"SET PRGNVRAM 32768", "SET TIMING 1"}},
-        {"PAL timing is left out for ines",
+        {"an NES 2.0 header of a PAL game becomes iNES with its TV-system bit",
          RomFile(oNes20Ntsc, FixtureRomData('O')),
          HeaderTarget::ines,
-         {"an iNES header cannot say timing PAL"}},
+         {"SET TIMING 1", "SET NES2 FALSE"}},
+        {"a PAL game's lone TV-system bit is its timing, not junk",
+         RomFile(With(InesHeader(8, 0, 2, 1), 9, 1), FixtureRomData('C')),
+         HeaderTarget::ines,
+         {}},
+        {"a PAL game in iNES gets its TV-system bit for ines",
+         RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')),
+         HeaderTarget::ines,
+         {"SET TIMING 1"}},
+        {"the TV-system bit is set again after CLEAN",
+         RomFile(With(With(InesHeader(8, 0, 2, 1), 9, 1), 13, 0xFF), FixtureRomData('C')),
+         HeaderTarget::ines,
+         {"CLEAN", "SET TIMING 1"}},
+        {"an NTSC game's TV-system bit is cleared",
+         RomFile(With(InesHeader(2, 1, 0, 1), 9, 1), FixtureRomData('A')),
+         HeaderTarget::keep,
+         {"SET TIMING 0"}},
+        {"PAL timing still makes an iNES header NES 2.0, its TV-system bit too",
+         RomFile(With(InesHeader(8, 0, 2, 1), 9, 1), FixtureRomData('C')), HeaderTarget::keep,
+         PlainNes20Fields({"SET NES2 TRUE", "SET SUB 0"},
+                          {"SET PRGRAM 0", "SET PRGNVRAM 0", "SET CHRRAM 8192", "SET CHRNVRAM 0"},
+                          "1")},
+        {"Dendy timing is left out for ines",
+         RomFile(tNes20AsNes, FixtureRomData('T')),
+         HeaderTarget::ines,
+         {"an iNES header cannot say famiclone with decimal mode, timing Dendy"}},
         {"the Vs. types",
          RomFile(qNes20NoVsTypes, FixtureRomData('Q')),
          HeaderTarget::nes2,
@@ -169,7 +194,7 @@ TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
          HeaderTarget::keep,
          {"CLEAN"}},
         {"junk is cleaned before the fields are set",
-         RomFile(With(InesHeader(8, 16, 1, 1), 9, 1), FixtureRomData('B')),
+         RomFile(With(InesHeader(8, 16, 1, 1), 10, 1), FixtureRomData('B')),
          HeaderTarget::ines,
          {"CLEAN", "SET MAP 4", "SET HM TRUE", "SET B TRUE"}},
         {"junk is cleaned before an iNES header becomes NES 2.0",
@@ -280,9 +305,12 @@ TEST(FixFor, GivesAHeaderlessRomTheHeaderThatMatches) {
             const CheckedRom& given = again.roms.at(0);
             EXPECT_EQ(given.result.verdict, Verdict::match);
             EXPECT_FALSE(given.toFix);
-            EXPECT_EQ(HasNes20Marker(header), target == HeaderTarget::nes2 ||
-                                                  (target == HeaderTarget::keep &&
-                                                   !InesCannotSay(*given.result.entry).empty()));
+            // Under keep a PAL game gets NES 2.0 too: few readers look at the TV-system bit.
+            const GameEntry& game = *given.result.entry;
+            EXPECT_EQ(HasNes20Marker(header),
+                      target == HeaderTarget::nes2 ||
+                          (target == HeaderTarget::keep &&
+                           (!InesCannotSay(game).empty() || game.region == 1)));
         }
     }
 }

@@ -377,8 +377,8 @@ TEST(OmbrixRunCheck, FixesEveryFieldInTheFormatOfEachTarget) {
          {"A.nes", "A nes20 PAL.nes", "B.nes", "C.nes", "D.nes", "G.nes", "J.nes", "L.nes", "N.nes",
           "O.nes", "P.nes", "Q.nes", "R.nes", "S.nes"}},
         {"ines",
-         {"A nes20 PAL.nes", "B.nes", "G.nes", "P.nes"},
-         {"D.nes", "J.nes", "L.nes", "N.nes", "O.nes", "Q.nes", "R.nes", "S.nes"},
+         {"A nes20 PAL.nes", "B.nes", "C.nes", "G.nes", "O.nes", "P.nes"},
+         {"D.nes", "J.nes", "L.nes", "N.nes", "Q.nes", "R.nes", "S.nes"},
          {}},
     };
     for (const Case& c : cases) {
@@ -564,6 +564,67 @@ TEST(OmbrixRunCheck, FixesADumpWithMiscRomsToItsOwnGame) {
     }
 }
 
+// Under --target ines the TV-system bit of byte 9 is the iNES header's timing:
+// a PAL game keeps it or gets it (after CLEAN too), an NTSC game loses it,
+// and a timing the bit cannot say leaves the ROM out.
+TEST(OmbrixRunCheck, GivesAnInesHeaderTheTimingOfItsTvSystemBit) {
+    using Header = testing::Header;
+    const Header c = InesHeader(8, 0, 2, 1);
+    const Header cPal = With(c, 9, 1);
+    const Header oNes20Ntsc{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x12, 0x08, 0, 0, 0, 0x07, 0, 0, 0, 1};
+    const Header tNes20{0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x01, 0x0B, 0, 0, 0, 0, 3, 3, 0, 1};
+    struct Rom {
+        std::string name;
+        std::string bytes;
+        std::string verdict;          // of the first check
+        std::optional<Header> fixed;  // the header after the run; nothing: left as it was
+    };
+    const std::vector<Rom> collection{
+        {"C with its bit.nes", RomFile(cPal, FixtureRomData('C')), "match", std::nullopt},
+        {"C without it.nes", RomFile(c, FixtureRomData('C')), "differs", cPal},
+        {"C with it and junk.nes", RomFile(With(cPal, 13, 0xFF), FixtureRomData('C')), "match",
+         cPal},
+        {"A with the bit.nes", RomFile(With(InesHeader(2, 1, 0, 1), 9, 1), FixtureRomData('A')),
+         "differs", InesHeader(2, 1, 0, 1)},
+        {"O in NES 2.0.nes", RomFile(oNes20Ntsc, FixtureRomData('O')), "differs",
+         With(InesHeader(8, 0, 1, 2), 9, 1)},
+        {"T in NES 2.0.nes", RomFile(tNes20, FixtureRomData('T')), "match", std::nullopt},
+    };
+    TempDir dir;
+    std::string roms = dir.File("roms");
+    std::filesystem::create_directory(roms);
+    for (const Rom& rom : collection) {
+        testing::WriteFileBytes(roms + "/" + rom.name, rom.bytes);
+    }
+    RunOutput check = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", "ines", "--tsv",
+                                      "--fix-script", dir.File("fix.crs"), roms});
+    std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+    EXPECT_EQ(LinesAfter(script, "\"REM left out: " + roms + "/T in NES 2.0.nes (").size(), 1u)
+        << script;
+    RunOutput fix = OmbrixRun(dir, {dir.File("fix.crs")});
+    EXPECT_EQ(fix.status, 0) << fix.out << fix.err << script;
+    RunOutput again = OmbrixRun(dir, {"--check", "--db", Fixture(), "--target", "ines", "--tsv",
+                                      "--fix-script", dir.File("again.crs"), roms});
+    EXPECT_NE(again.err.find(": 0 ROMs to fix, 1 left out\n"), std::string::npos) << again.err;
+    for (const Rom& rom : collection) {
+        SCOPED_TRACE(rom.name);
+        std::vector<std::string> first = LinesAfter(check.out, roms + "/" + rom.name + "\t");
+        ASSERT_EQ(first.size(), 1u) << check.out;
+        EXPECT_EQ(first[0].substr(0, first[0].find('\t')), rom.verdict) << first[0];
+        EXPECT_EQ(first[0].find("junk in byte 9"), std::string::npos) << first[0];
+        std::string now = testing::ReadFileBytes(roms + "/" + rom.name);
+        std::string header = rom.fixed ? std::string(rom.fixed->begin(), rom.fixed->end())
+                                       : rom.bytes.substr(0, headerSize);
+        EXPECT_EQ(
+            HexBytes(std::span(reinterpret_cast<const std::uint8_t*>(now.data()), headerSize)),
+            HexBytes(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), headerSize)));
+        EXPECT_EQ(now.substr(headerSize), rom.bytes.substr(headerSize));
+        std::vector<std::string> after = LinesAfter(again.out, roms + "/" + rom.name + "\t");
+        ASSERT_EQ(after.size(), 1u) << again.out;
+        EXPECT_TRUE(after[0].starts_with("match\t")) << after[0];
+    }
+}
+
 // `text` from `offset` on in the header.
 testing::Header Written(testing::Header header, std::size_t offset, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -700,7 +761,12 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
     testing::WriteFileBytes(dir.File("C.nes"),
                             RomFile(InesHeader(8, 0, 2, 1), FixtureRomData('C')));
     EXPECT_EQ(Check({"--db", Fixture(), dir.File("C.nes")}).status, 1);
-    EXPECT_EQ(Check({"--db", Fixture(), "--target", "ines", dir.File("C.nes")}).status, 0);
+    // A PAL game's iNES header says so in its TV-system bit.
+    EXPECT_EQ(Check({"--db", Fixture(), "--target", "ines", dir.File("C.nes")}).status, 1);
+    testing::Header cPal = InesHeader(8, 0, 2, 1);
+    cPal[9] = 1;
+    testing::WriteFileBytes(dir.File("C PAL.nes"), RomFile(cPal, FixtureRomData('C')));
+    EXPECT_EQ(Check({"--db", Fixture(), "--target", "ines", dir.File("C PAL.nes")}).status, 0);
 
     RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
     EXPECT_EQ(empty.status, 8);

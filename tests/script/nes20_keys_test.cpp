@@ -247,8 +247,12 @@ TEST_F(Nes20ScriptTest, ASaveThatWouldLoseAFieldFailsWithTheReason) {
               {"SET NES2 FALSE", "SET CONSOLE 1"},
               "CONSOLE 1 needs an NES 2.0 header: SET NES2 TRUE"},
              {plainNes20,
-              {"SET NES2 FALSE", "SET TIMING 1"},
-              "TIMING 1 needs an NES 2.0 header: SET NES2 TRUE"},
+              {"SET NES2 FALSE", "SET TIMING 2"},
+              "TIMING 2 needs an NES 2.0 header: SET NES2 TRUE"},
+             {plainInes, {"SET TIMING 3"}, "TIMING 3 needs an NES 2.0 header: SET NES2 TRUE"},
+             {"4E45531A 02010008 00000000 03000000",
+              {"SET NES2 FALSE"},
+              "TIMING 3 needs an NES 2.0 header: SET NES2 TRUE"},
              {plainNes20,
               {"SET NES2 FALSE", "SET PRG 256"},
               "PRG 256 needs an NES 2.0 header: SET NES2 TRUE"},
@@ -307,6 +311,64 @@ TEST_F(Nes20ScriptTest, ASaveThatWouldLoseAFieldFailsWithTheReason) {
         // The panel stays for a fix: the save did not run through.
         EXPECT_FALSE(panel.mapper().empty());
     }
+}
+
+// An iNES header says NTSC or PAL in byte 9's TV-system bit: TIMING 0 and 1
+// write it, CLEAN clears it with the rest of bytes 8 to 15, and a save that
+// sets no timing leaves it.
+TEST_F(Nes20ScriptTest, AnInesSaveWritesTheTimingIntoTheTvSystemBit) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::vector<std::string> lines;
+        std::string after;
+    };
+    const std::string palInes = "4E45531A 02014100 00010000 00000000";
+    for (const Case& c : std::vector<Case>{
+             {"TIMING 1 as loaded",
+              plainInes,
+              {"OPEN game.nes", "SET TIMING 1", "SAVE game.nes"},
+              palInes},
+             {"TIMING 0 as loaded",
+              palInes,
+              {"OPEN game.nes", "SET TIMING 0", "SAVE game.nes"},
+              plainInes},
+             {"no timing leaves the bit",
+              palInes,
+              {"OPEN game.nes", "SET MAP 1", "SAVE game.nes"},
+              "4E45531A 02011100 00010000 00000000"},
+             {"the rest of bytes 8 to 15 stays",
+              "4E45531A 02014100 00008000 00000000",
+              {"OPEN game.nes", "SET TIMING 1", "SAVE game.nes"},
+              "4E45531A 02014100 00018000 00000000"},
+             {"CLEAN, then TIMING 1",
+              "4E45531A 02014100 00010000 0000FF00",
+              {"CLEAN game.nes", "OPEN game.nes", "SET TIMING 1", "SAVE game.nes"},
+              palInes},
+             {"SET NES2 FALSE with TIMING 1",
+              plainNes20,
+              {"OPEN game.nes", "SET NES2 FALSE", "SET TIMING 1", "SAVE game.nes"},
+              "4E45531A 02010000 00010000 00000000"},
+             {"SET NES2 FALSE keeps a loaded PAL",
+              "4E45531A 02010008 00000000 01000000",
+              {"OPEN game.nes", "SET NES2 FALSE", "SAVE game.nes"},
+              "4E45531A 02010000 00010000 00000000"},
+             {"SET NES2 TRUE moves it into byte 12",
+              plainInes,
+              {"OPEN game.nes", "SET NES2 TRUE", "SET TIMING 1", "SAVE game.nes"},
+              "4E45531A 02014108 00000000 01000000"},
+         }) {
+        SCOPED_TRACE(c.name);
+        File("game.nes", c.before);
+        ASSERT_TRUE(Run(c.lines)) << failure;
+        EXPECT_EQ(HeaderOf("game.nes"), Hex(Header(c.after)));
+    }
+    // A header given to a file that has none.
+    testing::WriteFileBytes(dir.File("bare.nes"), romData);
+    ASSERT_TRUE(Run({"SET NES2 FALSE", "SET PRG 2", "SET CHR 1", "SET MAP 0", "SET VM TRUE",
+                     "SET TIMING 1", "ADDHEADER bare.nes"}))
+        << failure;
+    EXPECT_EQ(HeaderOf("bare.nes"), Hex(Header("4E45531A 02010100 00010000 00000000")));
 }
 
 TEST_F(Nes20ScriptTest, AFailedInesSaveCreatesNoFile) {
