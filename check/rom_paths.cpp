@@ -107,6 +107,15 @@ std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths) {
     return WithoutRepeats(std::move(found));
 }
 
+std::string FolderWithin(const std::string& top, const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    const fs::path relative = folder.lexically_relative(top);
+    if (relative.empty()) {
+        return folder.string();
+    }
+    return relative == "." ? std::string() : relative.string();
+}
+
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);

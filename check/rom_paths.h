@@ -26,4 +26,9 @@ std::vector<RomPath> CollectRomPaths(const std::vector<std::string>& paths);
 // a relative path's working folder cannot be found.
 std::string AbsolutePath(const std::string& path);
 
+// The folder that holds `path`, relative to `top`, the folder whose walk
+// found it: "" for `top` itself, "sub/deeper" below it. By the texts alone,
+// so a path outside `top` (a file named on its own) keeps its folder whole.
+std::string FolderWithin(const std::string& top, const std::string& path);
+
 }  // namespace ombrix

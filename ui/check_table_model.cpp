@@ -1,10 +1,11 @@
 #include "ui/check_table_model.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QStringList>
 #include <utility>
 
+#include "check/rom_paths.h"
+#include "core/folder_of.h"
 #include "core/joined.h"
 #include "gamedb/game_entry.h"
 #include "ui/qt_text.h"
@@ -39,8 +40,20 @@ QString Grouped(std::size_t count) {
 
 CheckTableModel::CheckTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+CheckTableModel::Names CheckTableModel::NamesOf(const CheckedRom& rom) const {
+    const std::size_t slash = rom.path.find_last_of('/');
+    return {FromPath(slash == std::string::npos ? rom.path : rom.path.substr(slash + 1)),
+            FromPath(FolderWithin(top_, rom.path))};
+}
+
+QString CheckTableModel::GameName(int row) const {
+    const GameEntry* entry = Rom(row).result.entry;
+    return entry == nullptr ? QString() : FromText(DisplayName(*entry));
+}
+
 void CheckTableModel::Replace(int row, CheckedRom rom) {
     AimFix(rom, target_);
+    names_[static_cast<std::size_t>(row)] = NamesOf(rom);
     roms_[static_cast<std::size_t>(row)] = std::move(rom);
     emit dataChanged(index(row, 0), index(row, Column::columns - 1));
 }
@@ -61,6 +74,9 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && index.column() == Column::file) {
         return FromPath(rom.path);
     }
+    if (role == Qt::ToolTipRole && index.column() == Column::folder) {
+        return FromPath(FolderOf(rom.path));
+    }
     // A long list of differences or notes is cut in its cell; its tip holds it whole.
     if (role == Qt::ToolTipRole &&
         (index.column() == Column::differs || index.column() == Column::notes)) {
@@ -77,13 +93,13 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
         case Column::file:
-            return QFileInfo(FromPath(rom.path)).fileName();
+            return FileName(index.row());
+        case Column::folder:
+            return Folder(index.row());
         case Column::verdict:
             return QString::fromLatin1(VerdictWord(rom.result.verdict));
         case Column::game:
-            return rom.result.entry == nullptr
-                       ? QString()
-                       : QString::fromStdString(DisplayName(*rom.result.entry));
+            return GameName(index.row());
         case Column::differs:
             return FromText(Joined(DifferenceTexts(rom.result), ", "));
         case Column::notes:
@@ -97,7 +113,8 @@ QVariant CheckTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    static const char* const titles[] = {"File", "Verdict", "Game", "What differs", "Notes"};
+    static const char* const titles[] = {"File", "Folder",       "Verdict",
+                                         "Game", "What differs", "Notes"};
     return section >= 0 && section < Column::columns ? QString::fromLatin1(titles[section])
                                                      : QVariant();
 }
@@ -110,6 +127,7 @@ void CheckTableModel::Append(std::vector<CheckedRom> roms) {
     beginInsertRows({}, first, first + static_cast<int>(roms.size()) - 1);
     for (CheckedRom& rom : roms) {
         AimFix(rom, target_);
+        names_.push_back(NamesOf(rom));
         roms_.push_back(std::move(rom));
     }
     endInsertRows();
@@ -128,38 +146,80 @@ void CheckTableModel::SetTarget(HeaderTarget target) {
     }
 }
 
-void CheckTableModel::Clear() {
+void CheckTableModel::Clear(const std::string& top) {
     beginResetModel();
     roms_.clear();
+    names_.clear();
+    top_ = top;
     endResetModel();
 }
 
-CheckFilterModel::CheckFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-    setSortLocaleAware(true);
+QStringList SearchWords(const QString& search) {
+    return search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-void CheckFilterModel::SetFilter(CheckFilter filter) {
-    filter_ = filter;
-    invalidateFilter();
+bool SearchFinds(const QStringList& words, const QStringList& texts) {
+    for (const QString& word : words) {
+        bool found = false;
+        for (const QString& text : texts) {
+            found = found || text.contains(word, Qt::CaseInsensitive);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CheckFilterModel::CheckFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+const CheckTableModel& CheckFilterModel::Rows() const {
+    return *static_cast<const CheckTableModel*>(sourceModel());
+}
+
+void CheckFilterModel::SetFilter(std::optional<Verdict> verdict) {
+    verdict_ = verdict;
+    invalidateRowsFilter();
+}
+
+void CheckFilterModel::SetSearch(const QString& search) {
+    QStringList words = SearchWords(search);
+    if (words == words_) {
+        return;
+    }
+    words_ = std::move(words);
+    invalidateRowsFilter();
 }
 
 bool CheckFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    auto* roms = static_cast<const CheckTableModel*>(sourceModel());
-    Verdict verdict = roms->Rom(sourceRow).result.verdict;
-    switch (filter_) {
-        case CheckFilter::all:
-            return true;
-        case CheckFilter::differ:
-            return verdict == Verdict::differs;
-        case CheckFilter::unknown:
-            return verdict == Verdict::unknown || verdict == Verdict::ambiguous;
-        case CheckFilter::errors:
-            return verdict == Verdict::error;
-        case CheckFilter::headerless:
-            return verdict == Verdict::headerless;
+    const CheckTableModel& rows = Rows();
+    if (verdict_ && rows.Rom(sourceRow).result.verdict != *verdict_) {
+        return false;
     }
-    return true;
+    return words_.isEmpty() ||
+           SearchFinds(words_, {rows.FileName(sourceRow), rows.GameName(sourceRow)});
+}
+
+bool CheckFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const int order = collator_.compare(left.data().toString(), right.data().toString());
+    if (order != 0) {
+        return order < 0;
+    }
+    // Ties go by path whichever way the column goes: a descending sort asks
+    // with the two swapped, so swap them back.
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const int a = ascending ? left.row() : right.row();
+    const int b = ascending ? right.row() : left.row();
+    const CheckTableModel& rows = Rows();
+    if (int folders = collator_.compare(rows.Folder(a), rows.Folder(b)); folders != 0) {
+        return folders < 0;
+    }
+    if (int files = collator_.compare(rows.FileName(a), rows.FileName(b)); files != 0) {
+        return files < 0;
+    }
+    return a < b;
 }
 
 QString CountLine(const CheckSummary& summary) {

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "check/check_roms.h"
+#include "gamedb/verdict.h"
 
 namespace ombrix {
 
@@ -15,7 +20,7 @@ class CheckTableModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column { file, verdict, game, differs, notes, columns };
+    enum Column { file, folder, verdict, game, differs, notes, columns };
 
     explicit CheckTableModel(QObject* parent = nullptr);
 
@@ -27,7 +32,8 @@ class CheckTableModel : public QAbstractTableModel {
 
     // The rows come and are replaced with their fix to the target format.
     void Append(std::vector<CheckedRom> roms);
-    void Clear();
+    // No rows; those to come are of a check of `top`, their folders shown from there.
+    void Clear(const std::string& top);
     // Puts `rom` in the row's place, a ROM checked again.
     void Replace(int row, CheckedRom rom);
     // Gives every row its fix to `target`, from what the check saw.
@@ -36,27 +42,53 @@ class CheckTableModel : public QAbstractTableModel {
     const std::vector<CheckedRom>& Roms() const { return roms_; }
     const CheckedRom& Rom(int row) const { return roms_[static_cast<std::size_t>(row)]; }
 
+    // The row's file name and its folder within the top, as the table shows them.
+    const QString& FileName(int row) const { return names_[static_cast<std::size_t>(row)].file; }
+    const QString& Folder(int row) const { return names_[static_cast<std::size_t>(row)].folder; }
+    QString GameName(int row) const;
+
   private:
+    struct Names {
+        QString file;
+        QString folder;
+    };
+    // Worked out once a row, not at each sort's comparison.
+    Names NamesOf(const CheckedRom& rom) const;
+
     std::vector<CheckedRom> roms_;
+    std::vector<Names> names_;
+    std::string top_;
     HeaderTarget target_ = HeaderTarget::keep;
 };
 
-// Which rows the filter shows.
-enum class CheckFilter { all, differ, unknown, errors, headerless };
+// The words of what the user searches for: the parts between blanks.
+QStringList SearchWords(const QString& search);
+// Whether each of `words` is found, case ignored, in one of `texts`, in any
+// order: "castle japan" finds "Castle Quest (Japan).nes". No words find everything.
+bool SearchFinds(const QStringList& words, const QStringList& texts);
 
-// Sorts by any column and shows the rows of one filter.
+// Sorts by any column, the rows that tie in it by their folder and file
+// name, and shows the rows of one verdict, or all, that the search finds.
 class CheckFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 
   public:
     explicit CheckFilterModel(QObject* parent = nullptr);
-    void SetFilter(CheckFilter filter);
+    // The verdict shown; none shows them all.
+    void SetFilter(std::optional<Verdict> verdict);
+    // What the file or the game name must hold, as SearchFinds reads it.
+    void SetSearch(const QString& search);
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
   private:
-    CheckFilter filter_ = CheckFilter::all;
+    const CheckTableModel& Rows() const;
+
+    std::optional<Verdict> verdict_;
+    QStringList words_;
+    QCollator collator_;
 };
 
 // A count grouped by commas whatever the locale ("25,000"): the window's

@@ -1,5 +1,6 @@
 #include "ui/collection_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -9,9 +10,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "gamedb/verdict.h"
@@ -34,17 +39,19 @@ namespace ombrix {
 
 namespace {
 
-// The filter's choices, in the order the list shows them.
+// The filter's choices, in the order the list shows them: the verdicts' order, as the count line's.
 struct FilterChoice {
     const char* caption;
-    CheckFilter filter;
+    std::optional<Verdict> verdict;  // none: every verdict
 };
 const FilterChoice filterChoices[] = {
-    {"All ROMs", CheckFilter::all},
-    {"Differ from the database", CheckFilter::differ},
-    {"Unknown to the database", CheckFilter::unknown},
-    {"Errors", CheckFilter::errors},
-    {"Headerless", CheckFilter::headerless},
+    {"All ROMs", std::nullopt},
+    {"Match the database", Verdict::match},
+    {"Differ from the database", Verdict::differs},
+    {"Unknown to the database", Verdict::unknown},
+    {"Headerless", Verdict::headerless},
+    {"Ambiguous in the database", Verdict::ambiguous},
+    {"Errors", Verdict::error},
 };
 
 // The formats a fix can write, in the order the list shows them.
@@ -74,9 +81,9 @@ const StageLook stageLooks[] = {
 };
 
 // The columns' widths in average characters of the user's font; the notes take the rest.
-const int columnCharacters[] = {40, 0, 36, 36};
+const int columnCharacters[] = {34, 20, 0, 32, 32};
 // The window's width in the same characters, where the screen has room.
-constexpr int windowCharacters = 150;
+constexpr int windowCharacters = 160;
 
 QPushButton* Button(const char* caption, const char* name, const char* accessible,
                     QWidget* parent) {
@@ -87,21 +94,24 @@ QPushButton* Button(const char* caption, const char* name, const char* accessibl
     return button;
 }
 
-// A list of choices with its caption, whose letter moves to the list.
-template <typename Choice, std::size_t count, typename Value>
-QComboBox* AddChoices(QHBoxLayout* row, const char* caption, const char* name,
-                      const char* accessible, const Choice (&choices)[count], Value Choice::*value,
-                      QWidget* page) {
-    auto* label = new QLabel(QString::fromLatin1(caption), page);
+// A caption whose letter moves to `control`, and the control, side by side in `grid`.
+void AddCaptioned(QGridLayout* grid, int row, int column, const char* caption, QWidget* control) {
+    auto* label = new QLabel(QString::fromLatin1(caption), control->parentWidget());
+    label->setBuddy(control);
+    grid->addWidget(label, row, column);
+    grid->addWidget(control, row, column + 1);
+}
+
+// A list of `choices`; the list's index is the choice's in `choices`.
+template <typename Choice, std::size_t count>
+QComboBox* Choices(const char* name, const char* accessible, const Choice (&choices)[count],
+                   QWidget* page) {
     auto* list = new QComboBox(page);
     list->setObjectName(QString::fromLatin1(name));
     list->setAccessibleName(QString::fromLatin1(accessible));
     for (const Choice& choice : choices) {
-        list->addItem(QString::fromLatin1(choice.caption), static_cast<int>(choice.*value));
+        list->addItem(QString::fromLatin1(choice.caption));
     }
-    label->setBuddy(list);
-    row->addWidget(label);
-    row->addWidget(list);
     return list;
 }
 
@@ -176,20 +186,46 @@ QWidget* CollectionWindow::BuildTablePage() {
     return page;
 }
 
-QHBoxLayout* CollectionWindow::BuildChoices(QWidget* page) {
-    auto* row = new QHBoxLayout;
-    filter_ =
-        AddChoices(row, "Sh&ow:", "filter", "Show", filterChoices, &FilterChoice::filter, page);
-    // How the fixes are made: what Fix Selected writes and Save Fix Script writes down.
-    row->addSpacing(QFontMetrics(font()).averageCharWidth() * 2);
-    target_ =
-        AddChoices(row, "Fi&x to:", "target", "Fix to", targetChoices, &TargetChoice::target, page);
+// Which rows are shown on the first line; on the second, how the fixes are
+// made: what Fix Selected writes and Save Fix Script writes down.
+QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
+    auto* grid = new QGridLayout;
+    filter_ = Choices("filter", "Show", filterChoices, page);
+    AddCaptioned(grid, 0, 0, "Sh&ow:", filter_);
+    AddCaptioned(grid, 0, 3, "S&earch:", BuildSearch(page));
+    target_ = Choices("target", "Fix to", targetChoices, page);
+    AddCaptioned(grid, 1, 0, "Fi&x to:", target_);
     addHeaders_ = new QCheckBox(QStringLiteral("Give headerless ROMs a &header"), page);
     addHeaders_->setObjectName(QStringLiteral("addHeaders"));
     addHeaders_->setAccessibleName(QStringLiteral("Give headerless ROMs a header"));
-    row->addWidget(addHeaders_);
-    row->addStretch(1);
-    return row;
+    grid->addWidget(addHeaders_, 1, 3, 1, 2);
+    // A gap between the lists and what follows them; the room to spare at the end.
+    grid->setColumnMinimumWidth(2, QFontMetrics(font()).averageCharWidth());
+    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
+    return grid;
+}
+
+QLineEdit* CollectionWindow::BuildSearch(QWidget* page) {
+    search_ = new QLineEdit(page);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setPlaceholderText(QStringLiteral("File or game name"));
+    search_->setClearButtonEnabled(true);
+    // Room for a name of a few words beside the clear button, its hint whole.
+    const QFontMetrics metrics(font());
+    search_->setMinimumWidth(metrics.horizontalAdvance(search_->placeholderText()) +
+                             8 * metrics.averageCharWidth());
+    search_->setMaximumWidth(48 * metrics.averageCharWidth());
+    auto* find = new QAction(search_);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    addAction(find);
+    connect(find, &QAction::triggered, search_, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    return search_;
 }
 
 QTableView* CollectionWindow::BuildTable(QWidget* page) {
@@ -291,7 +327,8 @@ QHBoxLayout* CollectionWindow::BuildBottomRow() {
 }
 
 void CollectionWindow::OrderTabs() {
-    setTabOrder(filter_, target_);
+    setTabOrder(filter_, search_);
+    setTabOrder(search_, target_);
     setTabOrder(target_, addHeaders_);
     setTabOrder(addHeaders_, table_);
     setTabOrder(table_, detail_);
@@ -306,12 +343,11 @@ void CollectionWindow::ConnectControls() {
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
         emit LoadAsked(FromPath(work_->Rows().Rom(shown_->mapToSource(index).row()).path));
     });
-    connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        shown_->SetFilter(static_cast<CheckFilter>(filter_->itemData(index).toInt()));
-    });
-    connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        work_->SetTarget(static_cast<HeaderTarget>(target_->itemData(index).toInt()));
-    });
+    connect(filter_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { shown_->SetFilter(filterChoices[index].verdict); });
+    connect(search_, &QLineEdit::textChanged, shown_, &CheckFilterModel::SetSearch);
+    connect(target_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { work_->SetTarget(targetChoices[index].target); });
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
     connect(save_, &QPushButton::clicked, this, &CollectionWindow::ChooseFixScript);
     connect(fixSelected_, &QPushButton::clicked, this, &CollectionWindow::FixSelected);

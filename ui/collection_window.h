@@ -15,8 +15,10 @@
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
@@ -106,7 +108,8 @@ class CollectionWindow : public QWidget {
     void BuildControls();
     QWidget* BuildMessagePage();
     QWidget* BuildTablePage();
-    QHBoxLayout* BuildChoices(QWidget* page);
+    QGridLayout* BuildChoices(QWidget* page);
+    QLineEdit* BuildSearch(QWidget* page);
     QTableView* BuildTable(QWidget* page);
     void SizeColumns(int windowWidth);
     QPlainTextEdit* BuildDetail(QWidget* page);
@@ -138,6 +141,7 @@ class CollectionWindow : public QWidget {
     QLabel* message_ = nullptr;
     QLabel* count_ = nullptr;
     QComboBox* filter_ = nullptr;
+    QLineEdit* search_ = nullptr;
     QComboBox* target_ = nullptr;
     QCheckBox* addHeaders_ = nullptr;
     QTableView* table_ = nullptr;

@@ -115,7 +115,7 @@ void CollectionWork::Check(const std::string& databasePath, const std::string& f
     comparing_ = false;
     comparePending_ = false;
     ++generation_;
-    rows_->Clear();
+    rows_->Clear(folder);
     database_.reset();
     checked_.clear();
     flushPosted_ = false;

@@ -202,5 +202,22 @@ TEST(AbsolutePath, DropsDotPartsAndKeepsDotDotParts) {
     }
 }
 
+TEST(FolderWithin, GivesTheFolderBelowTheTopOrNoneForTheTop) {
+    struct Case {
+        std::string top;
+        std::string path;
+        std::string folder;
+    };
+    for (const Case& c : {Case{"/roms", "/roms/a.nes", ""}, Case{"/roms/", "/roms/a.nes", ""},
+                          Case{"/roms", "/roms/Hacks/Puzzle/a.nes", "Hacks/Puzzle"},
+                          Case{"/roms/", "/roms//Hacks//a.nes", "Hacks"},
+                          Case{"roms", "roms/Hacks/a.nes", "Hacks"}, Case{"/", "/x/a.nes", "x"},
+                          // The top itself, when its walk failed: it lies in the folder above.
+                          Case{"/roms", "/roms", ".."}, Case{"/roms", "/other/a.nes", "../other"},
+                          Case{"/roms", "other/a.nes", "other"}}) {
+        EXPECT_EQ(FolderWithin(c.top, c.path), c.folder) << c.top << " " << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace ombrix

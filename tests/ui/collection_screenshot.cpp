@@ -112,7 +112,8 @@ std::string Bytes(const Header& header) {
     return {reinterpret_cast<const char*>(header.data()), header.size()};
 }
 
-// Writes each game's file into `folder` and its entry into the database at `database`.
+// Writes each game's file into its region's folder in `folder`, and its entry
+// into the database at `database`.
 void WriteCollection(const std::string& folder, const std::string& database) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nes20db date=\"2026-12-20\">\r\n";
@@ -156,7 +157,12 @@ void WriteCollection(const std::string& folder, const std::string& database) {
                 file = "Saved from a web page: this is no ROM.\n";
                 break;
         }
-        ombrix::testing::WriteFileBytes(folder + "/" + game.name + ".nes", file);
+        // Filed by region, as collections often are: "(USA, Europe)" goes under USA.
+        const std::string name = game.name;
+        const std::size_t open = name.find('(');
+        const std::string region = name.substr(open + 1, name.find_first_of(",)", open) - open - 1);
+        std::filesystem::create_directories(folder + "/" + region);
+        ombrix::testing::WriteFileBytes(folder + "/" + region + "/" + name + ".nes", file);
     }
     ombrix::testing::WriteFileBytes(database, xml + "</nes20db>\r\n");
 }

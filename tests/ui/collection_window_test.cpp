@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -165,6 +166,8 @@ class CollectionWindowTest : public QObject {
     void theFilterShowsOnlyItsRows();
     void sortsByEveryColumn_data();
     void sortsByEveryColumn();
+    void rowsThatTieInTheSortedColumnGoByTheirPath_data();
+    void rowsThatTieInTheSortedColumnGoByTheirPath();
     void tabGoesThroughTheControlsInTheOrderTheyAreRead_data();
     void tabGoesThroughTheControlsInTheOrderTheyAreRead();
     void cancelStopsTheCheckWithTheRowsBeforeIt();
@@ -223,6 +226,8 @@ void CollectionWindowTest::checksAFolderIntoRowsInTheChecksOrder() {
                           "e headerless.NES"}));
     QCOMPARE(Shown(window, CheckTableModel::verdict),
              (QStringList{"match", "differs", "unknown", "error", "headerless"}));
+    // The checked folder's own files have no folder to show.
+    QCOMPARE(Shown(window, CheckTableModel::folder), (QStringList{"", "", "", "", "sub"}));
     QStringList games = Shown(window, CheckTableModel::game);
     QVERIFY(games[0].startsWith("Fixture A"));
     QVERIFY(games[1].startsWith("Fixture B"));
@@ -299,27 +304,48 @@ void CollectionWindowTest::everyColumnIsInViewAtEveryFontSize() {
 }
 
 void CollectionWindowTest::theFilterShowsOnlyItsRows_data() {
-    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("verdicts");
-    QTest::newRow("all") << 0 << QStringList{"a match.nes", "b differs.nes",   "c unknown.nes",
-                                             "d text.nes",  "f ambiguous.nes", "e headerless.NES"}
-                         << QStringList{"match", "differs",   "unknown",
-                                        "error", "ambiguous", "headerless"};
-    QTest::newRow("differ") << 1 << QStringList{"b differs.nes"} << QStringList{"differs"};
-    // The database cannot place an ambiguous ROM either.
-    QTest::newRow("unknown") << 2 << QStringList{"c unknown.nes", "f ambiguous.nes"}
-                             << QStringList{"unknown", "ambiguous"};
-    QTest::newRow("errors") << 3 << QStringList{"d text.nes"} << QStringList{"error"};
-    QTest::newRow("headerless") << 4 << QStringList{"e headerless.NES"}
-                                << QStringList{"headerless"};
+    const QString all = "All ROMs";
+    QTest::newRow("all") << all << ""
+                         << QStringList{"a match.nes", "b differs.nes",   "c unknown.nes",
+                                        "d text.nes",  "f ambiguous.nes", "e headerless.NES"};
+    QTest::newRow("match") << "Match the database"
+                           << "" << QStringList{"a match.nes"};
+    QTest::newRow("differ") << "Differ from the database"
+                            << "" << QStringList{"b differs.nes"};
+    // An ambiguous ROM has a filter of its own.
+    QTest::newRow("unknown") << "Unknown to the database"
+                             << "" << QStringList{"c unknown.nes"};
+    QTest::newRow("headerless") << "Headerless"
+                                << "" << QStringList{"e headerless.NES"};
+    QTest::newRow("ambiguous") << "Ambiguous in the database"
+                               << "" << QStringList{"f ambiguous.nes"};
+    QTest::newRow("errors") << "Errors"
+                            << "" << QStringList{"d text.nes"};
+    QTest::newRow("a file name, its case ignored") << all << "MATCH" << QStringList{"a match.nes"};
+    // Game A's data with a header and without.
+    QTest::newRow("a game name") << all << "nrom" << QStringList{"a match.nes", "e headerless.NES"};
+    QTest::newRow("words in any order, in the file name or the game name")
+        << all << "Battery differs" << QStringList{"b differs.nes"};
+    QTest::newRow("a word found nowhere") << all << "mmc3 match" << QStringList{};
+    // Every path holds the temporary folder's name: it is not searched, nor is "sub".
+    QTest::newRow("the folders are not searched") << all << "ombrix" << QStringList{};
+    QTest::newRow("blanks around the words")
+        << all << "  nrom   a  " << QStringList{"a match.nes", "e headerless.NES"};
+    QTest::newRow("the search within the filter") << "Headerless"
+                                                  << "nrom" << QStringList{"e headerless.NES"};
+    QTest::newRow("the filter within the search") << "Differ from the database"
+                                                  << "nrom" << QStringList{};
 }
 
-// A folder with a ROM of every verdict: each filter shows exactly its rows.
+// A folder with a ROM of every verdict: each filter, with what is typed in
+// the search, shows exactly its rows.
 void CollectionWindowTest::theFilterShowsOnlyItsRows() {
-    QFETCH(int, choice);
+    QFETCH(QString, choice);
+    QFETCH(QString, search);
     QFETCH(QStringList, files);
-    QFETCH(QStringList, verdicts);
     FixtureFolder folder;
     testing::WriteFileBytes(folder.dir.File("f ambiguous.nes"),
                             RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('T')));
@@ -329,14 +355,26 @@ void CollectionWindowTest::theFilterShowsOnlyItsRows() {
     CollectionWindow window;
     QVERIFY(CheckToTheEnd(window, folder.dir.path(), database));
     auto* filter = window.findChild<QComboBox*>(QStringLiteral("filter"));
+    const int index = filter->findText(choice);
+    QVERIFY(index >= 0);
     // Through another choice first, so that each row's filter is set anew.
-    filter->setCurrentIndex((choice + 1) % filter->count());
-    filter->setCurrentIndex(choice);
+    filter->setCurrentIndex((index + 1) % filter->count());
+    filter->setCurrentIndex(index);
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("search"));
+    QTest::keyClicks(box, search);
     QCOMPARE(Shown(window, CheckTableModel::file), files);
-    QCOMPARE(Shown(window, CheckTableModel::verdict), verdicts);
+    // Each row of the filter is its verdict's.
+    if (choice != "All ROMs") {
+        for (const QString& verdict : Shown(window, CheckTableModel::verdict)) {
+            QVERIFY2(choice.startsWith(verdict.left(4), Qt::CaseInsensitive), qPrintable(verdict));
+        }
+    }
     // The count is of the whole check, whatever is shown.
     QCOMPARE(Text(window, "count"),
              QString("6 ROMs: 1 match, 1 differs, 1 unknown, 1 headerless, 1 ambiguous, 1 error"));
+    // Emptied, the search shows the filter's rows again.
+    box->clear();
+    QCOMPARE(Shown(window, CheckTableModel::file).size(), choice == "All ROMs" ? 6 : qsizetype{1});
 }
 
 void CollectionWindowTest::sortsByEveryColumn_data() {
@@ -354,6 +392,58 @@ void CollectionWindowTest::sortsByEveryColumn_data() {
         << int{CheckTableModel::differs} << Qt::DescendingOrder;
     QTest::newRow("game") << int{CheckTableModel::game} << Qt::AscendingOrder;
     QTest::newRow("notes") << int{CheckTableModel::notes} << Qt::AscendingOrder;
+}
+
+void CollectionWindowTest::rowsThatTieInTheSortedColumnGoByTheirPath_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("verdict") << int{CheckTableModel::verdict} << Qt::AscendingOrder
+                             << QStringList{"b differs.nes",  "d text.nes",           "f text.nes",
+                                            "sub/a text.nes", "sub/e headerless.NES", "a match.nes",
+                                            "c unknown.nes"};
+    // The verdicts go backwards, the paths of a verdict still forwards.
+    QTest::newRow("verdict, descending")
+        << int{CheckTableModel::verdict} << Qt::DescendingOrder
+        << QStringList{"c unknown.nes", "a match.nes",    "sub/e headerless.NES", "d text.nes",
+                       "f text.nes",    "sub/a text.nes", "b differs.nes"};
+    QTest::newRow("folder") << int{CheckTableModel::folder} << Qt::AscendingOrder
+                            << QStringList{"a match.nes",         "b differs.nes", "c unknown.nes",
+                                           "d text.nes",          "f text.nes",    "sub/a text.nes",
+                                           "sub/e headerless.NES"};
+    QTest::newRow("folder, descending")
+        << int{CheckTableModel::folder} << Qt::DescendingOrder
+        << QStringList{"sub/a text.nes", "sub/e headerless.NES", "a match.nes", "b differs.nes",
+                       "c unknown.nes",  "d text.nes",           "f text.nes"};
+    // No game first, then game A's two ROMs.
+    QTest::newRow("game") << int{CheckTableModel::game} << Qt::AscendingOrder
+                          << QStringList{"c unknown.nes",  "d text.nes",  "f text.nes",
+                                         "sub/a text.nes", "a match.nes", "sub/e headerless.NES",
+                                         "b differs.nes"};
+}
+
+// Sorted by the file names backwards first, so that a sort that keeps the
+// order it finds leaves the ties backwards too.
+void CollectionWindowTest::rowsThatTieInTheSortedColumnGoByTheirPath() {
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, paths);
+    FixtureFolder folder;
+    testing::WriteFileBytes(folder.dir.File("f text.nes"), "No ROM either.\n");
+    testing::WriteFileBytes(folder.dir.File("sub/a text.nes"), "Nor this.\n");
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QTableView* table = Table(window);
+    table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
+    table->sortByColumn(column, order);
+    QStringList shown;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QString within =
+            table->model()->index(row, CheckTableModel::folder).data().toString();
+        const QString file = table->model()->index(row, CheckTableModel::file).data().toString();
+        shown << (within.isEmpty() ? file : within + "/" + file);
+    }
+    QCOMPARE(shown, paths);
 }
 
 // Clicking a column's header sorts the rows by it.
@@ -382,11 +472,11 @@ void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead_data()
     QTest::addColumn<bool>("fixing");
     QTest::addColumn<QStringList>("stops");
     QTest::newRow("checked") << false
-                             << QStringList{"filter", "target",        "addHeaders", "roms",
-                                            "detail", "saveFixScript", "fixSelected"};
+                             << QStringList{"filter", "search", "target",        "addHeaders",
+                                            "roms",   "detail", "saveFixScript", "fixSelected"};
     // Only what may be used meanwhile: the fix's choices and commands wait for it.
     QTest::newRow("while a fix writes")
-        << true << QStringList{"filter", "roms", "detail", "cancel"};
+        << true << QStringList{"filter", "search", "roms", "detail", "cancel"};
 }
 
 // From the filter on, Tab visits each control once, top to bottom and left

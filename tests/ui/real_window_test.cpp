@@ -444,6 +444,7 @@ class RealWindowTest : public QObject {
     void theTitlePromptShowsAFullTitle();
     void theChoosersNameColumnShowsALongName();
     void checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders();
+    void theSearchFindsRowsAsTheUserTypes();
     void cancelStopsALongCheckWithTheRowsCheckedSoFar();
     void everyColumnIsInViewBesideTheScrollBar();
     void everyCaptionOfTheCollectionWindowIsWhole();
@@ -897,7 +898,7 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("filter"));
     Key("alt+o");
     QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
-    Key("Down");
+    Key("Down Down");
     QTRY_COMPARE(filter->currentText(), QStringLiteral("Differ from the database"));
     QTRY_COMPARE(Shown(window, CheckTableModel::file),
                  (QStringList{"b differs.nes", "c differs (USA, Europe).nes"}));
@@ -949,7 +950,7 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
     Key("alt+o");
     QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
-    Key("Up");
+    Key("Home");
     QTRY_COMPARE(filter->currentText(), QStringLiteral("All ROMs"));
     verdicts[1] = "match";
     verdicts[2] = "match";
@@ -957,6 +958,50 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
     QCOMPARE(LabelText(window, "count"),
              QString("6 ROMs: 3 match, 1 unknown, 1 headerless, 1 error"));
     QCOMPARE(FilesNotAsThey(dir, roms, &FolderRom::fixed), QStringList());
+}
+
+// Ctrl+F and a word: the rows whose file name holds it, as it is typed; the
+// search's letter and another word: the rows whose game it names, within
+// the verdict Show: chose, and all of that game's once Show: shows all.
+void RealWindowTest::theSearchFindsRowsAsTheUserTypes() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const std::vector<FolderRom> roms = FolderRoms();
+    WriteFolder(dir, roms);
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(),
+                              static_cast<int>(roms.size()), checkMs);
+    Key("ctrl+f");
+    QTRY_COMPARE(FocusName(), QStringLiteral("search"));
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             QStringLiteral("usa")});
+    QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList{"c differs (USA, Europe).nes"});
+
+    auto* filter = window->findChild<QComboBox*>(QStringLiteral("filter"));
+    Key("alt+o");
+    QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
+    Key("Down Down");
+    QTRY_COMPARE(filter->currentText(), QStringLiteral("Differ from the database"));
+    // The letter selects what was typed, and the new word takes its place.
+    Key("alt+e");
+    QTRY_COMPARE(FocusName(), QStringLiteral("search"));
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             QStringLiteral("NROM")});
+    QTRY_COMPARE(window->findChild<QLineEdit*>(QStringLiteral("search"))->text(),
+                 QStringLiteral("NROM"));
+    QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList{"c differs (USA, Europe).nes"});
+    Key("alt+o");
+    QTRY_COMPARE(FocusName(), QStringLiteral("filter"));
+    Key("Home");
+    QTRY_COMPARE(Shown(window, CheckTableModel::file),
+                 (QStringList{"a match.nes", "c differs (USA, Europe).nes", "f headerless.nes"}));
+    QCOMPARE(LabelText(window, "count"),
+             QString("6 ROMs: 1 match, 2 differ, 1 unknown, 1 headerless, 1 error"));
 }
 
 // The check held with a file from the thousandth on in each of its threads,
