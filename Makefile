@@ -103,6 +103,7 @@ bench: deps
 	bench/gamedb.sh
 	bench/check_split.sh
 	bench/collection_window.sh
+	bench/undo_cost.sh
 
 clean:
 	rm -rf build

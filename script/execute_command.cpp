@@ -58,16 +58,11 @@ std::string Set(FieldPanel& panel, const std::string& argument) {
                     : "unknown key, does nothing";
 }
 
-// The final path of `path` in a dry run; a file the run would make is where
-// its name says.
-std::string FinalOf(DryRun& dryRun, const std::string& path) {
-    std::string final = path;
-    try {
-        final = dryRun.FinalPath(path);
-    } catch (const FileError&) {
-        // Not there yet: the run makes it.
-    }
-    return std::filesystem::absolute(final).lexically_normal().string();
+// The path of `shown`, absolute, as an undo names the file: a link there
+// leads an in-place write where it led the run's. Not followed here, for a
+// plan must cost the run little, and following costs a look at every folder.
+std::string UndoPath(const std::string& shown) {
+    return std::filesystem::absolute(shown).lexically_normal().string();
 }
 
 // The CRC-32 of the data of `finalPath` as the dry run has it: an EXPECT's
@@ -117,7 +112,7 @@ void Written(ScriptContext& context, const std::string& path, Write write, Descr
     FileGlimpse after = Glimpse(path, *context.dryRun);
     context.done = describe(before, after);
     if (rom && context.planning != nullptr) {
-        Plan(context, PlannedWrite::Kind::inPlace, FinalOf(*context.dryRun, path), before, after);
+        Plan(context, PlannedWrite::Kind::inPlace, UndoPath(path), before, after);
     }
 }
 
@@ -284,7 +279,7 @@ void Expect(ScriptContext& context, const Argument& argument) {
         if (context.planning != nullptr) {
             context.expected = {path.path(),
                                 ExpectRom(path.path(), expect.rom, path, ExpectDepth::headerOnly)};
-            context.planning->dataCrc32[FinalOf(*context.dryRun, shown)] = expect.rom.dataCrc32;
+            context.planning->dataCrc32[UndoPath(shown)] = expect.rom.dataCrc32;
         } else {
             context.expected = {path.path(), ExpectRom(path.path(), expect.rom, path)};
         }

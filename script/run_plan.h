@@ -41,7 +41,7 @@ struct RunPlan {
 
 // What a planning dry run keeps while it runs: the writes so far, and the
 // CRC-32 of the data of each file as far as it is known without reading
-// (an EXPECT's), by final path.
+// (an EXPECT's), by PlannedWrite::path.
 struct RunPlanning {
     RunPlan plan;
     std::map<std::string, std::uint32_t> dataCrc32;
