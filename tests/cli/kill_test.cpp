@@ -273,5 +273,98 @@ TEST(KilledRun, AHeaderGivenIsTheOldRomOrTheNewWhole) {
     }
 }
 
+// A fix run over ROMs that each get two writes (CLEAN, then SAVE), killed at
+// random and at each call that writes: every ROM is as it was, or the undo the
+// run wrote first puts every one back byte for byte.
+TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
+    TempDir dir;
+    const std::string header(
+        "NES\x1a\x01\x01\x01\x00"
+        "DiskDude",
+        16);
+    const std::string rom = header + "123456789";  // data CRC-32 CBF43926
+    std::string script =
+        "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (a kill test)\n";
+    std::vector<std::string> roms;
+    for (int i = 0; i < 40; ++i) {
+        roms.push_back(dir.File("rom " + std::to_string(i) + ".nes"));
+        const std::string& path = roms.back();
+        script += "REM rom " + std::to_string(i) + "\nEXPECT " + path +
+                  " 4E45531A010101004469736B44756465 CBF43926\nCLEAN " + path + "\nOPEN " + path +
+                  "\nSET MAP 4\nSAVE " + path + "\n";
+    }
+    testing::WriteFileBytes(dir.File("fix.crs"), script);
+    auto fresh = [&] {
+        for (const std::string& path : roms) {
+            testing::WriteFileBytes(path, rom);
+        }
+    };
+    fresh();
+    std::set<std::string> before = Names(dir);
+    ASSERT_GT(RunTime({dir.File("fix.crs")}).count(), 0);
+    ASSERT_NE(testing::ReadFileBytes(roms.back()), rom) << "the run changed nothing";
+    std::filesystem::remove(dir.File("fix.undo.crs"));
+
+    struct {
+        int unchanged = 0;
+        int putBack = 0;
+        int other = 0;
+    } outcomes;
+    // What a killed run left: as it was, or put back by its undo.
+    auto count = [&](const std::string& how) {
+        bool changed = false;
+        for (const std::string& path : roms) {
+            changed = changed || testing::ReadFileBytes(path) != rom;
+        }
+        if (changed && testing::FileExists(dir.File("fix.undo.crs"))) {
+            std::system(("'" + std::string(OMBRIX_RUN_PATH) + "' '" + dir.File("fix.undo.crs") +
+                         "' >/dev/null 2>&1 </dev/null")
+                            .c_str());
+        }
+        bool back = true;
+        for (const std::string& path : roms) {
+            back = back && testing::ReadFileBytes(path) == rom;
+        }
+        (!changed ? outcomes.unchanged : back ? outcomes.putBack : outcomes.other) += 1;
+        EXPECT_TRUE(back) << how << ": a ROM neither as it was nor put back";
+        for (const std::string& name : Names(dir)) {
+            if (before.count(name) == 0) {
+                std::filesystem::remove(name);
+            }
+        }
+        fresh();
+    };
+    std::chrono::microseconds full = RunTime({dir.File("fix.crs")});
+    std::filesystem::remove(dir.File("fix.undo.crs"));
+    fresh();
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(0, (full + full / 5).count());
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = Start({dir.File("fix.crs")});
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        Wait(child);
+        count("killed at random");
+    }
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") == 0) {
+        for (const char* call : {"pwrite64", "fsync", "rename", "write"}) {
+            for (int when : {1, 2, 3, 41}) {
+                std::string command =
+                    std::string("strace -f -o /dev/null -e trace=") + call + " -e inject=" + call +
+                    ":signal=SIGKILL:when=" + std::to_string(when) + " '" + OMBRIX_RUN_PATH +
+                    "' '" + dir.File("fix.crs") + "' >/dev/null 2>&1 </dev/null";
+                EXPECT_NE(std::system(command.c_str()), -1);
+                count(std::string("killed at ") + call + " #" + std::to_string(when));
+            }
+        }
+    }
+    std::cout << "a fix run with its undo, killed: unchanged " << outcomes.unchanged
+              << ", put back by the undo " << outcomes.putBack << ", anything else "
+              << outcomes.other << "\n";
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.putBack, 0) << "no kill came after a ROM was written";
+}
+
 }  // namespace
 }  // namespace ombrix
