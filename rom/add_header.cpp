@@ -20,7 +20,8 @@ HeaderBytes FreshHeader(const FieldPanel& panel) {
     return SignedHeader(*plan.ines);
 }
 
-AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
+AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files,
+                      const std::optional<CheckedContent>& checked) {
     AddedHeader added;
     added.header = FreshHeader(panel);
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
@@ -34,7 +35,7 @@ AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& fi
     if (found.empty()) {
         throw FileError(old->path(), "Is empty: there is no ROM to give a header to");
     }
-    RewrittenRom rewritten = RewriteRom(path, *old, added.header, 0, files);
+    RewrittenRom rewritten = RewriteRom(path, *old, added.header, 0, files, checked);
     added.finalPath = rewritten.finalPath;
     added.sizeBefore = rewritten.sizeBefore;
     added.sizeAfter = rewritten.sizeAfter;
@@ -42,7 +43,8 @@ AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& fi
     return added;
 }
 
-RemovedHeader RemoveHeader(const std::string& path, FileSystem& files) {
+RemovedHeader RemoveHeader(const std::string& path, FileSystem& files,
+                           const std::optional<CheckedContent>& checked) {
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
     RemovedHeader removed;
     std::size_t read = old->ReadAt(signatureOffset, removed.header);
@@ -55,7 +57,7 @@ RemovedHeader RemoveHeader(const std::string& path, FileSystem& files) {
         throw FileError(old->path(), "Holds nothing after its header: there would be no ROM left");
     }
     // Only the 16 bytes go: a trainer the header announces follows them and stays.
-    RewrittenRom rewritten = RewriteRom(path, *old, {}, headerSize, files);
+    RewrittenRom rewritten = RewriteRom(path, *old, {}, headerSize, files, checked);
     removed.finalPath = rewritten.finalPath;
     removed.sizeBefore = rewritten.sizeBefore;
     removed.sizeAfter = rewritten.sizeAfter;

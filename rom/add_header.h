@@ -5,6 +5,7 @@
 
 #include "core/file_system.h"
 #include "core/header_bytes.h"
+#include "rom/rewrite_rom.h"
 
 namespace ombrix {
 
@@ -31,8 +32,8 @@ struct AddedHeader {
 // nothing changed: a file that starts with the iNES signature and an empty
 // file. The header is computed before the file is opened; after the rename
 // the panel is reset, as after a save.
-AddedHeader AddHeader(FieldPanel& panel, const std::string& path,
-                      FileSystem& files = SystemFiles());
+AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files = SystemFiles(),
+                      const std::optional<CheckedContent>& checked = std::nullopt);
 
 // What taking a header off did (in a dry run, would do).
 struct RemovedHeader {
@@ -47,6 +48,7 @@ struct RemovedHeader {
 // one's place as RewriteRom puts it there, under its refusals. Refused too,
 // with nothing changed: a file that does not start with the iNES signature
 // and one with nothing after its header. The panel is not touched.
-RemovedHeader RemoveHeader(const std::string& path, FileSystem& files = SystemFiles());
+RemovedHeader RemoveHeader(const std::string& path, FileSystem& files = SystemFiles(),
+                           const std::optional<CheckedContent>& checked = std::nullopt);
 
 }  // namespace ombrix

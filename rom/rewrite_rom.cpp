@@ -1,9 +1,13 @@
 #include "rom/rewrite_rom.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "core/failure.h"
+#include "core/header_bytes.h"
 #include "core/replace_whole.h"
 
 namespace ombrix {
@@ -25,29 +29,49 @@ void MustStillReach(FileSystem& files, const std::string& finalPath, const OpenF
     }
 }
 
-// `front`, then the old content from `skip` on, in large pieces; returns the
-// count of bytes copied.
-std::uint64_t CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, OpenFile& from,
-                         OpenFile& to) {
+struct Copied {
+    std::uint64_t count = 0;
+    // Of the bytes copied that lie after the old file's first 16.
+    std::uint32_t crcAfterHeader = 0;
+};
+
+// `front`, then the old content from `skip` on, in large pieces.
+Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, OpenFile& from,
+                  OpenFile& to) {
     if (!front.empty()) {
         to.WriteAt(0, front);
     }
     std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+    uLong crc = crc32(0L, Z_NULL, 0);
     std::uint64_t offset = 0;
     for (;;) {
         std::size_t count = from.ReadAt(skip + offset, chunk);
         if (count == 0) {
-            return offset;
+            return {offset, static_cast<std::uint32_t>(crc)};
         }
         to.WriteAt(front.size() + offset, std::span(chunk).first(count));
+        std::uint64_t at = skip + offset;
+        std::size_t inHeader =
+            at >= headerSize
+                ? 0
+                : static_cast<std::size_t>(std::min<std::uint64_t>(headerSize - at, count));
+        // zlib takes at most a uInt at a time; a chunk is far smaller.
+        crc = crc32(crc, chunk.data() + inHeader, static_cast<uInt>(count - inHeader));
         offset += count;
     }
+}
+
+std::string CrcText(std::uint32_t crc) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", crc);
+    return text;
 }
 
 }  // namespace
 
 RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const std::uint8_t> front,
-                        std::uint64_t skip, FileSystem& files) {
+                        std::uint64_t skip, FileSystem& files,
+                        const std::optional<CheckedContent>& checked) {
     FileStatus status = old.status();
     if (status.links > 1) {
         throw FileError(old.path(), "Has " + std::to_string(status.links) +
@@ -66,7 +90,18 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
                                                      StatusText(status) + " (it would get " +
                                                      StatusText(given) + ")");
         }
-        copied = CopyBehind(front, skip, old, file);
+        Copied copy = CopyBehind(front, skip, old, file);
+        copied = copy.count;
+        // The name still holds the old file when this throws.
+        if (checked && (skip + copy.count != checked->size ||
+                        copy.crcAfterHeader != checked->crcAfterHeader)) {
+            throw FileError(rewritten.finalPath,
+                            "changed while it was copied: " + std::to_string(skip + copy.count) +
+                                " bytes, CRC-32 " + CrcText(copy.crcAfterHeader) +
+                                " after the first 16, where EXPECT checked " +
+                                std::to_string(checked->size) + " bytes, CRC-32 " +
+                                CrcText(checked->crcAfterHeader));
+        }
         MustStillReach(files, rewritten.finalPath, old);
     });
     rewritten.sizeBefore = skip + copied;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,13 @@ struct RewrittenRom {
     std::uint64_t sizeAfter = 0;
 };
 
+// What the file must hold for a copy of it to take its place: its size and
+// the CRC-32 of its bytes after the first 16, as EXPECT checked them.
+struct CheckedContent {
+    std::uint64_t size = 0;
+    std::uint32_t crcAfterHeader = 0;
+};
+
 // Puts a new file in the place of `old`, opened for reading from `path`:
 // `front`, then the old content from offset `skip` on byte for byte. The new
 // file is made in the folder of the file the path leads to (a symbolic link
@@ -22,8 +30,11 @@ struct RewrittenRom {
 // or the new one and never a mix. It keeps the old one's owner, group and
 // permissions or is not made. Refused, with nothing changed: a file with more
 // than one hard link (the others would keep the old content) and a file that
-// the path no longer reaches when the new one is ready.
+// the path no longer reaches when the new one is ready. Given `checked`, the
+// bytes copied must be those it says (the file truncated, grown or rewritten
+// while it was copied is refused before the rename).
 RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const std::uint8_t> front,
-                        std::uint64_t skip, FileSystem& files);
+                        std::uint64_t skip, FileSystem& files,
+                        const std::optional<CheckedContent>& checked = std::nullopt);
 
 }  // namespace ombrix

@@ -135,9 +135,29 @@ void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation 
     if (context.expected &&
         ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
         // Ignoring case: whatever file this spelling comes to must be the one checked.
-        path.MustReach(context.expected->file->identity());
+        path.MustReach(context.expected->stamp);
     }
     operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
+}
+
+bool IsExpected(const ScriptContext& context, const ScriptPath& path) {
+    return context.expected &&
+           ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()));
+}
+
+// After the block's own write in place: its size and times are the ones the
+// later opens must find. Taken by a fresh open of the file the path reached.
+void Rebind(ScriptContext& context, ScriptPath& path) {
+    if (!IsExpected(context, path)) {
+        return;
+    }
+    std::unique_ptr<OpenFile> now = Files(context).Open(path.Resolved(), FileAccess::read);
+    if (now->identity() != context.expected->stamp.identity) {
+        throw FileError(now->path(),
+                        "not the file that EXPECT checked: it was replaced or "
+                        "renamed while this entry wrote it");
+    }
+    context.expected->stamp = now->stamp();
 }
 
 // A command's argument: as the script spells it, for paths matched to real,
@@ -175,6 +195,7 @@ void Save(ScriptContext& context, const Argument& argument) {
             [&] {
                 WriteHeader(context.panel, plan, context.prompts, path.path(), Interaction::quiet,
                             path);
+                Rebind(context, path);
             },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 std::string text = HeaderWriteText(shown, before, after);
@@ -206,7 +227,11 @@ void Infosheet(ScriptContext& context, const Argument& argument) {
 void Clean(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         Written(
-            context, shown, [&] { CleanHeader(path.path(), path); },
+            context, shown,
+            [&] {
+                CleanHeader(path.path(), path);
+                Rebind(context, path);
+            },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 return HeaderWriteText(shown, before, after);
             },
@@ -221,18 +246,28 @@ FileGlimpse Planned(ScriptContext& context, const std::string& shown) {
 
 // After a new file took the place of the one at `path`, `finalPath`.
 void Replaced(ScriptContext& context, const ScriptPath& path, const std::string& finalPath) {
-    if (context.expected &&
-        ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
+    if (IsExpected(context, path)) {
         // The file EXPECT checked is gone; what took its place is this
-        // command's own, and the later commands must reach it.
+        // command's own, and the later commands must reach it as it is.
         context.expected->file = Files(context).Open(finalPath, FileAccess::read);
+        context.expected->stamp = context.expected->file->stamp();
     }
+}
+
+// What a copy of the file EXPECT checked must hold, for a command that
+// replaces it; nothing when no EXPECT binds the path.
+std::optional<CheckedContent> MustCopy(const ScriptContext& context, const ScriptPath& path) {
+    // A plan has not read the data EXPECT names, so it has nothing to compare.
+    if (!IsExpected(context, path) || context.planning != nullptr) {
+        return std::nullopt;
+    }
+    return CheckedContent{context.expected->stamp.size, context.expected->rom.dataCrc32};
 }
 
 void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
-        AddedHeader added = AddHeader(context.panel, path.path(), path);
+        AddedHeader added = AddHeader(context.panel, path.path(), path, MustCopy(context, path));
         Replaced(context, path, added.finalPath);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerAdded, added.finalPath, before,
@@ -247,7 +282,7 @@ void GiveHeader(ScriptContext& context, const Argument& argument) {
 void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
-        RemovedHeader removed = RemoveHeader(path.path(), path);
+        RemovedHeader removed = RemoveHeader(path.path(), path, MustCopy(context, path));
         Replaced(context, path, removed.finalPath);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerRemoved, removed.finalPath, before,
@@ -264,7 +299,11 @@ void Header(ScriptContext& context, const Argument& argument) {
     HeaderEntry entry = ParseHeaderEntry(argument.spelled);
     OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
         Written(
-            context, shown, [&] { PutHeader(path.path(), entry.header, path); },
+            context, shown,
+            [&] {
+                PutHeader(path.path(), entry.header, path);
+                Rebind(context, path);
+            },
             [&](const FileGlimpse& before, const FileGlimpse& after) {
                 return HeaderWriteText(shown, before, after);
             },
@@ -276,12 +315,13 @@ void Expect(ScriptContext& context, const Argument& argument) {
     ExpectEntry expect = ParseExpectEntry(argument.spelled);
     context.expected.reset();
     OnScriptFile(context, expect.path, [&](ScriptPath& path, const std::string& shown) {
+        // A plan reads no ROM's body: its EXPECT checks the header alone.
+        ExpectDepth depth =
+            context.planning != nullptr ? ExpectDepth::headerOnly : ExpectDepth::whole;
+        std::shared_ptr<const OpenFile> file = ExpectRom(path.path(), expect.rom, path, depth);
+        context.expected = {path.path(), file, expect.rom, file->stamp()};
         if (context.planning != nullptr) {
-            context.expected = {path.path(),
-                                ExpectRom(path.path(), expect.rom, path, ExpectDepth::headerOnly)};
             context.planning->dataCrc32[UndoPath(shown)] = expect.rom.dataCrc32;
-        } else {
-            context.expected = {path.path(), ExpectRom(path.path(), expect.rom, path)};
         }
         if (context.dryRun != nullptr) {
             context.done = ExpectText(shown, expect.rom);

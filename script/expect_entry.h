@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/file_stamp.h"
 #include "core/file_system.h"
 #include "core/header_bytes.h"
 #include "rom/expect_rom.h"
@@ -30,10 +31,14 @@ HeaderEntry ParseHeaderEntry(const std::string& argument);
 
 // The file an EXPECT checked, kept open (for reading) so that no other file
 // can take its identity. Until the next EXPECT, every open of that path (as
-// written, ignoring case) must reach this file.
+// written, ignoring case) must reach this file, and find its size and times
+// as `stamp` holds them: as EXPECT saw them, or as the block's own last
+// write left them.
 struct ExpectedFile {
     std::string path;
     std::shared_ptr<const OpenFile> file;
+    ExpectedRom rom;
+    FileStamp stamp;
 };
 
 }  // namespace ombrix

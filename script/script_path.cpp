@@ -64,9 +64,18 @@ std::unique_ptr<OpenFile> ScriptPath::Open(const std::string& path, FileAccess a
 
 std::unique_ptr<OpenFile> ScriptPath::Reached(std::unique_ptr<OpenFile> file) const {
     // Checked on the open that reads or writes, so nothing can be swapped in after it.
-    if (mustReach_ && file->identity() != *mustReach_) {
+    if (!mustReach_) {
+        return file;
+    }
+    if (file->identity() != mustReach_->identity) {
         throw FileError(file->path(),
                         "not the file that EXPECT checked: it was replaced or renamed since");
+    }
+    // The same file may hold other bytes: truncated, grown or rewritten in place.
+    if (!mustReach_->Same(file->stamp())) {
+        throw FileError(file->path(),
+                        "changed since EXPECT checked it: its size or times are no longer those "
+                        "EXPECT saw or this block's own last write left");
     }
     return file;
 }

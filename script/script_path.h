@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file_stamp.h"
 #include "core/file_system.h"
 #include "script/folder_index.h"
 
@@ -41,8 +42,9 @@ class ScriptPath final : public FileSystem {
     // to say which; the open that follows opens that file.
     std::string Resolved();
     // From now on an open of path() fails, before anything is read or
-    // written, unless it reaches the file `identity` names.
-    void MustReach(FileIdentity identity) { mustReach_ = identity; }
+    // written, unless it reaches the file `stamp` names with the size and
+    // times it holds.
+    void MustReach(const FileStamp& stamp) { mustReach_ = stamp; }
 
     std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override;
     std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override;
@@ -74,7 +76,7 @@ class ScriptPath final : public FileSystem {
     std::string asWritten_;
     Found found_ = Found::notYet;
     FolderIndex::Match match_;
-    std::optional<FileIdentity> mustReach_;
+    std::optional<FileStamp> mustReach_;
 };
 
 }  // namespace ombrix

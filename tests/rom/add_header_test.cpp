@@ -521,5 +521,90 @@ TEST(RemoveHeader, RefusesWhatItMustNotReplaceAndChangesNothing) {
     }
 }
 
+// The system's files, but `change` runs as the new file is made: after the
+// old one is open and found where it was, before its content is copied.
+class ChangedWhileCopied final : public FileSystem {
+  public:
+    explicit ChangedWhileCopied(std::function<void()> change) : change_(std::move(change)) {}
+
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override {
+        return SystemFiles().Open(path, access);
+    }
+    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override {
+        return SystemFiles().OpenIfExists(path, access);
+    }
+    bool Exists(const std::string& path) override { return SystemFiles().Exists(path); }
+    std::string FinalPath(const std::string& path) override {
+        return SystemFiles().FinalPath(path);
+    }
+    int List(const std::string& folder,
+             const std::function<void(std::string_view name, bool folder)>& each) override {
+        return SystemFiles().List(folder, each);
+    }
+    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
+        change_();
+        return SystemFiles().CreateBeside(path);
+    }
+    void Rename(const std::string& from, const std::string& to) override {
+        SystemFiles().Rename(from, to);
+    }
+    void Remove(const std::string& path) override { SystemFiles().Remove(path); }
+    void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+
+  private:
+    std::function<void()> change_;
+};
+
+// What EXPECT checked binds the copy: a ROM truncated, rewritten or grown in
+// place while it is copied keeps its name, and nothing takes its place.
+TEST(AddHeader, RefusesACopyOfOtherContentThanTheCheckedOne) {
+    // Its bytes after the first 16 have the standard check value CBF43926 as CRC-32.
+    const std::string data = "no header, data:123456789";
+    const std::string rewritten = "no header, data:123456780";
+    struct Case {
+        std::string name;
+        std::string changedTo;  // "" when nothing changes
+        std::string refusal;    // "" when the header is given
+    };
+    for (const Case& c : {
+             Case{"unchanged", "", ""},
+             Case{"truncated", data.substr(0, 20),
+                  "changed while it was copied: 20 bytes, CRC-32 9BE3E0A3 after the first 16"},
+             Case{"rewritten, the same size", rewritten,
+                  "changed while it was copied: 25 bytes, CRC-32 B2288182 after the first 16"},
+             Case{"grown", data + "0",
+                  "changed while it was copied: 26 bytes, CRC-32 261DAEE5 after the first 16"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string rom = dir.File("Game.bin");
+        testing::WriteFileBytes(rom, data);
+        ChangedWhileCopied files([&] {
+            if (!c.changedTo.empty()) {
+                testing::WriteFileBytes(rom, c.changedTo);  // in place: the same file
+            }
+        });
+        FieldPanel panel;
+        FillPanel(panel);
+        const CheckedContent checked{data.size(), 0xCBF43926};
+        if (c.refusal.empty()) {
+            AddHeader(panel, rom, files, checked);
+            EXPECT_EQ(testing::ReadFileBytes(rom), inesHeader + data);
+            continue;
+        }
+        try {
+            AddHeader(panel, rom, files, checked);
+            ADD_FAILURE() << "a copy of other content took the ROM's place";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.text().find(c.refusal), std::string::npos) << error.text();
+            EXPECT_NE(error.text().find("where EXPECT checked 25 bytes, CRC-32 CBF43926"),
+                      std::string::npos)
+                << error.text();
+        }
+        EXPECT_EQ(testing::ReadFileBytes(rom), c.changedTo) << "the ROM keeps its name and bytes";
+        EXPECT_EQ(testing::Snapshot(dir.path()).size(), 1u) << "no new file is left";
+    }
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 // between) halts the run before anything is written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -150,6 +151,9 @@ std::vector<Case> Cases() {
     const std::string notTheRom = ": not the ROM this entry was made for: ";
     const std::string swapped =
         ": not the file that EXPECT checked: it was replaced or renamed since";
+    const std::string changedInPlace =
+        ": changed since EXPECT checked it: its size or times are no "
+        "longer those EXPECT saw or this block's own last write left";
     return {
         {"the ROM as it was checked",
          nullptr,
@@ -234,6 +238,44 @@ std::vector<Case> Cases() {
          "r/ZELDA.NES" + swapped,
          {},
          remove({"r/Zelda.nes", "r/ZELDA.NES"})},
+        {"truncated in place between EXPECT and SAVE: nothing is written into it",
+         nullptr,
+         3,
+         block,
+         4,
+         "r/Zelda.nes" + changedInPlace,
+         {{"r/Zelda.nes", ""}, {"r/ZELDA.NES", gameB}},
+         [](const TempDir& dir) { fs::resize_file(dir.File("r/Zelda.nes"), 0); }},
+        {"rewritten in place, the same size, between EXPECT and SAVE",
+         nullptr,
+         3,
+         block,
+         4,
+         "r/Zelda.nes" + changedInPlace,
+         {{"r/Zelda.nes", changedData}, {"r/ZELDA.NES", gameB}},
+         [=](const TempDir& dir) {
+             testing::WriteFileBytes(dir.File("r/Zelda.nes"), changedData);
+             // As a write a clock tick later: one within EXPECT's tick keeps
+             // the times, which no stamp can tell.
+             fs::last_write_time(
+                 dir.File("r/Zelda.nes"),
+                 fs::last_write_time(dir.File("r/Zelda.nes")) + std::chrono::seconds(1));
+         }},
+        {"grown in place between EXPECT and OPEN",
+         nullptr,
+         2,
+         block,
+         2,
+         "r/Zelda.nes" + changedInPlace,
+         {{"r/Zelda.nes", gameA + "more"}, {"r/ZELDA.NES", gameB}},
+         write("r/Zelda.nes", gameA + "more")},
+        {"the block's own write binds the entries after it",
+         nullptr,
+         0,
+         block + "CLEAN r/Zelda.nes\nOPEN r/Zelda.nes\nSAVE r/Zelda.nes\n",
+         0,
+         "",
+         {{"r/Zelda.nes", fixedA}, {"r/ZELDA.NES", gameB}}},
         {"HEADER after EXPECT writes the ROM checked",
          nullptr,
          0,
