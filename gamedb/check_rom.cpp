@@ -129,11 +129,11 @@ std::vector<FieldDifference> Differences(const GameEntry& entry, const FieldValu
     return differences;
 }
 
-// The one game whose PRG and CHR ROM both have the file's digests.
-const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& hashes,
-                                 std::vector<std::string>& remarks) {
+// The games whose PRG and CHR ROM both have the file's digests, in file order.
+std::vector<const GameEntry*> GamesWithPrgAndChr(const GameDatabase& database,
+                                                 const RomHashes& hashes) {
     if (!hashes.prg) {
-        return nullptr;
+        return {};
     }
     std::vector<const GameEntry*> games = database.FindPrg(*hashes.prg);
     // The PRG ROM is matched by its SHA-1 too; the CHR ROM by its size and CRC-32.
@@ -141,6 +141,13 @@ const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& 
         return game->chr ? game->chr->size != hashes.chrSize || game->chr->crc32 != hashes.chrCrc32
                          : hashes.chrSize.has_value();
     });
+    return games;
+}
+
+// The one game whose PRG and CHR ROM both have the file's digests.
+const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& hashes,
+                                 std::vector<std::string>& remarks) {
+    std::vector<const GameEntry*> games = GamesWithPrgAndChr(database, hashes);
     if (games.size() > 1) {
         remarks.push_back(std::to_string(games.size()) +
                           " games have this PRG and CHR ROM, and none has all of the file's data");
@@ -149,10 +156,9 @@ const GameEntry* FindByPrgAndChr(const GameDatabase& database, const RomHashes& 
     return games.empty() ? nullptr : games.front();
 }
 
-// "the database has this data with other fields as "B" (line 20)", a few named.
-std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
+// `text` and "B" (line 20), a few named.
+std::string NamedGames(std::string text, const std::vector<const GameEntry*>& rivals) {
     constexpr std::size_t named = 3;
-    std::string text = "the database has this data with other fields as ";
     for (std::size_t i = 0; i < rivals.size() && i < named; ++i) {
         text += (i == 0 ? "\"" : ", \"") + DisplayName(*rivals[i]) + "\" (line " +
                 std::to_string(rivals[i]->line) + ")";
@@ -161,6 +167,26 @@ std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
         text += " and " + std::to_string(rivals.size() - named) + " more";
     }
     return text;
+}
+
+std::string RivalsText(const std::vector<const GameEntry*>& rivals) {
+    return NamedGames("the database has this data with other fields as ", rivals);
+}
+
+// The other games with the PRG and CHR ROM of a file found by the data its
+// header declares whose misc ROMs would fit in the bytes that follow it: a
+// dump of one of them, those bytes damaged, is as likely as the game found.
+std::vector<const GameEntry*> MiscRomRivals(const GameDatabase& database, const RomHashes& hashes,
+                                            const CheckResult& result) {
+    if (result.foundBy != FoundBy::declaredData || !hashes.declared) {
+        return {};
+    }
+    std::uint64_t rest = hashes.fileSize - headerSize - hashes.declared->size;
+    std::vector<const GameEntry*> games = GamesWithPrgAndChr(database, hashes);
+    std::erase_if(games, [&](const GameEntry* game) {
+        return game == result.entry || !game->misc || game->misc->size > rest;
+    });
+    return games;
 }
 
 // The data after the first 16 bytes looked up: all of it, the part the
@@ -443,6 +469,12 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     if (std::vector<const GameEntry*> rivals = database.Rivals(*result.entry); !rivals.empty()) {
         result.verdict = Verdict::ambiguous;
         result.remarks.push_back(RivalsText(rivals));
+        return result;
+    }
+    if (std::vector<const GameEntry*> rivals = MiscRomRivals(database, hashes, result);
+        !rivals.empty()) {
+        result.verdict = Verdict::ambiguous;
+        result.remarks.push_back(NamedGames("they may be the misc ROMs of ", rivals));
         return result;
     }
     if (headerless) {

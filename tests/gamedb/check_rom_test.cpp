@@ -375,6 +375,15 @@ TEST(CheckRomFile, FindsADumpWithMiscRomsByAllOfItsData) {
          Verdict::match, z, FoundBy::wholeData, "", "misc ROM 4 KiB", ""},
         {"Z in NES 2.0", RomFile(zNes20, FixtureRomData('Z')), Verdict::match, z,
          FoundBy::declaredData, "", "", ""},
+        // What follows U's data in an iNES file may be the misc ROMs of V, W or Z.
+        {"V in iNES with trailing junk", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('V'), junk),
+         Verdict::ambiguous, u, FoundBy::declaredData, "", "",
+         "8252 bytes follow the data the header declares,they may be the misc ROMs of \"" + v +
+             "\" (line 11), \"Fixture W - NROM (PlayChoice-10) [bad INST ROM]\" (line 20), \"" + z +
+             "\" (line 46)"},
+        {"U with trailing junk, too short for misc ROMs",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('U'), junk), Verdict::match, u,
+         FoundBy::declaredData, "", "", "28 bytes follow the data the header declares"},
         // The misc ROMs it counts end where the file does: no part of it is the release's data.
         {"V in NES 2.0 with trailing junk", RomFile(vNes20, FixtureRomData('V'), junk),
          Verdict::unknown, "", FoundBy::nothing, "", "",
