@@ -1517,6 +1517,16 @@ void MainFormTest::aStoppedScriptSaysWhyBehindItsMessage_data() {
         << QByteArray("SET MAP 4\r\nSAVE\r\n") << "Error"
         << "Script aborted: entry 2, SAVE: a command word needs a blank and an argument "
            "after it";
+    // A fix script's blocks all run; the one message comes at the end, with the counts.
+    QTest::newRow("a fix script with a block that failed")
+        << QByteArray(
+               "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (needs "
+               "ombrix-run 1.1.0 or later): db.xml\r\nEXPECT missing.nes "
+               "4E45531A010100000000000000000000 CBF43926\r\nOPEN missing.nes\r\n")
+        << "Script Error"
+        << "Fix script ran, some fixes failed: 0 fixed, 1 not fixed; entry 2, EXPECT missing.nes "
+           "4E45531A010100000000000000000000 CBF43926: <dir>/MISSING.NES: " +
+               QString::fromStdString(Reason(ENOENT));
 }
 
 // The line behind the message box says why, and keeps saying it after the box.
