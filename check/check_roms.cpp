@@ -1,5 +1,7 @@
 #include "check/check_roms.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -7,25 +9,44 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/failure.h"
 
 namespace ombrix {
 namespace {
 
+bool InMyGroups(std::uint32_t group) {
+    if (group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
+}
+
 // What giving the ROM a header would refuse, foreseen so that the fix script
 // leaves it out with the reason rather than fail there. Only a headerless
 // ROM's fix replaces its file, so only it is opened once more.
 std::string NotReplaceable(const std::string& path, FileSystem& files) {
+    FileStatus status;
     try {
-        std::uint64_t links = files.Open(path, FileAccess::read)->status().links;
-        if (links > 1) {
-            return "it has " + std::to_string(links) +
-                   " hard links, and a file given a header in its place would leave the other "
-                   "names with the old content";
-        }
+        status = files.Open(path, FileAccess::read)->status();
     } catch (const FileError& error) {
         return error.text();
+    }
+    if (status.links > 1) {
+        return "it has " + std::to_string(status.links) +
+               " hard links, and a file given a header in its place would leave the other "
+               "names with the old content";
+    }
+    // A new file is this user's, and only root may give it to another owner
+    // or to a group this user is not in.
+    if (::geteuid() != 0 && (status.owner != ::geteuid() || !InMyGroups(status.group))) {
+        return "it belongs to user " + std::to_string(status.owner) + ", group " +
+               std::to_string(status.group) +
+               ", which a file given a header in its place by user " + std::to_string(::geteuid()) +
+               " could not keep";
     }
     return "";
 }

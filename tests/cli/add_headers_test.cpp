@@ -194,6 +194,43 @@ TEST(AddHeaders, TheCheckLeavesOutWhatItsRunWouldRefuse) {
     }
 }
 
+// A headerless ROM of another owner: root's check gives it a header, which
+// keeps the owner; nobody's leaves it out, as the run would refuse it.
+TEST(AddHeaders, TheCheckLeavesOutARomWhoseOwnerANewFileCouldNotKeep) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to own the ROM and to run the check as nobody";
+    }
+    for (bool asRoot : {true, false}) {
+        SCOPED_TRACE(asRoot ? "as root" : "as nobody");
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const std::string rom = dir.File("A.nes");
+        testing::WriteFileBytes(rom, FixtureRomData('A'));
+        ASSERT_EQ(::chmod(rom.c_str(), 0666), 0);
+        testing::WriteFileBytes(dir.File("db.xml"),
+                                testing::ReadFileBytes(testing::GameDatabaseFixturePath()));
+        ASSERT_EQ(::chmod(dir.File("db.xml").c_str(), 0644), 0);
+        RunOutput check =
+            OmbrixRun(dir,
+                      {"--check", "--db", dir.File("db.xml"), "--add-headers", "--fix-script",
+                       dir.File("fix.crs"), rom},
+                      asRoot ? "" : "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        if (asRoot) {
+            EXPECT_NE(check.out.find("1 ROM to fix, 0 left out"), std::string::npos) << check.out;
+            EXPECT_NE(script.find("ADDHEADER " + rom), std::string::npos) << script;
+            continue;
+        }
+        EXPECT_NE(check.out.find("0 ROMs to fix, 1 left out"), std::string::npos) << check.out;
+        EXPECT_NE(script.find("): it belongs to user 0, group 0, which a file given a header in "
+                              "its place by user "),
+                  std::string::npos)
+            << script;
+        EXPECT_EQ(script.find("ADDHEADER"), std::string::npos) << script;
+    }
+}
+
 TEST(AddHeaders, NeedsAFixScript) {
     TempDir dir;
     RunOutput run = OmbrixRun(
