@@ -222,6 +222,24 @@ bool CheckFilterModel::lessThan(const QModelIndex& left, const QModelIndex& righ
     return a < b;
 }
 
+QString TabSeparatedRows(const QAbstractItemModel& model, const std::vector<int>& rows) {
+    QStringList lines;
+    for (int row : rows) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QString cell = model.index(row, column).data().toString();
+            for (QChar& c : cell) {
+                if (c == u'\t' || c == u'\n' || c == u'\r') {
+                    c = u' ';
+                }
+            }
+            cells << cell;
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString CountLine(const CheckSummary& summary) {
     // The words of a sentence, not of the report's columns.
     static const char* const words[verdictCount] = {"match",      "differ",    "unknown",

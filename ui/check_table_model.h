@@ -91,6 +91,11 @@ class CheckFilterModel : public QSortFilterProxyModel {
     QCollator collator_;
 };
 
+// The `rows` of `model` as text, one line a row, its cells as shown, parted
+// by tabs; a tab or a line break inside a cell is a blank, so that each row
+// stays one line of cells.
+QString TabSeparatedRows(const QAbstractItemModel& model, const std::vector<int>& rows);
+
 // A count grouped by commas whatever the locale ("25,000"): the window's
 // counts read the same everywhere.
 QString Grouped(std::size_t count);

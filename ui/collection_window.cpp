@@ -2,20 +2,26 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -124,6 +131,7 @@ CollectionWindow::CollectionWindow(QWidget* parent)
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     SetReview(nullptr);
+    SetFolderOpener(nullptr);
     BuildControls();
     ConnectControls();
     ConnectWork();
@@ -141,6 +149,7 @@ void CollectionWindow::BuildControls() {
     column->addWidget(pages_);
     pages_->addWidget(BuildMessagePage());
     pages_->addWidget(BuildTablePage());
+    BuildRowMenu();
     SizeColumns(size.width());
     column->addLayout(BuildBottomRow());
     OrderTabs();
@@ -251,6 +260,59 @@ QTableView* CollectionWindow::BuildTable(QWidget* page) {
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     return table_;
+}
+
+// What a row of the table is for, on a right-click or the menu key; Copy
+// Row's Ctrl+C also works without it.
+void CollectionWindow::BuildRowMenu() {
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(QStringLiteral("rowMenu"));
+    auto add = [this](const char* caption, const char* name, auto act) {
+        QAction* action = rowMenu_->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, act);
+        return action;
+    };
+    add("&Load in Form", "loadInForm", [this] { emit LoadAsked(FromPath(menuPath_)); });
+    fixRows_ = add("&Fix...", "fixRows", &CollectionWindow::FixSelected);
+    fixRows_->setEnabled(false);
+    rowMenu_->addSeparator();
+    add("Copy &Path", "copyPath", &CollectionWindow::CopyPaths);
+    QAction* copyRow = add("&Copy Row", "copyRow", &CollectionWindow::CopyRows);
+    copyRow->setShortcut(QKeySequence::Copy);
+    copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    table_->addAction(copyRow);
+    rowMenu_->addSeparator();
+    add("&Open Containing Folder", "openFolder", [this] { OpenFolderOf(menuPath_); });
+    table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+}
+
+// A right-click comes to the view's viewport, at the row under the mouse; the
+// menu key to the view itself, for the current row, under which the menu opens.
+bool CollectionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ContextMenu ||
+        (watched != table_ && watched != table_->viewport())) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* asked = static_cast<QContextMenuEvent*>(event);
+    if (asked->reason() == QContextMenuEvent::Mouse) {
+        ShowRowMenu(table_->indexAt(table_->viewport()->mapFromGlobal(asked->globalPos())),
+                    asked->globalPos());
+    } else {
+        const QModelIndex current = table_->currentIndex();
+        ShowRowMenu(current,
+                    table_->viewport()->mapToGlobal(table_->visualRect(current).bottomLeft()));
+    }
+    return true;
+}
+
+void CollectionWindow::ShowRowMenu(const QModelIndex& index, const QPoint& where) {
+    if (!index.isValid()) {
+        return;
+    }
+    menuPath_ = work_->Rows().Rom(shown_->mapToSource(index).row()).path;
+    rowMenu_->popup(where);
 }
 
 void CollectionWindow::SizeColumns(int windowWidth) {
@@ -487,6 +549,45 @@ bool CollectionWindow::Review(const QString& changes) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+// The selected rows top to bottom, as the table shows them.
+void CollectionWindow::CopyRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    if (!rows.empty()) {
+        QGuiApplication::clipboard()->setText(TabSeparatedRows(*shown_, rows));
+    }
+}
+
+void CollectionWindow::CopyPaths() const {
+    QModelIndexList selected = table_->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList paths;
+    for (const QModelIndex& index : selected) {
+        paths << FromPath(work_->Rows().Rom(shown_->mapToSource(index).row()).path);
+    }
+    if (!paths.isEmpty()) {
+        QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
+    }
+}
+
+void CollectionWindow::SetFolderOpener(std::function<bool(const QUrl& folder)> opener) {
+    if (!opener) {
+        opener = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
+    }
+    openFolder_ = std::move(opener);
+}
+
+void CollectionWindow::OpenFolderOf(const std::string& path) {
+    const QString folder = QFileInfo(FromPath(path)).absolutePath();
+    if (!openFolder_(QUrl::fromLocalFile(folder))) {
+        saved_->setText(QStringLiteral("The folder could not be opened: %1").arg(folder));
+    }
+}
+
 std::vector<int> CollectionWindow::SelectedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
@@ -527,6 +628,7 @@ void CollectionWindow::EnableCommands() {
     const CollectionWork::Commands allowed = work_->Allowed();
     save_->setEnabled(allowed.saveFixScript);
     fixSelected_->setEnabled(allowed.fixSelected);
+    fixRows_->setEnabled(allowed.fixSelected);
     target_->setEnabled(allowed.fixChoices);
     addHeaders_->setEnabled(allowed.fixChoices);
 }

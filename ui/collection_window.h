@@ -18,13 +18,16 @@ class QEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QUrl;
 
 namespace ombrix {
 
@@ -84,6 +87,10 @@ class CollectionWindow : public QWidget {
     // system's unless set (a test holds a check at a file).
     void SetCheckFiles(FileSystem* files);
 
+    // What Open Containing Folder hands a folder to; the desktop's file
+    // manager unless set (a test records it). False when it could not.
+    void SetFolderOpener(std::function<bool(const QUrl& folder)> opener);
+
     const CheckTableModel& Roms() const;
 
   signals:
@@ -103,6 +110,7 @@ class CollectionWindow : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
@@ -113,6 +121,7 @@ class CollectionWindow : public QWidget {
     QTableView* BuildTable(QWidget* page);
     void SizeColumns(int windowWidth);
     QPlainTextEdit* BuildDetail(QWidget* page);
+    void BuildRowMenu();
     QHBoxLayout* BuildBottomRow();
     void ConnectControls();
     void ConnectWork();
@@ -127,6 +136,11 @@ class CollectionWindow : public QWidget {
     void ShowCount();
     void ShowDetail(const QModelIndex& current);
     void EnableCommands();
+    // The menu of the row at `index` of the view, at `where` on the screen.
+    void ShowRowMenu(const QModelIndex& index, const QPoint& where);
+    void CopyRows() const;
+    void CopyPaths() const;
+    void OpenFolderOf(const std::string& path);
     // The model's rows of the selection, whatever the sorting and the filter:
     // the work's operations take rows of the model, never of the view.
     std::vector<int> SelectedRows() const;
@@ -151,6 +165,11 @@ class CollectionWindow : public QWidget {
     QLabel* saved_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* fixSelected_ = nullptr;
+    QMenu* rowMenu_ = nullptr;
+    QAction* fixRows_ = nullptr;
+    // The path of the row the menu was opened on.
+    std::string menuPath_;
+    std::function<bool(const QUrl&)> openFolder_;
 };
 
 }  // namespace ombrix

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +30,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +140,19 @@ void SelectRows(QTableView* table, std::initializer_list<int> rows) {
     }
 }
 
+// The row menu as a right-click on the shown `row` opens it; its actions by name.
+QMenu* RightClick(CollectionWindow& window, int row) {
+    QTableView* table = Table(window);
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &event);
+    return window.findChild<QMenu*>(QStringLiteral("rowMenu"));
+}
+
+QAction* MenuItem(CollectionWindow& window, const char* name) {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
 CheckSummary SummaryOf(std::size_t roms, std::vector<std::pair<Verdict, std::size_t>> counts) {
     CheckSummary summary;
     summary.roms = roms;
@@ -174,6 +192,10 @@ class CollectionWindowTest : public QObject {
     void withoutADatabaseSaysWhereItLookedAndHowToGetOne();
     void aBrokenDatabaseIsSaidNotShownAsAnEmptyTable();
     void enterOnARowAsksToLoadThatRom();
+    void copiesTheSelectedRowsAsTheyAreShown_data();
+    void copiesTheSelectedRowsAsTheyAreShown();
+    void theRowMenuLoadsOpensItsFolderAndFixesTheSelection();
+    void theRowMenusFixWaitsAsFixSelectedDoes();
     void theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite();
     void theDetailPaneComparesEveryFieldWithWhatTheFixWrites();
     void aRomReachedThroughALinkShowsTheHeaderItWouldGet();
@@ -611,6 +633,143 @@ void CollectionWindowTest::enterOnARowAsksToLoadThatRom() {
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.at(0).at(0).toString(), QString::fromStdString(folder.dir.File("d text.nes")));
+}
+
+void CollectionWindowTest::copiesTheSelectedRowsAsTheyAreShown_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("lines");
+    const QString match = "a match.nes\t\tmatch\tFixture A - NROM vertical\t\t";
+    const QString tab =
+        "b tab.nes\tsub\terror\t\t\tnot an iNES file: it does not start with "
+        "\"NES\" and 1A";
+    const QString lines =
+        "c line  break.nes\tsub\terror\t\t\tnot an iNES file: it does not "
+        "start with \"NES\" and 1A";
+    // Sorted by file name, descending: c, b, a.
+    QTest::newRow("Ctrl+C, one row") << "ctrl+c" << QList<int>{2} << QStringList{match};
+    QTest::newRow("Ctrl+C, top to bottom whatever the order of the clicks")
+        << "ctrl+c" << QList<int>{2, 0} << QStringList{lines, match};
+    QTest::newRow("Copy Row, a tab and line breaks in names as blanks")
+        << "copyRow" << QList<int>{0, 1} << QStringList{lines, tab};
+    // Whole, as the check found them.
+    QTest::newRow("Copy Path") << "copyPath" << QList<int>{2, 0}
+                               << QStringList{"sub/c\nline\r\nbreak.nes", "a match.nes"};
+}
+
+// Pasted into a spreadsheet, each row is a line and each column a cell.
+void CollectionWindowTest::copiesTheSelectedRowsAsTheyAreShown() {
+    QFETCH(QString, how);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, lines);
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a match.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    std::filesystem::create_directory(dir.File("sub"));
+    testing::WriteFileBytes(dir.File("sub/b\ttab.nes"), "This is no ROM.\n");
+    testing::WriteFileBytes(dir.File("sub/c\nline\r\nbreak.nes"), "This is no ROM.\n");
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView* table = Table(window);
+    table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
+    table->setFocus();
+    for (int row : rows) {
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QGuiApplication::clipboard()->setText("what was there");
+    if (how == "ctrl+c") {
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QVERIFY(RightClick(window, rows.first()) != nullptr);
+        MenuItem(window, qPrintable(how))->trigger();
+    }
+    if (how == "copyPath") {
+        for (QString& line : lines) {
+            line = QString::fromStdString(dir.File("")) + line;
+        }
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join('\n'));
+}
+
+// The menu's row, not the view's row of that number: the table is sorted.
+// Load in Form and Open Containing Folder take the row clicked; Fix, the selection.
+void CollectionWindowTest::theRowMenuLoadsOpensItsFolderAndFixesTheSelection() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QTableView* table = Table(window);
+    table->sortByColumn(CheckTableModel::file, Qt::DescendingOrder);
+    QList<QUrl> opened;
+    bool opens = true;
+    window.SetFolderOpener([&](const QUrl& url) {
+        opened << url;
+        return opens;
+    });
+    QSignalSpy asked(&window, &CollectionWindow::LoadAsked);
+    QMenu* menu = RightClick(window, 0);
+    QVERIFY(menu != nullptr && menu->isVisible());
+    MenuItem(window, "loadInForm")->trigger();
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(),
+             QString::fromStdString(folder.dir.File("sub/e headerless.NES")));
+    RightClick(window, 0);
+    MenuItem(window, "openFolder")->trigger();
+    QCOMPARE(opened,
+             QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.dir.File("sub")))});
+    opens = false;
+    RightClick(window, 1);
+    MenuItem(window, "openFolder")->trigger();
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(1), QUrl::fromLocalFile(QString::fromStdString(folder.dir.path())));
+    QCOMPARE(Text(window, "saved"),
+             "The folder could not be opened: " + QString::fromStdString(folder.dir.path()));
+    // Nothing is under a click beside the rows.
+    menu->hide();
+    const QPoint below(5, table->viewport()->height() - 2);
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, below,
+                             table->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(table->viewport(), &beside);
+    QVERIFY(!menu->isVisible());
+
+    // b differs and a match, the last two shown; the menu opened on the match.
+    SelectRows(table, {3, 4});
+    QString shown;
+    window.SetReview([&](const QString& changes) {
+        shown = changes;
+        return true;
+    });
+    QSignalSpy fixed(&window, &CollectionWindow::FixFinished);
+    RightClick(window, 4);
+    MenuItem(window, "fixRows")->trigger();
+    QVERIFY(fixed.wait(60000));
+    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 1 of 1 ROM"));
+    QVERIFY2(shown.contains("b differs.nes"), qPrintable(shown));
+}
+
+// Fix waits for the check, and while another writes, as Fix Selected does.
+void CollectionWindowTest::theRowMenusFixWaitsAsFixSelectedDoes() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    QAction* fix = MenuItem(window, "fixRows");
+    QVERIFY(!fix->isEnabled());
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    QVERIFY(fix->isEnabled());
+    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    window.Check(testing::GameDatabaseFixturePath(), folder.dir.path());
+    QVERIFY(!fix->isEnabled());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(fix->isEnabled());
+    window.HoldFixes("the main window is running a command that writes");
+    QVERIFY(!fix->isEnabled());
+    window.HoldFixes("");
+    QVERIFY(fix->isEnabled());
+    // The other items need no more than a row.
+    for (const char* name : {"loadInForm", "copyPath", "copyRow", "openFolder"}) {
+        QVERIFY2(MenuItem(window, name)->isEnabled(), name);
+    }
 }
 
 void CollectionWindowTest::theDetailPaneShowsTheHeaderAndWhatTheFixWouldWrite() {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -445,6 +448,7 @@ class RealWindowTest : public QObject {
     void theChoosersNameColumnShowsALongName();
     void checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders();
     void theSearchFindsRowsAsTheUserTypes();
+    void theRowMenuActsOnTheRowsItIsOpenedOn();
     void cancelStopsALongCheckWithTheRowsCheckedSoFar();
     void everyColumnIsInViewBesideTheScrollBar();
     void everyCaptionOfTheCollectionWindowIsWhole();
@@ -1002,6 +1006,68 @@ void RealWindowTest::theSearchFindsRowsAsTheUserTypes() {
                  (QStringList{"a match.nes", "c differs (USA, Europe).nes", "f headerless.nes"}));
     QCOMPARE(LabelText(window, "count"),
              QString("6 ROMs: 1 match, 2 differ, 1 unknown, 1 headerless, 1 error"));
+}
+
+// Two rows selected, a right-click on the second keeps both, and the menu's
+// items are picked by their letters: Copy Row copies the two rows, Open
+// Containing Folder hands their folder to the opener, not to a file manager;
+// the menu key opens the menu of the current row, whose Load in Form loads it.
+void RealWindowTest::theRowMenuActsOnTheRowsItIsOpenedOn() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const std::vector<FolderRom> roms = FolderRoms();
+    WriteFolder(dir, roms);
+    Program program;
+    ShowAndWait(program.form);
+    QPointer<CollectionWindow> window;
+    CheckFolderByKeyboard(program, dir.path(), window);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(),
+                              static_cast<int>(roms.size()), checkMs);
+    QList<QUrl> opened;
+    window->SetFolderOpener([&opened](const QUrl& folder) {
+        opened << folder;
+        return true;
+    });
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("rowMenu"));
+    const auto centre = [table](int row) {
+        return table->visualRect(table->model()->index(row, 0)).center();
+    };
+    ClickAt(table->viewport(), centre(1));
+    QTRY_COMPARE(FocusName(), QStringLiteral("roms"));
+    Key("shift+Down");
+    QTRY_COMPARE(table->selectionModel()->selectedRows().size(), 2);
+
+    QGuiApplication::clipboard()->clear();
+    PointAt(table->viewport(), centre(2));
+    Xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
+    Key("c");
+    QTRY_VERIFY(!menu->isVisible());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text().split('\n').size(), 2);
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    QVERIFY2(lines[0].startsWith("b differs.nes\t\tdiffers\tFixture B - MMC3 battery\t"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("c differs (USA, Europe).nes\t\tdiffers\t"), qPrintable(lines[1]));
+
+    PointAt(table->viewport(), centre(2) + QPoint(8, 0));
+    Xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QTRY_VERIFY(menu->isVisible());
+    Key("o");
+    QTRY_COMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(dir.path()))});
+
+    QSignalSpy asked(window.data(), &CollectionWindow::LoadAsked);
+    QTRY_COMPARE(FocusName(), QStringLiteral("roms"));
+    Key("Menu");
+    QTRY_VERIFY(menu->isVisible());
+    Key("l");
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(),
+             QString::fromStdString(dir.File("c differs (USA, Europe).nes")));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&program.form));
 }
 
 // The check held with a file from the thousandth on in each of its threads,
