@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -90,6 +94,19 @@ class RealFile final : public OpenFile {
         if (created_) {
             ::unlink(path().c_str());
         }
+        if (holder_ >= 0) {
+            ::close(holder_);
+        }
+    }
+
+    // A new file that is to take another's place: it is locked (flock) for
+    // as long as this object lives, past Close and the rename, so that a later
+    // run tells it from a leftover of a run that died. An unnamed file
+    // (O_TMPFILE) gets its name, path(), only when Close finds it whole.
+    void Hold(bool unnamed) {
+        holder_ = Retried(path(), [&] { return ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 3); });
+        Retried(path(), [&] { return ::flock(holder_, LOCK_EX); });
+        unnamed_ = unnamed;
     }
 
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
@@ -135,6 +152,15 @@ class RealFile final : public OpenFile {
     }
 
     void Close() override {
+        if (unnamed_ && descriptor_ >= 0) {
+            std::string open = "/proc/self/fd/" + std::to_string(descriptor_);
+            Retried(path(), [&] {
+                return ::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, path().c_str(),
+                                AT_SYMLINK_FOLLOW);
+            });
+            unnamed_ = false;
+            created_ = true;  // named now, and removed again if the close fails
+        }
         int descriptor = descriptor_;
         descriptor_ = -1;
         if (descriptor >= 0 && ::close(descriptor) < 0 && errno != EINTR) {
@@ -169,12 +195,14 @@ class RealFile final : public OpenFile {
     std::uint64_t size_ = 0;
     FileStamp stamp_;
     bool created_;  // by this open, and so removed when it is not closed well
+    bool unnamed_ = false;
+    int holder_ = -1;  // holds the lock of a new file
 };
 
 // The checks of an open descriptor: a folder, or a file of another kind
 // where `flags` ask for a regular one, fails. From here the file owns the
 // descriptor and, if it made the file, removes it on a throw.
-std::unique_ptr<OpenFile> Adopt(const std::string& path, int descriptor, int flags, bool created) {
+std::unique_ptr<RealFile> Adopt(const std::string& path, int descriptor, int flags, bool created) {
     auto file = std::make_unique<RealFile>(path, descriptor, created);
     struct stat status {};
     Retried(path, [&] { return ::fstat(descriptor, &status); });
@@ -335,6 +363,70 @@ std::string NameBeside(const std::string& path) {
     return path.substr(0, start) + name;
 }
 
+// Whether `name` is one NameBeside gives for `path`'s file name `base`.
+bool NamedBeside(std::string_view name, const std::string& base) {
+    std::string start = "." + base.substr(0, 200) + ".";
+    return name.size() == start.size() + 8 && name.substr(0, start.size()) == start &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The names in `folder` that NameBeside could have given, listed once per
+// folder and run: a run that replaces many files in a large folder lists it
+// once, not once per file.
+std::vector<std::string> TakeNamesBeside(const std::string& folder, const std::string& base) {
+    static std::mutex guard;
+    static std::map<std::string, std::vector<std::string>> listed;
+    std::lock_guard<std::mutex> lock(guard);
+    auto [names, fresh] = listed.try_emplace(folder);
+    if (fresh) {
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                std::string_view name = entry->d_name;
+                if (name.size() > 10 && name[0] == '.' &&
+                    NamedBeside(name, std::string(name.substr(1, name.size() - 10)))) {
+                    names->second.emplace_back(name);
+                }
+            }
+            ::closedir(listing);
+        }
+    }
+    std::vector<std::string> taken;
+    std::erase_if(names->second, [&](const std::string& name) {
+        bool mine = NamedBeside(name, base);
+        if (mine) {
+            taken.push_back(folder + "/" + name);
+        }
+        return mine;
+    });
+    return taken;
+}
+
+// Removes the new files beside `path` that runs which died left (killed
+// between the new file's name and the rename): each is a regular file under
+// a name NameBeside gives, which no process holds locked, as every run holds
+// its own new file until it has taken the old one's place.
+void RemoveLeftovers(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const std::string& name : TakeNamesBeside(FolderOf(path), base)) {
+        struct stat named {};
+        if (::lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+            continue;
+        }
+        int descriptor = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | openFlags);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat open {};
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &open) == 0 &&
+            open.st_dev == named.st_dev && open.st_ino == named.st_ino) {
+            ::unlink(name.c_str());
+        }
+        ::close(descriptor);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<OpenFile> RealFileSystem::OpenExisting(const std::string& path, FileAccess access) {
@@ -419,10 +511,21 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
     struct stat old {};
     bool hasOld = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
+    RemoveLeftovers(path);
+    // Without a name until it is whole where the system allows (the name
+    // comes by a link through /proc); else under a hidden one from the start.
+    bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
     for (int attempt = 0;; ++attempt) {
         std::string name = NameBeside(path);
-        int descriptor =
-            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, mode);
+        int descriptor = -1;
+        if (unnamed) {
+            descriptor = ::open(FolderOf(path).c_str(), O_RDWR | O_TMPFILE | openFlags, mode);
+            unnamed = descriptor >= 0;
+        }
+        if (!unnamed) {
+            descriptor =
+                ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, mode);
+        }
         if (descriptor < 0) {
             int error = errno;
             // Someone else's file has the name: another is drawn.
@@ -431,7 +534,8 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
             }
             throw FileError::FromErrno(path, error);
         }
-        std::unique_ptr<OpenFile> file = Adopt(name, descriptor, regularOnly, true);
+        std::unique_ptr<RealFile> file = Adopt(name, descriptor, regularOnly, !unnamed);
+        file->Hold(unnamed);
         if (hasOld) {
             // The owner and group (CheckKeepable saw that they may be given),
             // so that a file root rewrites stays its owner's; then the exact

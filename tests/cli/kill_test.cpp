@@ -63,6 +63,7 @@ struct Outcomes {
     int whole = 0;      // one of the new wholes
     int other = 0;      // cut, mixed, or gone
     int leftovers = 0;  // rounds that left a file beside the target
+    int kept = 0;       // of those, rounds whose leftover the next run did not remove
 };
 
 // A run that replaces `target` in `dir`: before each round the target holds
@@ -95,9 +96,11 @@ std::set<std::string> Names(const TempDir& dir) {
 }
 
 // Counts what a killed run left, and removes the files it left beside the
-// target. Returns false for anything but the old file or a new whole.
+// target; with `runAgain`, first runs `c` once more, not killed, which must
+// remove what the killed run left. Returns false for anything but the old
+// file or a new whole.
 bool Count(const std::set<std::string>& before, const TempDir& dir, const KillCase& c,
-           Outcomes& outcomes) {
+           Outcomes& outcomes, bool runAgain = false) {
     std::string now = testing::FileExists(c.target) ? testing::ReadFileBytes(c.target) : "(gone)";
     bool whole = true;
     if (now == c.old) {
@@ -108,20 +111,32 @@ bool Count(const std::set<std::string>& before, const TempDir& dir, const KillCa
         ++outcomes.other;
         whole = false;
     }
-    bool leftover = false;
-    for (const std::string& name : Names(dir)) {
-        if (before.count(name) == 0) {
-            leftover = true;
-            std::filesystem::remove(name);
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : Names(dir)) {
+            if (before.count(name) == 0) {
+                names.push_back(name);
+            }
         }
+        return names;
+    };
+    bool leftover = !left().empty();
+    if (leftover && runAgain) {
+        Wait(Start(c.arguments));
+    }
+    std::vector<std::string> kept = left();
+    for (const std::string& name : kept) {
+        std::filesystem::remove(name);
     }
     outcomes.leftovers += leftover ? 1 : 0;
+    outcomes.kept += runAgain && !kept.empty() ? 1 : 0;
     return whole;
 }
 
 std::ostream& operator<<(std::ostream& out, const Outcomes& outcomes) {
     return out << "old " << outcomes.old << ", new " << outcomes.whole << ", anything else "
-               << outcomes.other << "; rounds that left a file beside it " << outcomes.leftovers;
+               << outcomes.other << "; rounds that left a file beside it " << outcomes.leftovers
+               << ", of which the next run left " << outcomes.kept;
 }
 
 Outcomes KillAtRandom(const TempDir& dir, const KillCase& c, int rounds,
@@ -151,8 +166,9 @@ Outcomes KillAtRandom(const TempDir& dir, const KillCase& c, int rounds,
 
 // The system calls between which a file written whole could be caught half
 // done: the run is killed on entering the first, second, ... call of each.
-const char* const writeCalls[] = {"pwrite64", "write",    "ftruncate", "fsync",  "fdatasync",
-                                  "rename",   "renameat", "renameat2", "unlink", "fchmod"};
+const char* const writeCalls[] = {"pwrite64",  "write",  "ftruncate", "fsync",
+                                  "fdatasync", "linkat", "rename",    "renameat",
+                                  "renameat2", "unlink", "fchmod"};
 
 // Kills the run of `c` under strace at each of the first few calls of each
 // kind of writeCalls; nothing when strace cannot trace here.
@@ -172,11 +188,14 @@ std::optional<Outcomes> KillAtEachCall(const TempDir& dir, const KillCase& c) {
                 command += " '" + argument + "'";
             }
             EXPECT_NE(std::system((command + " >/dev/null 2>&1 </dev/null").c_str()), -1);
-            EXPECT_TRUE(Count(before, dir, c, outcomes))
+            EXPECT_TRUE(Count(before, dir, c, outcomes, true))
                 << c.name << ": killed at " << call << " #" << when;
         }
     }
     std::cout << c.name << ", killed at each write call: " << outcomes << "\n";
+    // A file the killed run left beside the target is its own, and no running
+    // program holds it: the next run in that folder removes it.
+    EXPECT_EQ(outcomes.kept, 0);
     return outcomes;
 }
 

@@ -35,9 +35,14 @@ struct Call {
     std::string to;
 };
 
+// What a sync of a file made without a name (O_TMPFILE) in `folder` names.
+std::string UnnamedIn(const std::string& folder) {
+    return "(a file without a name in " + folder + ")";
+}
+
 // The syncs and renames that succeeded, from a log of strace -y.
 std::vector<Call> CallsIn(const std::string& log) {
-    static const std::regex sync(R"re(\bfsync\(\d+<([^>]*)>\) += 0$)re");
+    static const std::regex sync(R"re(\bfsync\(\d+<([^>]*)>(\(deleted\))?\) += 0$)re");
     static const std::regex rename(R"re(\brename\w*\(.*"([^"]*)",.*"([^"]*)".*\) += 0$)re");
     std::vector<Call> calls;
     std::istringstream lines(log);
@@ -45,7 +50,9 @@ std::vector<Call> CallsIn(const std::string& log) {
     std::smatch match;
     while (std::getline(lines, line)) {
         if (std::regex_search(line, match, sync)) {
-            calls.push_back({true, match[1], ""});
+            std::filesystem::path path = std::string(match[1]);
+            bool unnamed = match[2].matched && path.filename().string().starts_with("#");
+            calls.push_back({true, unnamed ? UnnamedIn(path.parent_path()) : path.string(), ""});
         } else if (std::regex_search(line, match, rename)) {
             calls.push_back({false, match[1], match[2]});
         }
@@ -208,7 +215,9 @@ TEST(SyncedWrite, TheNewFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
             }
             return false;
         };
-        EXPECT_TRUE(synced(0, *rename, written)) << written << " is not synced before its rename";
+        // The new file gets its name only when it is whole, where it can.
+        EXPECT_TRUE(synced(0, *rename, written) || synced(0, *rename, UnnamedIn(folder)))
+            << written << " is not synced before its rename";
         EXPECT_TRUE(synced(*rename + 1, calls.size(), folder))
             << folder << " is not synced after the rename";
     }

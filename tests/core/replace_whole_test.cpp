@@ -1,5 +1,7 @@
 #include "core/replace_whole.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -283,6 +285,47 @@ TEST(ReplaceWhole, NeverReplacesWhatIsNoRegularFile) {
                 EXPECT_EQ(testing::Snapshot(dir.path()).size(), 1u) << "a file left beside it";
             }
         }
+    }
+}
+
+// What a run killed before its rename left beside a file is removed by the
+// next replacement of that file, unless a running program holds it (locks
+// it) or it is not one of the program's new files.
+TEST(ReplaceWhole, RemovesWhatAKilledRunLeftBesideTheFile) {
+    struct Case {
+        const char* name;
+        std::string leftover;
+        bool removed;
+    };
+    for (const Case& c : {
+             Case{"a killed run's new file", ".sheet.txt.Ab3dE5gH", true},
+             Case{"one a running program holds", ".sheet.txt.Ab3dE5gH", false},
+             Case{"one beside another file", ".other.txt.Ab3dE5gH", false},
+             Case{"a name with a shorter tail", ".sheet.txt.notes", false},
+             Case{"a folder", ".sheet.txt.Ab3dE5gH", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("sheet.txt");
+        testing::WriteFileBytes(path, oldText);
+        std::string leftover = dir.File(c.leftover);
+        int held = -1;
+        if (std::string(c.name) == "a folder") {
+            fs::create_directory(leftover);
+        } else {
+            testing::WriteFileBytes(leftover, newText);
+        }
+        if (std::string(c.name) == "one a running program holds") {
+            held = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        ReplaceWhole(SystemFiles(), path, newText);
+        if (held >= 0) {
+            ::close(held);
+        }
+        EXPECT_EQ(testing::ReadFileBytes(path), newText);
+        EXPECT_EQ(fs::exists(leftover), !c.removed);
+        EXPECT_EQ(testing::Snapshot(dir.path()).size(), c.removed ? 1u : 2u);
     }
 }
 
