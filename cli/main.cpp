@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "script/part_head.h"
 #include "script/run_script.h"
+#include "script/script_parts.h"
 #include "script/undo_script.h"
 #include "script/workspace.h"
 
@@ -178,7 +179,16 @@ int main(int argc, char** argv) {
         }
         ombrix::UndoScript script = ombrix::WriteUndoScript(plan, ombrix::NewCheckId());
         // A run that changes no ROM leaves nothing to take back, and no file saying so.
-        if (script.blocks != 0) {
+        if (script.blocks != 0 && plan.dryRun) {
+            ombrix::RefuseTakenUndoNames(*undo);
+            std::string parts;
+            for (std::size_t part = 0; part < script.parts.size(); ++part) {
+                parts += (part == 0 ? "" : ", ") + ombrix::PartPath(*undo, part);
+            }
+            Describe("undo: the run first writes " + parts + ", " + std::to_string(script.blocks) +
+                     (script.blocks == 1 ? " block that takes" : " blocks that take") +
+                     " back its writes");
+        } else if (script.blocks != 0) {
             undoParts = ombrix::WriteUndoFiles(*undo, script);
         }
         for (const std::string& note : script.notUndone) {

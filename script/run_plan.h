@@ -36,6 +36,8 @@ struct RunPlan {
     // is a file in a folder: the undo is named after it, beside it.
     bool fixScript = false;
     std::optional<std::string> firstPart;
+    // The plan of a dry run: nothing is to be written, only said.
+    bool dryRun = false;
     std::vector<PlannedWrite> writes;
 };
 

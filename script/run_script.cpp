@@ -340,10 +340,11 @@ ScriptOutcome RunScripts(FieldPanel& panel, Prompts& prompts, const std::vector<
         return Aborted(prompts, options, refused);
     }
     bool fixScripts = std::any_of(scripts.begin(), scripts.end(), IsFixScript);
-    if (options.beforeFirstEntry && options.dryRun == nullptr &&
-        (fixScripts || options.planEveryRun)) {
+    if (options.beforeFirstEntry && (fixScripts || options.planEveryRun)) {
         try {
-            options.beforeFirstEntry(PlanOf(panel, scripts, options));
+            RunPlan plan = PlanOf(panel, scripts, options);
+            plan.dryRun = options.dryRun != nullptr;
+            options.beforeFirstEntry(plan);
         } catch (const Failure& failure) {
             return Aborted(prompts, options, failure.text());
         }

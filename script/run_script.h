@@ -48,8 +48,9 @@ struct RunOptions {
     // are told by their numbers in the whole.
     std::size_t firstEntry = 1;
     // Told, once the scripts are read and accepted and before the first entry
-    // of a run of fix scripts that is no dry run, what the run will write: a
-    // dry run of it, from the same fields, finds that. A Failure it throws
+    // of a run of fix scripts, what the run will write: a dry run of it, from
+    // the same fields, finds that (a dry run is told too, to say what it would
+    // write first). A Failure it throws
     // stops the run before anything is written, "Script error, commands
     // aborted." with its text (the undo of the run is written here, or the run
     // does not start). With planEveryRun, told of any run; the plan costs a

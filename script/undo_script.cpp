@@ -145,23 +145,28 @@ std::string DefaultUndoPath(const std::string& firstPart) {
         .string();
 }
 
-std::vector<std::string> WriteUndoFiles(const std::string& path, const UndoScript& undo,
-                                        FileSystem& files) {
-    FileLock lock = LockParts(path);
+void RefuseTakenUndoNames(const std::string& path, FileSystem& files) {
     std::vector<std::string> taken = StaleParts(path, 1, files);
     if (files.Exists(path)) {
         taken.insert(taken.begin(), path);
     }
-    if (!taken.empty()) {
-        std::string names;
-        for (const std::string& name : taken) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        throw FileError(path, "the undo script cannot be written: " + names +
-                                  (taken.size() == 1 ? " is" : " are") +
-                                  " there already, perhaps the undo of an earlier run, which "
-                                  "is kept; move it away or name another with --undo FILE");
+    if (taken.empty()) {
+        return;
     }
+    std::string names;
+    for (const std::string& name : taken) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    throw FileError(path, "the undo script cannot be written: " + names +
+                              (taken.size() == 1 ? " is" : " are") +
+                              " there already, perhaps the undo of an earlier run, which is "
+                              "kept; move it away or name another with --undo FILE");
+}
+
+std::vector<std::string> WriteUndoFiles(const std::string& path, const UndoScript& undo,
+                                        FileSystem& files) {
+    FileLock lock = LockParts(path);
+    RefuseTakenUndoNames(path, files);
     return WriteScriptParts(path, undo.parts, files, "an undo script");
 }
 

@@ -45,4 +45,8 @@ std::string DefaultUndoPath(const std::string& firstPart);
 std::vector<std::string> WriteUndoFiles(const std::string& path, const UndoScript& undo,
                                         FileSystem& files = SystemFiles());
 
+// The refusal of WriteUndoFiles where a file has one of the names, for a dry
+// run to end as the real run would. Throws FileError.
+void RefuseTakenUndoNames(const std::string& path, FileSystem& files = SystemFiles());
+
 }  // namespace ombrix

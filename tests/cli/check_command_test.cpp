@@ -258,6 +258,9 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
         ++checks;
     }
     EXPECT_EQ(checks, 5u) << "each block's EXPECT, found as expected";
+    EXPECT_TRUE(dryRun.out.starts_with("undo: the run first writes " + dir.File("fix.undo.crs") +
+                                       ", 5 blocks that take back its writes\n"))
+        << dryRun.out;
     EXPECT_EQ(writes[0],
               ": writes " + roms +
                   "/B wrong mapper.NES: header 4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 "
