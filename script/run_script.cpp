@@ -194,8 +194,11 @@ ScriptOutcome RunBlocks(ScriptContext& context, const std::vector<std::string>& 
 // with the line of each (the first few), after each was told as it failed.
 ScriptOutcome PartlyFixed(Prompts& prompts, const RunOptions& options, const BlockTally& tally) {
     constexpr std::size_t linesShown = 10;
-    std::string counts = std::to_string(tally.fixed) + " fixed, " +
-                         std::to_string(tally.failedEntries.size()) + " not fixed";
+    // A dry run has fixed nothing: it says what the run would come to.
+    bool dry = options.dryRun != nullptr;
+    std::string counts = std::to_string(tally.fixed) + (dry ? " would be fixed, " : " fixed, ") +
+                         std::to_string(tally.failedEntries.size()) +
+                         (dry ? " would not" : " not fixed");
     if (options.stopping) {
         options.stopping(ScriptOutcome::partlyFixed, counts + "; " + tally.firstReason);
     }

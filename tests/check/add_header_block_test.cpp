@@ -260,7 +260,14 @@ TEST(AddHeaderBlock, ItsRunGivesTheRomAHeaderTheCheckFindsMatching) {
         EXPECT_EQ(testing::Snapshot(dir.path()), before) << "the dry run wrote";
         FixRun real = RunFixScript(dir.File("fix.crs"), nullptr);
         EXPECT_EQ(dry.outcome, real.outcome);
-        EXPECT_EQ(dry.reasons, real.reasons);
+        // The same reasons; the counts of a dry run say what the run would do.
+        if (c.changedSinceTheCheck) {
+            ASSERT_EQ(dry.reasons.size(), 2u);
+            EXPECT_EQ(dry.reasons[0], real.reasons.at(0));
+            EXPECT_EQ(dry.reasons[1], "0 would be fixed, 1 would not");
+        } else {
+            EXPECT_EQ(dry.reasons, real.reasons);
+        }
 
         if (c.changedSinceTheCheck) {
             EXPECT_EQ(real.outcome, ScriptOutcome::partlyFixed);

@@ -197,6 +197,12 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
                       "Line  8\nombrix-run: 2 fixed, 1 not fixed\nUndo it: " +
                       std::string(OMBRIX_RUN_PATH) + " fix.undo.crs\n",
                   "404"},
+             Case{"a dry run counts what the run would do", "ombrix-run --dry-run fix.crs", true, 1,
+                  "ombrix-run: entry 8, EXPECT b.nes 4E45531A010100000000000000000000 CBF43926" +
+                      changedB +
+                      "\nScript Error: Script error, some fixes failed.\n2 would be fixed, 1 "
+                      "would not\nLine  8\nombrix-run: 2 would be fixed, 1 would not\n",
+                  "000"},
              Case{"the same entries without the head line stop at the failure",
                   "ombrix-run plain.crs", true, 1,
                   "Script Error: Script error, execution halted.\nLine  7\n"
@@ -266,7 +272,7 @@ TEST(OmbrixRunSeveral, AFixScriptsBlocksRunPastAFailureAndItsPartsRunWhole) {
         std::filesystem::rename(dir.File("b.nes"), dir.File(b));
         Shell run = RunInFolder(dir, c.command);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out.empty(), !c.command.starts_with("ombrix-run --dry-run"));
         EXPECT_EQ(run.err, InFolder(c.err, dir.path()));
         std::string bytes6;
         for (const std::string& rom : {std::string("a.nes"), b, std::string("c.nes")}) {
