@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ombrix {
 
@@ -17,12 +20,30 @@ class Failure : public std::runtime_error {
     std::string text_;
 };
 
+// What a window needs to say an Overflow of a header field in its own words:
+// the key that names the field, its value, why, and the range that holds it
+// or the console type it needs.
+struct FieldRefusal {
+    enum class Why { needsNes20, doesNotFit, needsConsole };
+    std::string key;
+    std::uint64_t value = 0;
+    Why why = Why::doesNotFit;
+    std::string detail;
+};
+
 // A number outside the range of the result type. Where the caller knows which
-// field held the number, the text says so and gives the range.
+// field held the number, the text says so and gives the range; a header
+// field's also carries its refusal, which outlives a copy as an Overflow.
 class Overflow : public Failure {
   public:
     Overflow() : Failure("Overflow") {}
     explicit Overflow(const std::string& text) : Failure(text) {}
+    Overflow(const std::string& text, FieldRefusal refusal)
+        : Failure(text), refusal_(std::move(refusal)) {}
+    const std::optional<FieldRefusal>& refusal() const { return refusal_; }
+
+  private:
+    std::optional<FieldRefusal> refusal_;
 };
 
 // A start position below 1, a negative length, a text without the blank a split needs.

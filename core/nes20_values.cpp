@@ -48,7 +48,7 @@ HeaderBytes Nes20Header(const Nes20Values& values, HeaderBytes target) {
     }
     for (const auto& [needed, failure] : values.consoleNeeds) {
         if (console != needed) {
-            throw Overflow(failure);
+            throw failure;
         }
     }
     for (auto [field, value] : values.fields) {

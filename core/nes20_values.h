@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/header_bytes.h"
 
 namespace ombrix {
@@ -22,7 +23,7 @@ struct Nes20Values {
     std::vector<std::pair<HeaderField, std::uint64_t>> fields;
     // A Vs. or extended console field set to other than 0: the console type
     // it needs, and the failure of a header whose console type is another.
-    std::vector<std::pair<std::uint32_t, std::string>> consoleNeeds;
+    std::vector<std::pair<std::uint32_t, Overflow>> consoleNeeds;
 };
 
 // The header an NES 2.0 save writes over `target`: the values, and the fields

@@ -392,6 +392,11 @@ FieldValues EntryValues(const GameEntry& entry) {
     return values;
 }
 
+std::vector<FieldDifference> HeaderDifferences(const GameEntry& entry, const HeaderBytes& header,
+                                               HeaderVersion version) {
+    return Differences(entry, EntryValues(entry), header, version);
+}
+
 std::vector<std::string> InesCannotSay(const GameEntry& entry) {
     std::vector<std::string> needs;
     if (entry.mapper > static_cast<int>(maxInesCount)) {

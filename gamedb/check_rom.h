@@ -81,6 +81,11 @@ FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version);
 // of another console type.
 FieldValues EntryValues(const GameEntry& entry);
 
+// The fields in which `header`, read as `version`, is not the game; an iNES
+// header is compared only in the sizes it can count.
+std::vector<FieldDifference> HeaderDifferences(const GameEntry& entry, const HeaderBytes& header,
+                                               HeaderVersion version);
+
 // What the game needs to run that an iNES header cannot say: a mapper above
 // 255, a submapper, a console type of its own, a timing other than the NTSC
 // or PAL of the TV-system bit, a ROM size that is no count of units an iNES

@@ -24,10 +24,12 @@ std::string DatabaseLine(const CheckResult& result) {
     switch (result.verdict) {
         case Verdict::unknown:
             return "Not in the database";
+        case Verdict::headerless:
+            return "Database: " + DisplayName(*result.entry) +
+                   ": the whole file is its data, with no header in front";
         case Verdict::error:
         // The report of a file that is no ROM speaks of it; no status line
-        // wording is made yet for the verdicts nothing gives a loaded file.
-        case Verdict::headerless:
+        // wording is made yet for the verdict nothing gives a loaded file.
         case Verdict::ambiguous:
             return "";
         case Verdict::match:

@@ -8,7 +8,8 @@ namespace ombrix {
 
 // The window's status line for a loaded ROM as the file is: "Database: NAME:
 // header as loaded agrees", "Database: NAME: mapper 4, vertical (header as
-// loaded: 1, horizontal)" or "Not in the database"; "" for a file that is no
+// loaded: 1, horizontal)", "Database: NAME: the whole file is its data, with no
+// header in front" or "Not in the database"; "" for a file that is no
 // ROM, of which the header report speaks.
 std::string DatabaseLine(const CheckResult& result);
 

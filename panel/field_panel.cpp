@@ -120,6 +120,7 @@ void ResetPanel(FieldPanel& panel) {
     panel.SetMapname("");
     panel.SetFormat(PanelFormat::asLoaded);
     panel.SetLoadedNes20(false);
+    panel.SetFieldsFrom("");
     for (std::size_t field = 0; field < nes20FieldCount; ++field) {
         panel.UnsetNes20(static_cast<Nes20Field>(field));
     }

@@ -105,6 +105,10 @@ class FieldPanel {
     void SetFormat(PanelFormat format) { format_ = format; }
     bool loadedNes20() const { return loadedNes20_; }
     void SetLoadedNes20(bool marked) { loadedNes20_ = marked; }
+    // The file the fields were last read from, by a Load or a script's OPEN,
+    // which need not be `romPath`, the file Save writes; "" after a reset.
+    const std::string& fieldsFrom() const { return fieldsFrom_; }
+    void SetFieldsFrom(std::string path) { fieldsFrom_ = std::move(path); }
 
     // An NES 2.0 field: unset (nothing) until a load of an NES 2.0 header or
     // an edit gives it a text. `edited` tells an edit from a load: a save of
@@ -136,13 +140,15 @@ class FieldPanel {
     std::vector<Listener> listeners_;
     PanelFormat format_ = PanelFormat::asLoaded;
     bool loadedNes20_ = false;
+    std::string fieldsFrom_;
     std::array<std::optional<std::string>, nes20FieldCount> nes20_{};
     std::array<bool, nes20FieldCount> nes20Edited_{};
 };
 
 // Empties every text field and `romPath`, unchecks the flags. The mirroring
 // boxes go through the pair rule, so a linked panel ends with `vm` checked.
-// The format returns to `asLoaded` and every NES 2.0 field is unset.
+// The format returns to `asLoaded`, every NES 2.0 field is unset and the
+// fields come from no file.
 void ResetPanel(FieldPanel& panel);
 
 // The count in decimal digits without a blank: 0 gives "0", 255 gives "255".

@@ -23,8 +23,11 @@ std::string KeyText(const char* key, std::uint64_t value) {
     return std::string(key) + " " + std::to_string(value);
 }
 
-[[noreturn]] void DoesNotFit(const char* key, std::uint64_t value, const std::string& range) {
-    throw Overflow(KeyText(key, value) + " does not fit in an NES 2.0 header (" + range + ")");
+[[noreturn]] void DoesNotFit(const char* key, std::uint64_t value, const std::string& range,
+                             const std::string& unit = "") {
+    throw Overflow(
+        KeyText(key, value) + unit + " does not fit in an NES 2.0 header (" + range + ")",
+        {key, value, FieldRefusal::Why::doesNotFit, range});
 }
 
 // What each NES 2.0 field is in the header, and whether a game needs it to
@@ -64,10 +67,10 @@ std::uint64_t RomBytes(const PanelValues& values, HeaderField field, Nes20Field 
         std::uint64_t size = *read->number.whole;
         // A loaded size beyond 64 bits reads as the largest; its target keeps it.
         if (read->edited && !RomSizeField(size, unit)) {
-            throw Overflow(KeyText(Nes20FieldKey(bytes), size) +
-                           " bytes does not fit in an NES 2.0 header (a count of " +
-                           std::to_string(unit / 1024) + " KiB units up to " +
-                           std::to_string(largest) + ", or 2^E times 1, 3, 5 or 7)");
+            DoesNotFit(Nes20FieldKey(bytes), size,
+                       "a count of " + std::to_string(unit / 1024) + " KiB units up to " +
+                           std::to_string(largest) + ", or 2^E times 1, 3, 5 or 7",
+                       " bytes");
         }
         return size;
     }
@@ -88,7 +91,8 @@ constexpr std::array<std::pair<Nes20Field, std::uint32_t>, 3> consoleFields{{
 }};
 
 [[noreturn]] void NeedsNes20(const char* key, std::uint64_t value) {
-    throw Overflow(KeyText(key, value) + " needs an NES 2.0 header: SET NES2 TRUE");
+    throw Overflow(KeyText(key, value) + " needs an NES 2.0 header: SET NES2 TRUE",
+                   {key, value, FieldRefusal::Why::needsNes20, ""});
 }
 
 // An iNES header holds a timing of NTSC or PAL in its TV-system bit.
@@ -119,9 +123,7 @@ Nes20Values Nes20ValuesOf(const PanelValues& panel) {
         const char* key = Nes20FieldKey(rule.field);
         std::uint64_t value = *read->number.whole;
         if (rule.kind == Kind::ramBytes && !RamShiftCount(value)) {
-            throw Overflow(KeyText(key, value) +
-                           " bytes does not fit in an NES 2.0 header (0, or a power of two "
-                           "from 128 to 2097152)");
+            DoesNotFit(key, value, "0, or a power of two from 128 to 2097152", " bytes");
         }
         std::uint32_t limit = FieldLimit(Nes20HeaderField(rule.field), HeaderVersion::nes20);
         if (rule.kind == Kind::number && value > limit) {
@@ -137,8 +139,10 @@ Nes20Values Nes20ValuesOf(const PanelValues& panel) {
         const std::optional<Nes20Number>& read = panel[field];
         if (std::uint64_t value = read ? *read->number.whole : 0; value != 0) {
             values.consoleNeeds.emplace_back(
-                needed,
-                KeyText(Nes20FieldKey(field), value) + " needs CONSOLE " + std::to_string(needed));
+                needed, Overflow(KeyText(Nes20FieldKey(field), value) + " needs CONSOLE " +
+                                     std::to_string(needed),
+                                 {Nes20FieldKey(field), value, FieldRefusal::Why::needsConsole,
+                                  std::to_string(needed)}));
         }
     }
     return values;

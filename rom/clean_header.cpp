@@ -5,6 +5,7 @@
 #include "core/prompts.h"
 #include "core/text_ops.h"
 #include "panel/field_panel.h"
+#include "rom/headerless_rom.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {
@@ -22,10 +23,13 @@ void CleanHeader(const std::string& path, FileSystem& files) {
     file.Close();
 }
 
-void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files,
-                        const std::function<void()>& cleaned) {
+bool CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& files,
+                        const std::function<void()>& cleaned, const std::string& knownHeaderless) {
     if (LoadWasCancelled(panel.romPath()) || ExactEquals(panel.romPath(), "")) {
-        return;
+        return true;
+    }
+    if (RefuseHeaderless(panel.romPath(), knownHeaderless, prompts, files)) {
+        return false;
     }
     CleanHeader(panel.romPath(), files);
     if (cleaned) {
@@ -33,6 +37,7 @@ void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts, FileSystem& f
     }
     prompts.ShowMessage("NES Header Cleaned", "Saved!", MessageIcon::information,
                         MessageButtons::ok);
+    return true;
 }
 
 }  // namespace ombrix

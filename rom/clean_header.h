@@ -17,10 +17,13 @@ class Prompts;
 // Through a dry run the bytes go into it, not into the file.
 void CleanHeader(const std::string& path, FileSystem& files = SystemFiles());
 
-// File, Clean Header: cleans `romPath` unless the Load chooser was cancelled;
-// `cleaned` is told after the write, before the closing message.
-void CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts,
+// File, Clean Header: cleans `romPath` unless the Load chooser was cancelled
+// or the file has no header (see RefuseHeaderless; the caller may know why in
+// `knownHeaderless`); `cleaned` is told after the write, before the closing
+// message. False when it refused the file.
+bool CleanHeaderCommand(const FieldPanel& panel, Prompts& prompts,
                         FileSystem& files = SystemFiles(),
-                        const std::function<void()>& cleaned = {});
+                        const std::function<void()>& cleaned = {},
+                        const std::string& knownHeaderless = "");
 
 }  // namespace ombrix

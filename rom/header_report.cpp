@@ -14,6 +14,7 @@
 #include "core/nes20_doubt.h"
 #include "core/nes20_names.h"
 #include "core/size_against_header.h"
+#include "rom/headerless_rom.h"
 
 namespace ombrix {
 namespace {
@@ -172,6 +173,12 @@ HeaderReport ReadHeaderReport(const std::string& path) {
 std::string HeaderReportText(const HeaderReport& report) {
     if (!report.complete) {
         return "Only " + ByteCount(report.fileSize) + ": too short for an iNES header.";
+    }
+    // Its first bytes are game data: any field read from them is noise.
+    if (!HeaderlessGuess(report).empty()) {
+        return "No header, it seems: no \"NES\" 1A signature, and " + ByteCount(report.fileSize) +
+               " are whole 8 KiB units. Save and Clean Header refuse it; Check Folder's \"Give "
+               "headerless ROMs a header\" gives it one.";
     }
     std::string text;
     if (!report.signatureIntact) {

@@ -63,7 +63,7 @@ void ShowNes20Fields(FieldPanel& panel, const HeaderBytes& header) {
 // The fields of offsets 4 to 15 into the panel, in the order the fields are
 // assigned: a header marked NES 2.0 gives its 12-bit mapper, its sizes and
 // the NES 2.0 fields; any other gives the iNES fields of offsets 4 to 7.
-void ShowFields(FieldPanel& panel, const HeaderBytes& header) {
+void ShowFields(FieldPanel& panel, const HeaderBytes& header, const std::string& path) {
     bool nes20 = HasNes20Marker(header);
     JoinedMapper joined = JoinMapper(header[flags6Offset], header[flags7Offset]);
     panel.SetMapper(nes20 ? Decimal(FieldValue(header, HeaderField::mapper, HeaderVersion::nes20))
@@ -86,6 +86,7 @@ void ShowFields(FieldPanel& panel, const HeaderBytes& header) {
     }
     panel.SetFormat(PanelFormat::asLoaded);
     panel.SetLoadedNes20(nes20);
+    panel.SetFieldsFrom(path);
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void LoadHeader(FieldPanel& panel, const std::string& path, FileSystem& files) {
     FileHandle file = FileHandle::OpenForReading(path, files);
     file.ReadAt(prgOffset, std::span(header).subspan<prgOffset>());
     file.Close();
-    ShowFields(panel, header);
+    ShowFields(panel, header, path);
 }
 
 std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts, FileSystem& files) {
@@ -109,7 +110,7 @@ std::optional<HeaderReport> LoadCommand(FieldPanel& panel, Prompts& prompts, Fil
     FileHandle file = FileHandle::OpenForReading(panel.romPath(), files);
     file.ReadAt(signatureOffset, header);
     file.Close();
-    ShowFields(panel, header);
+    ShowFields(panel, header, panel.romPath());
     return DescribeHeader(header, file.size());
 }
 

@@ -11,6 +11,7 @@
 #include "core/nes20_values.h"
 #include "core/prompts.h"
 #include "panel/field_panel.h"
+#include "rom/headerless_rom.h"
 #include "rom/no_rom_chosen.h"
 
 namespace ombrix {
@@ -133,14 +134,21 @@ bool WriteHeader(FieldPanel& panel, const SavePlan& plan, Prompts& prompts, cons
 }
 
 SaveOutcome SaveCommand(FieldPanel& panel, const SavePlan& plan, Prompts& prompts,
-                        FileSystem& files) {
+                        FileSystem& files, const std::string& knownHeaderless,
+                        const BeforeSaving& beforeSaving) {
     if (NoRomChosen(plan.romPath)) {
         return SaveOutcome::noRomChosen;
+    }
+    if (RefuseHeaderless(plan.romPath, knownHeaderless, prompts, files)) {
+        return SaveOutcome::headerless;
     }
     if (plan.rejection != nullptr) {
         prompts.ShowMessage(plan.rejection, "Invalid Value", MessageIcon::critical,
                             MessageButtons::ok);
         return SaveOutcome::refused;
+    }
+    if (beforeSaving && !beforeSaving()) {
+        return SaveOutcome::stopped;
     }
     return WriteHeader(panel, plan, prompts, plan.romPath, Interaction::interactive, files)
                ? SaveOutcome::saved

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/file_system.h"
@@ -29,11 +30,19 @@ SavedAs WritePlannedHeader(const SavePlan& plan, const std::string& path, bool c
 bool WriteHeader(FieldPanel& panel, const SavePlan& plan, Prompts& prompts, const std::string& path,
                  Interaction interaction, FileSystem& files = SystemFiles());
 
-enum class SaveOutcome { noRomChosen, refused, cancelled, saved };
+// `stopped`: the caller's own check before the write said no, and why.
+enum class SaveOutcome { noRomChosen, headerless, refused, stopped, cancelled, saved };
 
-// File, Save: refuses a plan whose CHR, PRG or mapper text the checks refuse
-// and writes the plan's `romPath` as planned. Does nothing while no file is chosen.
+// What a window checks and asks after Save's checks, before its question;
+// false stops the save.
+using BeforeSaving = std::function<bool()>;
+
+// File, Save: refuses a file that has no header (see RefuseHeaderless; the
+// caller may know why in `knownHeaderless`) and a plan whose CHR, PRG or
+// mapper text the checks refuse, lets the caller check what it knows, and
+// writes the plan's `romPath` as planned. Does nothing while no file is chosen.
 SaveOutcome SaveCommand(FieldPanel& panel, const SavePlan& plan, Prompts& prompts,
-                        FileSystem& files = SystemFiles());
+                        FileSystem& files = SystemFiles(), const std::string& knownHeaderless = "",
+                        const BeforeSaving& beforeSaving = {});
 
 }  // namespace ombrix

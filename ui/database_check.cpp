@@ -35,7 +35,10 @@ DatabaseCheck::AnswerFor DatabaseAnswers(std::string databasePath) {
         return DatabaseCheck::Answer{
             DatabaseLine(result), DatabaseFieldsFor(result),
             result.verdict == Verdict::match || result.verdict == Verdict::differs ? result.entry
-                                                                                   : nullptr};
+                                                                                   : nullptr,
+            result.verdict == Verdict::headerless
+                ? "the database knows the whole file as \"" + DisplayName(*result.entry) + "\""
+                : ""};
     };
 }
 
@@ -72,6 +75,7 @@ void DatabaseCheck::Check(const std::string& path) {
         ++request_;
         fields_.reset();
         entry_ = nullptr;
+        headerless_.clear();
         if (!worker_.joinable()) {
             worker_ = std::thread(&DatabaseCheck::Work, this);
         }
@@ -85,6 +89,7 @@ void DatabaseCheck::Cancel() {
     ++request_;
     fields_.reset();
     entry_ = nullptr;
+    headerless_.clear();
 }
 
 void DatabaseCheck::Work() {
@@ -106,7 +111,8 @@ void DatabaseCheck::Work() {
         // Delivered on the window's thread, and only if no request came since.
         QMetaObject::invokeMethod(
             this,
-            [this, request, line, fields = std::move(answer.fields), entry = answer.entry] {
+            [this, request, line, fields = std::move(answer.fields), entry = answer.entry,
+             headerless = std::move(answer.headerless)] {
                 bool current;
                 {
                     std::lock_guard lock(mutex_);
@@ -115,6 +121,7 @@ void DatabaseCheck::Work() {
                 if (current) {
                     fields_ = fields;
                     entry_ = entry;
+                    headerless_ = headerless;
                     emit Checked(line);
                 }
             },

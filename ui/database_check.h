@@ -30,6 +30,8 @@ class DatabaseCheck : public QObject {
         // The game found, for comparing the fields as they are edited; its
         // database outlives the check.
         const GameEntry* entry;
+        // Why the file is a headerless ROM, when its whole data is a game's; "" otherwise.
+        std::string headerless = {};
     };
     using AnswerFor = std::function<Answer(const std::string& romPath)>;
 
@@ -52,6 +54,8 @@ class DatabaseCheck : public QObject {
     const std::optional<DatabaseFields>& Fields() const { return fields_; }
     // The game of the last Checked, null when none was found or while a check is under way.
     const GameEntry* Entry() const { return entry_; }
+    // Why the ROM of the last Checked has no header, "" when the check did not find that.
+    const std::string& Headerless() const { return headerless_; }
 
   signals:
     // The status line's text for the ROM, "" when there is nothing to say.
@@ -63,6 +67,7 @@ class DatabaseCheck : public QObject {
     const AnswerFor answerFor_;
     std::optional<DatabaseFields> fields_;  // the window's thread only
     const GameEntry* entry_ = nullptr;      // the window's thread only
+    std::string headerless_;                // the window's thread only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::string> pending_;

@@ -23,7 +23,7 @@ DatabaseFields DatabaseFieldsFor(const CheckResult& result) {
         case Verdict::differs:
             break;
         case Verdict::match:
-            return {{}, "the header already has the database's fields"};
+            return {{}, "the fields already have the database's values"};
         case Verdict::unknown:
             return {{}, "the ROM is not in the database"};
         case Verdict::ambiguous:
@@ -48,9 +48,20 @@ DatabaseFields DatabaseFieldsFor(const CheckResult& result) {
         fields.sets.push_back(SetArgument(difference, largestCount));
     }
     if (fields.sets.empty()) {
-        fields.none = "the header already has the database's fields";
+        fields.none = "the fields already have the database's values";
     }
     return fields;
+}
+
+DatabaseFields DatabaseFieldsFor(const GameEntry& game, const HeaderBytes& fields) {
+    CheckResult result;
+    result.entry = &game;
+    result.game = EntryValues(game);
+    result.header = fields;
+    result.version = HasNes20Marker(fields) ? HeaderVersion::nes20 : HeaderVersion::ines;
+    result.differences = HeaderDifferences(game, fields, result.version);
+    result.verdict = result.differences.empty() ? Verdict::match : Verdict::differs;
+    return DatabaseFieldsFor(result);
 }
 
 void ApplyDatabaseFields(const DatabaseFields& fields, FieldPanel& panel) {

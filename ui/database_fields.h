@@ -21,6 +21,9 @@ struct DatabaseFields {
 };
 
 DatabaseFields DatabaseFieldsFor(const CheckResult& result);
+// The same for the header the window's fields would write, `fields`, against
+// the game the check found: what is on screen, not what is on disk.
+DatabaseFields DatabaseFieldsFor(const GameEntry& game, const HeaderBytes& fields);
 
 // Sets the fields into the panel as a script's SET commands would; writes nothing.
 void ApplyDatabaseFields(const DatabaseFields& fields, FieldPanel& panel);

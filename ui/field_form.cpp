@@ -15,6 +15,7 @@
 #include "core/nes20_names.h"
 #include "gamedb/compared_field.h"
 #include "panel/read_panel.h"
+#include "panel/set_keys.h"
 
 #include "ui/caption_frame.h"
 #include "ui/form_scale.h"
@@ -314,15 +315,18 @@ void FieldForm::BindFields() {
                         return shown ? FromText(*shown).size() : qsizetype{0};
                     },
                     text));
-                connect(text, &QLineEdit::textEdited, this, [&model, field](const QString& typed) {
-                    // An emptied size in bytes gives the size back to the count.
-                    bool size = field == Nes20Field::prgSize || field == Nes20Field::chrSize;
-                    if (size && typed.isEmpty()) {
-                        model.UnsetNes20(field);
-                    } else {
-                        model.SetNes20(field, typed.toStdString());
-                    }
-                });
+                connect(text, &QLineEdit::textEdited, this,
+                        [this, &model, field](const QString& typed) {
+                            // An emptied size in bytes gives the size back to the count.
+                            bool size =
+                                field == Nes20Field::prgSize || field == Nes20Field::chrSize;
+                            if (size && typed.isEmpty()) {
+                                model.UnsetNes20(field);
+                            } else {
+                                model.SetNes20(field, typed.toStdString());
+                            }
+                            emit Nes20Edited();
+                        });
             }
             tabAfter(p.widget);
             continue;
@@ -377,6 +381,7 @@ void FieldForm::SwitchFormat(bool on) {
         panel_.SetFormat(loaded ? PanelFormat::ines : PanelFormat::asLoaded);
     }
     ShowNes20Fields();
+    emit Nes20Edited();
 }
 
 void FieldForm::Choose(Nes20Field field, const QComboBox& list, int index) {
@@ -397,6 +402,22 @@ void FieldForm::Choose(Nes20Field field, const QComboBox& list, int index) {
         }
     }
     ShowNes20Fields();
+    emit Nes20Edited();
+}
+
+QWidget* FieldForm::ControlOf(const std::string& key) const {
+    for (const SetKey& row : setKeys) {
+        if (key != row.key) {
+            continue;
+        }
+        for (const Placed& p : placed_) {
+            if ((row.kind == SetKind::nes20Text && p.control->nes20 == row.nes20) ||
+                (row.kind == SetKind::text && p.control->field == row.field)) {
+                return p.widget;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void FieldForm::ShowNes20Fields() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "panel/field_panel.h"
@@ -44,9 +45,13 @@ class FieldForm : public QWidget {
     void ShowNes20Fields();
     // Whether the next save writes an NES 2.0 header.
     bool ShowsNes20() const;
+    // The control that shows the field a SET key names ("SUB", "MAP"); null for another key.
+    QWidget* ControlOf(const std::string& key) const;
 
   signals:
     void Rescaled();
+    // The user changed what the panel tells no one of: an NES 2.0 field or the format.
+    void Nes20Edited();
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/dry_run.h"
@@ -56,19 +57,53 @@ std::optional<HeaderBytes> DiskHeader(const std::string& path) {
     }
 }
 
-std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel) {
-    if (NoRomChosen(panel.romPath())) {
+namespace {
+
+std::optional<HeaderBytes> HeaderFromFields(const FieldPanel& panel, bool saveChecks,
+                                            std::string* why) {
+    auto fails = [why](std::string reason) {
+        if (why != nullptr) {
+            *why = std::move(reason);
+        }
         return std::nullopt;
+    };
+    if (NoRomChosen(panel.romPath())) {
+        return fails("no ROM is chosen");
     }
     SavePlan plan = PlanSave(panel);
-    if (plan.rejection != nullptr) {
+    if (plan.rejection != nullptr && saveChecks) {
+        return fails(plan.rejection);
+    }
+    try {
+        std::optional<HeaderBytes> header = WholeHeader(BytesAfterSave(panel.romPath(), plan));
+        return header ? header : fails("the file is shorter than a header");
+    } catch (const Failure& failure) {
+        return fails(failure.text());
+    }
+}
+
+}  // namespace
+
+std::optional<HeaderBytes> SavedHeader(const FieldPanel& panel, std::string* why) {
+    return HeaderFromFields(panel, true, why);
+}
+
+std::optional<HeaderBytes> FieldsHeader(const FieldPanel& panel, std::string* why) {
+    return HeaderFromFields(panel, false, why);
+}
+
+std::optional<FieldRefusal> SaveBlock(const SavePlan& plan) {
+    if (NoRomChosen(plan.romPath) || plan.rejection != nullptr) {
         return std::nullopt;
     }
     try {
-        return WholeHeader(BytesAfterSave(panel.romPath(), plan));
+        BytesAfterSave(plan.romPath, plan);
+    } catch (const Overflow& overflow) {
+        return overflow.refusal();
     } catch (const Failure&) {
-        return std::nullopt;
+        // The real write fails the same way and says so.
     }
+    return std::nullopt;
 }
 
 std::string HeaderBytesText(const FieldPanel& panel) {

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeySequence>
@@ -22,6 +23,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/nes20_names.h"
 #include "core/printable_line.h"
 #include "core/prompts.h"
 #include "gamedb/database_line.h"
@@ -120,6 +122,43 @@ QString StoppedWords(ScriptOutcome outcome) {
     return QStringLiteral("Script aborted");
 }
 
+// The tool tip: the status line's parts as they are, and the header bytes in a
+// fixed-pitch font, so that the bytes on disk stand over those Save writes.
+QString TipText(const QStringList& lines, const QString& byteRows) {
+    QString html;
+    for (const QString& line : lines) {
+        html +=
+            QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(line.toHtmlEscaped());
+    }
+    if (!byteRows.isEmpty()) {
+        html += QStringLiteral("<pre style=\"font-family:'%1'\">%2</pre>")
+                    .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                         byteRows.toHtmlEscaped());
+    }
+    return html;
+}
+
+// A field that stops Save, in the window's words: the control's name and what to do.
+QString BlockText(const FieldRefusal& refusal, const QString& control) {
+    QString field = QStringLiteral("%1 %2").arg(control).arg(refusal.value);
+    switch (refusal.why) {
+        case FieldRefusal::Why::needsNes20:
+            return QStringLiteral(
+                       "%1 needs an NES 2.0 header. Check \"NES 2.0 header\" to write one, or "
+                       "check it to change the field in the NES 2.0 frame and uncheck it again.")
+                .arg(field);
+        case FieldRefusal::Why::doesNotFit:
+            return QStringLiteral("%1 does not fit in an NES 2.0 header (%2).")
+                .arg(field, FromText(refusal.detail));
+        case FieldRefusal::Why::needsConsole:
+            return QStringLiteral("%1 needs the console type %2: choose it under Console first.")
+                .arg(field, FromText(Nes20ValueText(
+                                HeaderField::consoleType,
+                                static_cast<std::uint32_t>(std::stoul(refusal.detail)))));
+    }
+    return FromText(refusal.key);
+}
+
 QString ScriptEvent(const ScriptRun& run) {
     if (!run.chosen) {
         return QStringLiteral("No script chosen: nothing ran");
@@ -165,6 +204,11 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FitStatusLine();
     connect(form_, &FieldForm::Rescaled, this, &MainForm::FitStatusLine);
+    connect(form_, &FieldForm::Nes20Edited, this, [this] {
+        if (database_ != nullptr && database_->Entry() != nullptr) {
+            ShowDatabaseLine();
+        }
+    });
     // A new path, or a reset after a write: the report no longer applies.
     pathListener_ = panel().AddListener([this](PanelField field) {
         if (field == PanelField::romPath) {
@@ -174,6 +218,7 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
             if (database_ != nullptr) {
                 database_->Cancel();
             }
+            ShowTitle();
         } else if (database_ != nullptr && database_->Entry() != nullptr) {
             ShowDatabaseLine();
         }
@@ -227,7 +272,7 @@ void MainForm::FindDatabase() {
         return;
     }
     database_ = new DatabaseCheck(path, this);
-    statusLine_->SetShownLines(StatusLine::shownLines + 1);
+    statusLine_->SetShownLines(StatusLine::shownLines + StatusLine::databaseLines);
     connect(database_, &DatabaseCheck::Checked, this, [this](const QString& line) {
         databaseLine_ = line;
         ShowDatabaseLine();
@@ -365,7 +410,9 @@ void MainForm::Save() {
     });
     SaveOutcome outcome = SaveOutcome::saved;
     bool done = Attempt(saveWording, [this, &outcome] {
-        outcome = SaveCommand(panel(), PlanSave(panel()), prompts());
+        SavePlan plan = PlanSave(panel());
+        outcome = SaveCommand(panel(), plan, prompts(), SystemFiles(), KnownHeaderless(),
+                              [this, &plan] { return MaySave(plan); });
     });
     panel().RemoveListener(saved);
     form_->ShowNes20Fields();
@@ -376,9 +423,14 @@ void MainForm::Save() {
         case SaveOutcome::noRomChosen:
             ShowEvent(noRomChosen);
             break;
+        case SaveOutcome::headerless:
+            ShowEvent(QStringLiteral("Nothing saved: %1 has no header").arg(FileName(romPath)));
+            break;
         case SaveOutcome::refused:
             ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
             break;
+        case SaveOutcome::stopped:
+            break;  // MaySave said why
         case SaveOutcome::cancelled:
             ShowEvent(QStringLiteral("Save cancelled: nothing written, the fields are kept"));
             break;
@@ -413,11 +465,18 @@ void MainForm::CleanHeader() {
     auto cleaned = [this] {
         ShowEvent(QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath())));
     };
-    if (Attempt(
-            cleanWording,
-            [this, &cleaned] { CleanHeaderCommand(panel(), prompts(), SystemFiles(), cleaned); }) &&
+    bool written = true;
+    if (Attempt(cleanWording,
+                [this, &cleaned, &written] {
+                    written = CleanHeaderCommand(panel(), prompts(), SystemFiles(), cleaned,
+                                                 KnownHeaderless());
+                }) &&
         NoRomChosen(panel().romPath())) {
         ShowEvent(noRomChosen);
+    }
+    if (!written) {
+        ShowEvent(
+            QStringLiteral("Nothing cleaned: %1 has no header").arg(FileName(panel().romPath())));
     }
     form_->ShowNes20Fields();
     ShowFileReport();
@@ -455,17 +514,29 @@ void MainForm::ApplyDatabase() {
         ShowEvent(QStringLiteral("Nothing applied: no NES 2.0 database was found"));
         return;
     }
-    const std::optional<DatabaseFields>& fields = database_->Fields();
-    if (!fields) {
+    if (!database_->Fields()) {
         ShowEvent(QStringLiteral("Nothing applied yet: the database check is still under way"));
         return;
     }
-    if (!fields->none.empty()) {
-        ShowEvent(QStringLiteral("Nothing applied: %1").arg(FromText(fields->none)));
+    // The game the file's data is, against the fields on screen, edits and all.
+    DatabaseFields fields = *database_->Fields();
+    if (const GameEntry* game = database_->Entry()) {
+        std::string why;
+        std::optional<HeaderBytes> onScreen = FieldsHeader(panel(), &why);
+        if (!onScreen) {
+            ShowEvent(QStringLiteral("Nothing applied: the fields on screen make no header (%1)")
+                          .arg(FromText(why)));
+            return;
+        }
+        fields = DatabaseFieldsFor(*game, *onScreen);
+    }
+    if (!fields.none.empty()) {
+        ShowEvent(QStringLiteral("Nothing applied: %1").arg(FromText(fields.none)));
         return;
     }
-    ApplyDatabaseFields(*fields, panel());
+    ApplyDatabaseFields(fields, panel());
     form_->ShowNes20Fields();
+    ShowDatabaseLine();
     ShowEvent(QStringLiteral("Database fields applied: check them, then File, Save writes them"));
 }
 
@@ -561,14 +632,17 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ToolTip) {
         return QMainWindow::eventFilter(watched, event);
     }
-    QStringList tip;
-    if (watched == statusLine_) {
-        tip << statusLine_->WholeText();
+    QStringList lines;
+    if (watched == statusLine_ && !statusLine_->WholeText().isEmpty()) {
+        lines = statusLine_->WholeText().split(u'\n');
     }
-    tip << HeaderBytesTip();
-    tip.removeAll(QString());
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip.join(u'\n'),
-                       qobject_cast<QWidget*>(watched));
+    QString tip = TipText(lines, HeaderBytesTip());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip,
+                           qobject_cast<QWidget*>(watched));
+    }
     return true;
 }
 
@@ -651,10 +725,78 @@ void MainForm::ShowFileReport(const std::optional<HeaderReport>& loaded) {
             // The command has already said why the file cannot be read.
         }
     }
+    if (std::string from = FieldsFromElsewhere(); !from.empty() && !text.isEmpty()) {
+        QString rom = FileName(panel().romPath());
+        text = QStringLiteral("Fields read from %1 by a script; Save writes them into %2. %2: %3")
+                   .arg(FileName(from), rom, text);
+    }
     statusLine_->Show(StatusLine::Part::header, text);
     if (database_ != nullptr && !text.isEmpty()) {
         database_->Check(panel().romPath());
     }
+}
+
+void MainForm::ShowTitle() {
+    const QString program = QStringLiteral("Corvalen Ombrix");
+    setWindowTitle(NoRomChosen(panel().romPath())
+                       ? program
+                       : QStringLiteral("%1 - %2").arg(FileName(panel().romPath()), program));
+}
+
+std::string MainForm::KnownHeaderless() const {
+    return database_ != nullptr ? database_->Headerless() : std::string();
+}
+
+// The same file, not the same spelling.
+std::string MainForm::FieldsFromElsewhere() const {
+    const std::string& from = workspace_.panel.fieldsFrom();
+    const std::string& rom = workspace_.panel.romPath();
+    if (from.empty() || NoRomChosen(rom) || from == rom) {
+        return "";
+    }
+    std::optional<FileStamp> read = StampOf(from);
+    std::optional<FileStamp> written = StampOf(rom);
+    if (read && written && read->identity == written->identity) {
+        return "";
+    }
+    return from;
+}
+
+bool MainForm::MaySave(const SavePlan& plan) {
+    if (std::optional<FieldRefusal> block = SaveBlock(plan)) {
+        QWidget* control = form_->ControlOf(block->key);
+        QString name = control != nullptr ? control->accessibleName() : FromText(block->key);
+        prompts().ShowMessage(BlockText(*block, name).toStdString(), "Invalid Value",
+                              MessageIcon::critical, MessageButtons::ok);
+        ShowEvent(QStringLiteral("Nothing saved: a field needs another value"));
+        // A Vs. or extended type waits for its console type, whose list is where
+        // the user goes on; a field in a hidden frame is reached through the
+        // switch that shows it.
+        if (block->why == FieldRefusal::Why::needsConsole) {
+            control = form_->ControlOf("CONSOLE");
+        }
+        QWidget* shown = control != nullptr && control->isVisibleTo(this)
+                             ? control
+                             : form_->findChild<QWidget*>(QStringLiteral("nes2"));
+        if (shown != nullptr) {
+            shown->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+    if (std::string from = FieldsFromElsewhere(); !from.empty()) {
+        QString rom = FileName(panel().romPath());
+        MessageAnswer answer = prompts().ShowMessage(
+            QStringLiteral("The fields on screen were read from %1 by a script, not from "
+                           "%2.\rWrite them into %2?")
+                .arg(FromPath(from), rom)
+                .toStdString(),
+            "Save", MessageIcon::none, MessageButtons::yesNo);
+        if (answer != MessageAnswer::yes) {
+            ShowEvent(QStringLiteral("Save cancelled: nothing written, the fields are kept"));
+            return false;
+        }
+    }
+    return true;
 }
 
 FieldPanel& MainForm::panel() {

@@ -26,6 +26,7 @@ class StatusLine;
 class Workspace;
 
 struct FailureWording;
+struct SavePlan;
 
 // The one window: the form that shows the workspace's field panel, the menus
 // whose items run the commands on it, and below the form the status line,
@@ -104,6 +105,15 @@ class MainForm : public QMainWindow {
     void ShowFileReport(const std::optional<HeaderReport>& loaded = std::nullopt);
     void ShowDatabaseLine();
     void FindDatabase();
+    void ShowTitle();
+    // Why the database says the loaded file has no header; "" when it does not (yet).
+    std::string KnownHeaderless() const;
+    // The file the fields on screen were read from when it is not the one
+    // Save writes (a script OPENed it); "" otherwise.
+    std::string FieldsFromElsewhere() const;
+    // Save's own checks before its question: a field that blocks the write,
+    // said in the window's words and shown, and fields from another file.
+    bool MaySave(const SavePlan& plan);
 
     FieldPanel& panel();
     Prompts& prompts();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 
 namespace ombrix {
 namespace {
@@ -104,10 +105,9 @@ void StatusLine::changeEvent(QEvent* event) {
 void StatusLine::Refit() {
     QFontMetrics metrics(font());
     QMargins margins = contentsMargins();
-    setFixedHeight(metrics.lineSpacing() * shownLines_ + margins.top() + margins.bottom());
     int width = contentsRect().width();
     // The event and the header report run on as one text; the database's
-    // line starts a line of its own.
+    // line starts a line of its own and is never cut.
     QStringList running;
     for (Part part : {Part::event, Part::header}) {
         if (!Text(part).isEmpty()) {
@@ -116,13 +116,17 @@ void StatusLine::Refit() {
     }
     QStringList lines;
     if (width > 0) {
-        for (const QString& paragraph : {running.join(partSeparator), Text(Part::database)}) {
-            if (!paragraph.isEmpty()) {
-                lines << WrappedLines(paragraph, font(), width);
-            }
+        if (!running.isEmpty()) {
+            lines = FirstLines(WrappedLines(running.join(partSeparator), font(), width), shownLines,
+                               metrics, width);
+        }
+        if (!Text(Part::database).isEmpty()) {
+            lines << WrappedLines(Text(Part::database), font(), width);
         }
     }
-    setText(FirstLines(lines, shownLines_, metrics, width).join(u'\n'));
+    int shown = std::max(shownLines_, static_cast<int>(lines.size()));
+    setFixedHeight(metrics.lineSpacing() * shown + margins.top() + margins.bottom());
+    setText(lines.join(u'\n'));
     setToolTip(WholeText());
 }
 

@@ -6,11 +6,12 @@
 namespace ombrix {
 
 // The line below the form that says what the last command did and what the
-// loaded file's header says, and then on a line of its own what the database
-// says. The first two parts run on as one text; all wrap into a fixed number
-// of lines, so the window never changes its size with the text. What does
-// not fit ends in an ellipsis, and the tool tip holds every part whole, one
-// to a line.
+// loaded file's header says, and then on lines of its own what the database
+// says. The first two parts run on as one text that wraps into at most
+// `shownLines` lines, what does not fit ending in an ellipsis; the database's
+// line is always shown whole. The line keeps its height whatever it shows
+// unless a database line needs more than its room. The tool tip holds every
+// part whole, one to a line.
 class StatusLine : public QLabel {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ class StatusLine : public QLabel {
     // Enough for a short event and the longest report of a real header at the
     // narrowest window; a window that has a database adds one for its line.
     static constexpr int shownLines = 3;
+    // The room of the database's line: the usual line wraps once at the narrowest window.
+    static constexpr int databaseLines = 2;
 
     explicit StatusLine(QWidget* parent = nullptr);
 
@@ -28,7 +31,7 @@ class StatusLine : public QLabel {
     QString WholeText() const;
     // Keeps the text `margin` pixels from the window's sides and bottom.
     void SetMargin(int margin);
-    // The number of lines the line is high, whatever it shows.
+    // The number of lines the line is high at least, whatever it shows.
     void SetShownLines(int lines);
 
   protected:

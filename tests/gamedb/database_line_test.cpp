@@ -41,13 +41,16 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
          "1)",
          true},
         {Verdict::unknown, {}, "Not in the database"},
+        {Verdict::headerless,
+         {},
+         "Database: Super Game (Japan): the whole file is its data, with no header in front"},
         {Verdict::error, {}, ""},
     };
     for (const Case& c : cases) {
         CheckResult result;
         result.verdict = c.verdict;
         result.entry =
-            c.verdict == Verdict::match || c.verdict == Verdict::differs ? &game : nullptr;
+            c.verdict == Verdict::unknown || c.verdict == Verdict::error ? nullptr : &game;
         result.differences = c.differences;
         result.header = {'X', 'E', 'S', 0x1A};
         result.damagedSignature = c.damagedSignature;

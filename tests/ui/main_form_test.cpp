@@ -35,6 +35,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -236,6 +238,13 @@ class MainFormTest : public QObject {
     void exitWhileACheckRunsEndsTheProgram();
     void exitWhileAFixRunsLeavesEveryHeaderWhole();
     void closingAWindowDuringItsFixTellsTheFormOfItsRom();
+    void aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt_data();
+    void aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt();
+    void fieldsAScriptReadFromAnotherFileAreSavedOnlyWhenTheUserSaysSo_data();
+    void fieldsAScriptReadFromAnotherFileAreSavedOnlyWhenTheUserSaysSo();
+    void saveSaysWhatBlocksItBeforeItsQuestionAndShowsTheField();
+    void theDatabaseLineAndApplyWorkFromTheFieldsOnScreen();
+    void theTitleNamesTheLoadedFile();
 };
 
 struct Placement {
@@ -1663,7 +1672,7 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
     StatusLine* line = w.Status();
     QFontMetrics metrics(line->font());
     QCOMPARE(line->height() - line->contentsMargins().top() - line->contentsMargins().bottom(),
-             metrics.lineSpacing() * (StatusLine::shownLines + 1));
+             metrics.lineSpacing() * (StatusLine::shownLines + StatusLine::databaseLines));
     QSize size = w.form.size();
     for (const Rom& rom : roms) {
         QString path = dir.filePath(rom.name);
@@ -1672,14 +1681,13 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
         w.Choose("MenuFileLoad");
         QTRY_COMPARE(line->Text(StatusLine::Part::database), rom.line);
         QCOMPARE(line->Text(StatusLine::Part::event), "Loaded " + QString::fromLatin1(rom.name));
-        // A damaged signature's report takes three lines: the database's line is
-        // cut in the window and whole in the tip.
-        if (QString::fromLatin1(rom.name) != "damaged.nes") {
-            QVERIFY2(!line->text().contains(QChar(0x2026)), qPrintable(line->text()));
-        }
-        QVERIFY2(line->WholeText().contains(rom.line), qPrintable(line->WholeText()));
-        // Below the event and the report, at the start of a line of its own.
+        // Below the event and the report, at the start of a line of its own, and
+        // whole however long the report before it: a damaged signature's takes
+        // three lines.
         QVERIFY2(line->text().contains(u'\n' + rom.line.left(12)), qPrintable(line->text()));
+        QString shown = line->text().mid(line->text().indexOf(u'\n' + rom.line.left(12)) + 1);
+        QCOMPARE(shown.replace(u'\n', u' '), rom.line);
+        QVERIFY2(line->WholeText().contains(rom.line), qPrintable(line->WholeText()));
     }
     QCOMPARE(w.form.size(), size);
     // The save resets the panel: the line for a file no longer loaded goes.
@@ -1764,7 +1772,7 @@ void MainFormTest::applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data() {
         << 'J' << FixtureRom(testing::InesHeader(128, 0, 12, 0), 'J') << "268" << true << applied;
     QTest::newRow("agrees") << 'A' << FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A') << "0"
                             << false
-                            << "Nothing applied: the header already has the database's fields";
+                            << "Nothing applied: the fields already have the database's values";
 }
 
 void MainFormTest::applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree() {
@@ -1845,8 +1853,37 @@ void MainFormTest::theHeaderBytesTipShowsTheDiskAndWhatSaveWrites() {
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(line, &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), line->WholeText() + "\n" + w.form.HeaderBytesTip());
+    QTextDocument tip;
+    tip.setDefaultFont(QToolTip::font());
+    tip.setHtml(QToolTip::text());
+    QCOMPARE(tip.toPlainText(), line->WholeText() + "\n" + w.form.HeaderBytesTip());
     QToolTip::hideText();
+    // The byte rows line up: every character of them advances as far as a
+    // blank in the font it is drawn in, which is not the status line's.
+    QStringList rows;
+    for (QTextBlock block = tip.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith("On disk:") && !block.text().startsWith("Save writes:")) {
+            continue;
+        }
+        rows << block.text();
+        for (QTextBlock::iterator piece = block.begin(); !piece.atEnd(); ++piece) {
+            QTextFragment fragment = piece.fragment();
+            QFont font = fragment.charFormat().font().resolve(tip.defaultFont());
+            QFontMetricsF metrics(font);
+            const qreal blank = metrics.horizontalAdvance(u' ');
+            for (QChar c : fragment.text()) {
+                QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(c), blank),
+                         qPrintable(QString("'%1' advances %2, a blank %3 in %4")
+                                        .arg(c)
+                                        .arg(metrics.horizontalAdvance(c))
+                                        .arg(blank)
+                                        .arg(font.family())));
+            }
+            QCOMPARE(metrics.horizontalAdvance(fragment.text()),
+                     blank * static_cast<qreal>(fragment.text().size()));
+        }
+    }
+    QCOMPARE(rows.size(), 2);
 }
 
 // A collection window's Fix Selected waits while the form runs a script; the
@@ -2153,6 +2190,288 @@ void MainFormTest::closingAWindowDuringItsFixTellsTheFormOfItsRom() {
     w.Choose("mnuSave");
     QVERIFY2(!w.Status()->Text(StatusLine::Part::event).startsWith("Nothing written"),
              qPrintable(w.Status()->Text(StatusLine::Part::event)));
+}
+
+// A file without a header whose data the database knows, or one whose size
+// alone gives it away: the form says so, and Save and Clean Header refuse
+// it with the reason, writing nothing. A damaged signature in front of a
+// game's data is still a header Clean Header repairs.
+void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt_data() {
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("databaseLine");
+    QTest::addColumn<QString>("why");  // "": the command writes
+    QTest::addColumn<QString>("event");
+    const std::string headerless = testing::FixtureRomData('A');
+    const QString bySize =
+        "No header, it seems: no \"NES\" 1A signature, and 40960 bytes are whole 8 KiB units. "
+        "Save and Clean Header refuse it; Check Folder's \"Give headerless ROMs a header\" gives "
+        "it one.";
+    const QString sizeWhy =
+        "probably: no \"NES\" 1A signature, and its 40960 bytes are whole 8 KiB units, as a "
+        "ROM's data alone is";
+    const QString databaseWhy =
+        "the database knows the whole file as \"Fixture A - NROM vertical\"";
+    const QString databaseLine =
+        "Database: Fixture A - NROM vertical: the whole file is its data, with no header in front";
+    for (const char* item : {"mnuSave", "mnuCLeanHeader"}) {
+        QString event = QString(item) == "mnuSave" ? "Nothing saved: A.nes has no header"
+                                                   : "Nothing cleaned: A.nes has no header";
+        QTest::addRow("by its size, %s", item)
+            << false << headerless << item << bySize << QString() << sizeWhy << event;
+        QTest::addRow("by the database, %s", item)
+            << true << headerless << item << bySize << databaseLine << databaseWhy << event;
+    }
+    const std::string damaged =
+        "NES\x1b" + FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A').substr(4);
+    QTest::newRow("damaged signature")
+        << false << damaged << "mnuCLeanHeader"
+        << "Damaged signature 4E 45 53 1B: Clean Header repairs it. iNES header. Size matches: "
+           "40976 bytes."
+        << QString() << QString() << "Header of A.nes cleaned";
+}
+
+void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt() {
+    QFETCH(bool, database);
+    QFETCH(std::string, bytes);
+    QFETCH(QString, item);
+    QFETCH(QString, report);
+    QFETCH(QString, databaseLine);
+    QFETCH(QString, why);
+    QFETCH(QString, event);
+    DataHome home;
+    if (database) {
+        QVERIFY(QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()),
+                            home.Database()));
+    }
+    QTemporaryDir dir;
+    const QString rom = dir.filePath("A.nes");
+    WriteBytes(rom, bytes);
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.Report(), report);
+    if (database) {
+        QTRY_COMPARE(w.Status()->Text(StatusLine::Part::database), databaseLine);
+    }
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose(qPrintable(item));
+    QCOMPARE(w.Status()->Text(StatusLine::Part::event), event);
+    if (why.isEmpty()) {
+        QCOMPARE(FileBytes(rom), "NES\x1a" + bytes.substr(4));
+        return;
+    }
+    const std::string refusal =
+        "Nothing written: A.nes has no header (" + why.toStdString() +
+        "). Save and Clean Header would write one over the first 16 bytes of its game data; "
+        "File, Check Folder with \"Give headerless ROMs a header\" gives it one.";
+    QCOMPARE(w.prompts.calls, (std::vector{MessageCall(refusal, "No Header", MessageIcon::critical,
+                                                       MessageButtons::ok)}));
+    QCOMPARE(FileBytes(rom), bytes);
+    // Refused, not forgotten: the fields and the file stay for another try.
+    QCOMPARE(w.panel.romPath(), Path(rom));
+}
+
+// A script that OPENs another file leaves that file's fields on screen; the
+// status line says so, and Save asks before it writes them into the loaded
+// ROM. The same file reached by another name is no other file.
+void MainFormTest::fieldsAScriptReadFromAnotherFileAreSavedOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("another ROM") << "B.nes" << true;
+    QTest::newRow("the loaded ROM by another name") << "link to A.nes" << false;
+}
+
+void MainFormTest::fieldsAScriptReadFromAnotherFileAreSavedOnlyWhenTheUserSaysSo() {
+    QFETCH(QString, opened);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString a = dir.filePath("A.nes");
+    const QString b = dir.filePath("B.nes");
+    // A: a CHR-RAM UxROM; B: an MMC3 with CHR ROM.
+    const std::string aBytes =
+        testing::RomFile(testing::InesHeader(8, 0, 2, 1), std::string(131072, 'a'));
+    WriteBytes(a, aBytes);
+    WriteBytes(b, Mmc3Rom());
+    QVERIFY(QFile::link(a, dir.filePath("link to A.nes")));
+    const QString script = dir.filePath("open.crs");
+    WriteBytes(script, "OPEN " + opened.toStdString() + "\r\n");
+    Window w;
+    w.prompts.fileAnswers = {Path(a), Path(script)};
+    w.Choose("MenuFileLoad");
+    const QString report = w.Report();
+    w.Choose("mnuRunScript");
+    QCOMPARE(w.Text("mapper")->text(), asks ? QString("4") : QString("2"));
+    const QString from = "Fields read from B.nes by a script; Save writes them into A.nes. A.nes: ";
+    QCOMPARE(w.Report(), asks ? from + report : report);
+
+    const PromptCall question =
+        MessageCall("The fields on screen were read from " + Path(b) +
+                        " by a script, not from A.nes.\rWrite them into A.nes?",
+                    "Save", MessageIcon::none, MessageButtons::yesNo);
+    const PromptCall clean = MessageCall("Do you want to clean out the header also?", "Clean?",
+                                         MessageIcon::none, MessageButtons::yesNo);
+    if (asks) {
+        w.prompts.calls.clear();
+        w.prompts.messageAnswers = {MessageAnswer::no};
+        w.Choose("mnuSave");
+        QCOMPARE(w.prompts.calls, (std::vector{question}));
+        QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+                 QString("Save cancelled: nothing written, the fields are kept"));
+        QCOMPARE(FileBytes(a), aBytes);
+        QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    }
+    w.prompts.calls.clear();
+    w.prompts.messageAnswers = {MessageAnswer::yes, MessageAnswer::no, MessageAnswer::ok};
+    if (!asks) {
+        w.prompts.messageAnswers.pop_front();
+    }
+    w.Choose("mnuSave");
+    std::vector<PromptCall> calls{clean, MessageCall("NES Header Changed", "Saved!",
+                                                     MessageIcon::information, MessageButtons::ok)};
+    if (asks) {
+        calls.insert(calls.begin(), question);
+    }
+    QCOMPARE(w.prompts.calls, calls);
+    std::string written = aBytes;
+    if (asks) {
+        written.replace(4, 4, Mmc3Rom().substr(4, 4));
+    }
+    QCOMPARE(FileBytes(a), written);
+}
+
+// Checked before the Clean? question, and said in the window's words: the
+// field is named as the window names it, and the focus goes to it, or to the
+// switch that shows it, or to the list the user must change first.
+void MainFormTest::saveSaysWhatBlocksItBeforeItsQuestionAndShowsTheField() {
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> edit;
+        std::string message;
+        const char* focused;
+    };
+    const std::vector<Case> cases{
+        {"a submapper with NES 2.0 unchecked",
+         [](Window& w) {
+             w.Check("nes2")->click();
+             w.Text("submapper")->selectAll();
+             QTest::keyClick(w.Text("submapper"), Qt::Key_1);
+             w.Check("nes2")->click();
+         },
+         "Submapper number 1 needs an NES 2.0 header. Check \"NES 2.0 header\" to write one, or "
+         "check it to change the field in the NES 2.0 frame and uncheck it again.",
+         "nes2"},
+        {"PRG ROM bytes no header holds",
+         [](Window& w) {
+             w.Check("nes2")->click();
+             QTest::keyClicks(w.Text("prgSize"), "1000");
+         },
+         "PRG ROM size in bytes 1000 does not fit in an NES 2.0 header (a count of 16 KiB units "
+         "up to 3839, or 2^E times 1, 3, 5 or 7).",
+         "prgSize"},
+        {"a Vs. PPU without the Vs. System",
+         [](Window& w) {
+             w.Check("nes2")->click();
+             w.panel.SetNes20(Nes20Field::vsPpu, "3");
+         },
+         "Vs. PPU type 3 needs the console type Vs. System: choose it under Console first.",
+         "consoleType"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString rom = dir.filePath("game.nes");
+        WriteBytes(rom, Mmc3Rom());
+        Window w;
+        w.prompts.fileAnswers = {Path(rom)};
+        w.Choose("MenuFileLoad");
+        c.edit(w);
+        w.prompts.calls.clear();
+        w.Choose("mnuSave");
+        QVERIFY2(w.prompts.calls ==
+                     (std::vector{MessageCall(c.message, "Invalid Value", MessageIcon::critical,
+                                              MessageButtons::ok)}),
+                 c.name);
+        QVERIFY2(w.form.focusWidget() == w.Find(c.focused), c.name);
+        QCOMPARE(w.Status()->Text(StatusLine::Part::event),
+                 QString("Nothing saved: a field needs another value"));
+        QCOMPARE(FileBytes(rom), Mmc3Rom());
+    }
+}
+
+// Fixture B is mapper 4, horizontal, battery and 8 KiB of PRG-NVRAM: an iNES
+// header with the first three agrees; as NES 2.0 it also needs the NVRAM.
+void MainFormTest::theDatabaseLineAndApplyWorkFromTheFieldsOnScreen() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    const QString b = dir.filePath("B.nes");
+    const std::string bBytes = FixtureRom(testing::InesHeader(8, 16, 4, 2), 'B');
+    WriteBytes(b, bBytes);
+    Window w;
+    StatusLine* line = w.Status();
+    auto database = [line] { return line->Text(StatusLine::Part::database); };
+    const QString name = "Database: Fixture B - MMC3 battery: ";
+    w.prompts.fileAnswers = {Path(b)};
+    w.Choose("MenuFileLoad");
+    QTRY_COMPARE(database(), name + "header as loaded agrees");
+
+    w.Check("nes2")->click();
+    QCOMPARE(database(), name +
+                             "fields differ from the database: PRG-NVRAM 0, database 8 KiB; "
+                             "expansion device unspecified, database standard controllers");
+    w.Choose("mnuApplyDatabase");
+    QCOMPARE(line->Text(StatusLine::Part::event),
+             QString("Database fields applied: check them, then File, Save writes them"));
+    QCOMPARE(w.panel.Nes20(Nes20Field::prgNvram), std::optional<std::string>("8192"));
+    QCOMPARE(w.panel.Nes20(Nes20Field::expansionDevice), std::optional<std::string>("1"));
+    QCOMPARE(database(), name + "fields agree");
+    QCOMPARE(FileBytes(b), bBytes);
+
+    // Typed in the NES 2.0 frame, and typed back.
+    w.Text("submapper")->selectAll();
+    QTest::keyClick(w.Text("submapper"), Qt::Key_1);
+    QCOMPARE(database(), name + "fields differ from the database: submapper 1, database 0");
+    w.Text("submapper")->selectAll();
+    QTest::keyClick(w.Text("submapper"), Qt::Key_0);
+    QCOMPARE(database(), name + "fields agree");
+
+    // A mapper typed over an iNES header that agrees is applied back.
+    w.prompts.fileAnswers = {Path(b)};
+    w.Choose("MenuFileLoad");
+    QTRY_COMPARE(database(), name + "header as loaded agrees");
+    w.Text("mapper")->selectAll();
+    QTest::keyClick(w.Text("mapper"), Qt::Key_5);
+    QCOMPARE(database(), name + "fields differ from the database: mapper 5, database 4");
+    w.Choose("mnuApplyDatabase");
+    QCOMPARE(line->Text(StatusLine::Part::event),
+             QString("Database fields applied: check them, then File, Save writes them"));
+    QCOMPARE(w.Text("mapper")->text(), QString("4"));
+    QVERIFY(!w.Check("nes2")->isChecked());
+    QCOMPARE(database(), name + "header as loaded agrees");
+    w.Choose("mnuApplyDatabase");
+    QCOMPARE(line->Text(StatusLine::Part::event),
+             QString("Nothing applied: the fields already have the database's values"));
+}
+
+void MainFormTest::theTitleNamesTheLoadedFile() {
+    QTemporaryDir dir;
+    const QString rom = dir.filePath("Some Game (U).nes");
+    WriteBytes(rom, Mmc3Rom());
+    Window w;
+    QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
+    w.prompts.fileAnswers = {Path(rom), "*.nes"};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.form.windowTitle(), QString("Some Game (U).nes - Corvalen Ombrix"));
+    w.prompts.messageAnswers = {MessageAnswer::no, MessageAnswer::ok};
+    w.Choose("mnuSave");
+    // The save resets the panel: no file is loaded any more.
+    QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
+    w.Choose("MenuFileLoad");
+    QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
 }
 
 }  // namespace ombrix
