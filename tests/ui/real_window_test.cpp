@@ -444,6 +444,9 @@ class RealWindowTest : public QObject {
     void enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothing();
     void aHaltedScriptSaysWhyBehindItsMessage();
     void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
+    void cleanHeaderAndSaveRefuseAHeaderlessRom();
+    void aBlockedSaveSaysWhyBeforeItsQuestionAndTheFocusGoesToTheSwitch();
+    void fieldsAScriptReadFromAnotherRomAreSavedOnlyWhenTheUserSaysSo();
     void theTitlePromptShowsAFullTitle();
     void theChoosersNameColumnShowsALongName();
     void checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeaders();
@@ -807,6 +810,117 @@ void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage()
     }
     QCOMPARE(behind,
              (QStringList{"Header of game.nes cleaned", "Saved game.nes; load it again to go on"}));
+}
+
+// Each answer notes the text of the message box it answers.
+User::Answer NoteAndPress(QStringList& texts, const char* keys) {
+    return [&texts, keys](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        texts << (box != nullptr ? box->windowTitle() + ": " + box->text() : QString("<no box>"));
+        Key(keys);
+    };
+}
+
+// The fixture's game A without a header: neither command asks anything or
+// writes; each says why in one message.
+void RealWindowTest::cleanHeaderAndSaveRefuseAHeaderlessRom() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("bare.nes");
+    const std::string data = testing::FixtureRomData('A');
+    WriteBytes(rom, data);
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    QStringList texts;
+    for (const char* itemKey : {"c", "s"}) {
+        User user({NoteAndPress(texts, "Return")});
+        Open(program.form, "MenuFile", "alt+f", itemKey);
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(testing::ReadFileBytes(QFile::encodeName(rom).toStdString()), data);
+    }
+    const QString refusal =
+        "No Header: Nothing written: bare.nes has no header (probably: no \"NES\" 1A signature, "
+        "and its 40960 bytes are whole 8 KiB units, as a ROM's data alone is). Save and Clean "
+        "Header would write one over the first 16 bytes of its game data; File, Check Folder "
+        "with \"Give headerless ROMs a header\" gives it one.";
+    QCOMPARE(texts, (QStringList{refusal, refusal}));
+}
+
+// A submapper typed in the NES 2.0 frame, which then goes with the switch:
+// Save says so before it asks to clean, and the focus goes to the switch.
+void RealWindowTest::aBlockedSaveSaysWhyBeforeItsQuestionAndTheFocusGoesToTheSwitch() {
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0') +
+                        std::string(0xA000, '\0'));
+    const std::string header = FileHeader(rom);
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    Key("Tab Tab Tab Tab Tab Tab Tab Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("nes2"));
+    Key("space Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("submapper"));
+    Key("ctrl+a 1 shift+Tab");
+    QTRY_COMPARE(FocusName(), QStringLiteral("nes2"));
+    Key("space");
+    auto* frame = program.form.findChild<QWidget*>(QStringLiteral("Frame4"));
+    QTRY_VERIFY(!frame->isVisible());
+    // Away from the switch, so that the focus has to come back to it.
+    Key("shift+Tab");
+    QTRY_VERIFY(FocusName() != QStringLiteral("nes2"));
+    QStringList texts;
+    User user({NoteAndPress(texts, "Return")});
+    Open(program.form, "MenuFile", "alt+f", "s");
+    QTRY_VERIFY(user.allAnswered());
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(texts, (QStringList{"Invalid Value: Submapper number 1 needs an NES 2.0 header. "
+                                 "Check \"NES 2.0 header\" to write one, or check it to change "
+                                 "the field in the NES 2.0 frame and uncheck it again."}));
+    QTRY_COMPARE(FocusName(), QStringLiteral("nes2"));
+    QCOMPARE(FileHeader(rom), header);
+}
+
+void RealWindowTest::fieldsAScriptReadFromAnotherRomAreSavedOnlyWhenTheUserSaysSo() {
+    QTemporaryDir dir;
+    QString a = dir.filePath("a.nes");
+    QString b = dir.filePath("b.nes");
+    WriteBytes(a, std::string("NES\x1a\x08\x00\x21\x00", 8) + std::string(8, '\0') +
+                      std::string(0x20000, '\0'));
+    WriteBytes(b, std::string("NES\x1a\x08\x10\x43\x00", 8) + std::string(8, '\0') +
+                      std::string(0x40000, '\0'));
+    const std::string header = FileHeader(a);
+    QString script = dir.filePath("open.crs");
+    WriteBytes(script, "OPEN b.nes\r\n");
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, a);
+    {
+        User user({TypeAndEnter(script)});
+        Open(program.form, "MenuFile", "alt+f", "r");
+        QTRY_VERIFY(user.allAnswered());
+    }
+    QTRY_COMPARE(program.workspace.panel.mapper(), std::string("4"));
+    auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
+    QTRY_VERIFY2(
+        line->Text(StatusLine::Part::header)
+            .startsWith("Fields read from b.nes by a script; Save writes them into a.nes."),
+        qPrintable(line->Text(StatusLine::Part::header)));
+    QStringList texts;
+    {
+        User user({NoteAndPress(texts, "n")});
+        Open(program.form, "MenuFile", "alt+f", "s");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(texts, (QStringList{"Save: The fields on screen were read from " + b +
+                                 " by a script, not from a.nes.\nWrite them into a.nes?"}));
+    QCOMPARE(FileHeader(a), header);
+    QCOMPARE(program.workspace.panel.romPath(), QFile::encodeName(a).toStdString());
 }
 
 void RealWindowTest::theTitlePromptShowsAFullTitle() {
