@@ -14,12 +14,12 @@
 #include "cli/options.h"
 #include "cli/run_command_line.h"
 #include "cli/standard_streams.h"
+#include "cli/version_text.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/printable_line.h"
 #include "core/program_directory.h"
 #include "core/program_files.h"
-#include "core/settings.h"
 #include "script/part_head.h"
 #include "script/run_script.h"
 #include "script/script_parts.h"
@@ -56,12 +56,6 @@ std::string Usage() {
            "\n" +
            ombrix::OptionHelp(Command::run);
 }
-
-// Under the version and the copyright line, as GNU tools print them.
-constexpr const char* licenceLines =
-    "License MIT: <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 void Explain(const std::string& reason) {
     std::fprintf(stderr, "ombrix-run: %s\n", ombrix::PrintableLine(reason).c_str());
@@ -132,8 +126,7 @@ int main(int argc, char** argv) {
         return ombrix::FinishOutput(ExitStatus::success);
     }
     if (line.Has(OptionName::version)) {
-        std::printf("ombrix-run (Corvalen Ombrix) %s\n%s\n%s", ombrix::settings::productVersion,
-                    ombrix::settings::copyright, licenceLines);
+        std::fputs(ombrix::VersionText(Command::run).c_str(), stdout);
         return ombrix::FinishOutput(ExitStatus::success);
     }
     if (line.operands.empty()) {

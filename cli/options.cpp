@@ -23,7 +23,7 @@ constexpr std::array<Option, optionCount> options{{
      "fix.undo.crs beside fix.crs. An undo is never replaced: the\n"
      "run does not start while FILE is there"},
     {OptionName::endOfOptions, Command::run, "--", nullptr, nullptr,
-     "end of options: a script name that starts with a dash follows"},
+     "end of options: a file name that starts with a dash follows"},
     {OptionName::check, Command::run, "--check", "...", nullptr,
      "check ROM headers against the NES 2.0 database instead of\n"
      "running a script; see ombrix-run --check --help"},
@@ -68,21 +68,30 @@ static_assert(InEnumOrder());
 
 // The column where help texts start; the check's option names are longer.
 std::size_t HelpColumn(Command command) {
-    return command == Command::run ? 16 : 20;
+    return command == Command::check ? 20 : 16;
 }
 
-// --help is an option of both command lines; the check's text lists only its own.
 bool Accepts(Command command, const Option& option) {
-    if (option.option == OptionName::help) {
-        return true;
-    }
     // --check and -- are read before the table: the first by the program, which
     // hands the rest to the check, the second by the parser.
-    return option.command == command && option.option != OptionName::check &&
+    return Takes(command, option) && option.option != OptionName::check &&
            option.option != OptionName::endOfOptions;
 }
 
 }  // namespace
+
+bool Takes(Command command, const Option& option) {
+    switch (option.option) {
+        case OptionName::help:
+            return true;
+        // The check is one way of running ombrix-run, whose version it has.
+        case OptionName::version:
+        case OptionName::endOfOptions:
+            return command != Command::check;
+        default:
+            return option.command == command;
+    }
+}
 
 std::span<const Option> Options() {
     return options;
@@ -96,7 +105,7 @@ std::string OptionHelp(Command command) {
     std::string text;
     std::string indent(HelpColumn(command), ' ');
     for (const Option& option : options) {
-        if (option.command != command && !(option.option == OptionName::help)) {
+        if (!Takes(command, option)) {
             continue;
         }
         std::string line = std::string("  ") + option.name;
@@ -120,7 +129,7 @@ ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::strin
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        bool stdinName = command == Command::run && argument == "-";
+        bool stdinName = command != Command::check && argument == "-";
         if (optionsEnded || stdinName || argument.empty() || argument[0] != '-') {
             line.operands.push_back(argument);
             continue;
@@ -158,9 +167,13 @@ ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::strin
     return {line, ""};
 }
 
+const char* ProgramName(Command command) {
+    return command == Command::window ? "ombrix" : "ombrix-run";
+}
+
 std::string UsageError(Command command, const std::string& message) {
-    return "ombrix-run: " + message + "\nTry 'ombrix-run " +
-           (command == Command::check ? "--check " : "") + "--help' for more information.\n";
+    return std::string(ProgramName(command)) + ": " + message + "\nTry '" + ProgramName(command) +
+           " " + (command == Command::check ? "--check " : "") + "--help' for more information.\n";
 }
 
 }  // namespace ombrix

@@ -9,8 +9,9 @@
 
 namespace ombrix {
 
-// The two command lines ombrix-run reads: a script run, and what follows --check.
-enum class Command { run, check };
+// The command lines of the programs: ombrix-run's script run, what follows its
+// --check, and the window's, which Qt's own options leave.
+enum class Command { run, check, window };
 
 enum class OptionName {
     help,
@@ -37,9 +38,13 @@ struct Option {
     const char* help;
 };
 
-// Every option of both command lines, in the order --help lists them.
+// Every option of every command line, in the order --help lists them.
 std::span<const Option> Options();
 const Option& OptionOf(OptionName option);
+
+// Whether `command`'s command line has `option`: its own options, and --help,
+// --version and -- where they are shared.
+bool Takes(Command command, const Option& option);
 
 // The option lines of --help for `command`.
 std::string OptionHelp(Command command);
@@ -68,6 +73,9 @@ struct ParsedCommandLine {
     std::string error;
 };
 ParsedCommandLine ParseCommandLine(Command command, const std::vector<std::string>& arguments);
+
+// The program whose command line `command` is: "ombrix-run" or "ombrix".
+const char* ProgramName(Command command);
 
 // What a usage error prints to standard error: the message on one line, then
 // where the help of `command` is, as GNU tools do, not the help itself.

@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +40,7 @@
 
 #include "gamedb/verdict.h"
 #include "ui/check_table_model.h"
+#include "ui/dropped_path.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
 #include "ui/rom_detail.h"
@@ -130,6 +133,7 @@ CollectionWindow::CollectionWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Check Folder - Corvalen Ombrix"));
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     SetReview(nullptr);
     SetFolderOpener(nullptr);
     BuildControls();
@@ -617,6 +621,26 @@ void CollectionWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         CompareStamps();
+    }
+}
+
+void CollectionWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPath(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+// A dropped file goes to the form as a chosen row's does.
+void CollectionWindow::dropEvent(QDropEvent* event) {
+    QString path = FromPath(DroppedPath(event->mimeData()));
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    if (QFileInfo(path).isDir()) {
+        emit CheckAsked(path);
+    } else {
+        emit LoadAsked(path);
     }
 }
 

@@ -14,6 +14,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QEvent;
 class QGridLayout;
 class QHBoxLayout;
@@ -107,10 +109,14 @@ class CollectionWindow : public QWidget {
     void StampsCompared();
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
+    // A folder was dropped on the window: the form checks it in a window of its own.
+    void CheckAsked(const QString& folder);
 
   protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildControls();

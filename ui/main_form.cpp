@@ -12,11 +12,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QScreen>
 #include <QStringList>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -44,6 +42,7 @@
 #include "ui/collection_window.h"
 #include "ui/database_check.h"
 #include "ui/database_fields.h"
+#include "ui/dropped_path.h"
 #include "ui/field_form.h"
 #include "ui/header_bytes_text.h"
 #include "ui/program_icon.h"
@@ -93,15 +92,6 @@ std::string FailureText(const FailureWording& wording, const Failure& failure) {
                wording.verb + ": " + fileError->reason() + ".";
     }
     return std::string(wording.command) + " failed: " + failure.what() + ".";
-}
-
-// The one local file of a drag, or "" when it carries anything else.
-std::string DroppedPath(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().constFirst().isLocalFile()) {
-        return "";
-    }
-    return ToPath(data->urls().constFirst().toLocalFile());
 }
 
 QString FileName(const std::string& path) {
@@ -560,6 +550,8 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         raise();
         activateWindow();
     });
+    connect(window, &CollectionWindow::CheckAsked, this,
+            [this](const QString& dropped) { OpenCollection(ToPath(dropped))->show(); });
     connect(window, &CollectionWindow::FixWriting, this, [this, window](bool writing) {
         if (writing) {
             fixesWriting_.insert(window);
@@ -686,7 +678,15 @@ void MainForm::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    LoadDropped(path);
+    Open(path);
+}
+
+void MainForm::Open(const std::string& path) {
+    if (QFileInfo(FromPath(path)).isDir()) {
+        OpenCollection(path)->show();
+    } else {
+        LoadDropped(path);
+    }
 }
 
 bool MainForm::Attempt(const FailureWording& wording, const std::function<void()>& command) {

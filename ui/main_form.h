@@ -52,6 +52,9 @@ class MainForm : public QMainWindow {
     // File, Check Folder once the folder is chosen: a collection window for
     // `folder`, or one that says no database was found; the caller shows it.
     CollectionWindow* OpenCollection(const std::string& folder);
+    // What a file dropped on the window or named on the command line opens: a
+    // folder is checked as by File, Check Folder, anything else is loaded.
+    void Open(const std::string& path);
     // The files the checks of the collection windows it opens read; the
     // system's unless set (a test holds a check at a file).
     void SetCheckFiles(FileSystem* files) { checkFiles_ = files; }

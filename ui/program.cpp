@@ -11,6 +11,14 @@ Program::Program(const std::string& mapperNamesPath)
     ConnectPrompts();
 }
 
+void Program::Start(const std::string& path) {
+    form.CenterOnScreen();
+    form.show();
+    if (!path.empty()) {
+        form.Open(path);
+    }
+}
+
 void Program::ConnectPrompts() {
     prompts.SetDialogParent(&form);
     prompts.SetSaveBeside([this] { return workspace.panel.romPath(); });

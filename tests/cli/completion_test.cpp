@@ -137,9 +137,9 @@ TEST(Completion, OffersTheFilesEachPlaceTakes) {
     }
 }
 
-// The window has no options of its own: its completion offers the Qt options
-// ombrix(1) lists, and nothing where no option is typed.
-TEST(Completion, OffersTheWindowsOptionsOfItsManPage) {
+// The window's completion offers the options ombrix(1) lists, its own and
+// Qt's, and where no option is typed the .nes files and folders it opens.
+TEST(Completion, OffersTheWindowsOptionsOfItsManPageAndWhatItOpens) {
     std::string page = testing::ReadFileBytes(OMBRIX_WINDOW_MAN_PAGE);
     std::size_t options = page.find("\n.SH OPTIONS\n");
     ASSERT_NE(options, std::string::npos);
@@ -148,15 +148,42 @@ TEST(Completion, OffersTheWindowsOptionsOfItsManPage) {
     for (std::size_t at = 0; (at = section.find("\n.TP\n.B", at)) != std::string::npos; ++at) {
         std::size_t name = section.find("\\-", at);
         std::size_t end = section.find_first_of(" \n", name);
-        listed.insert("-" + section.substr(name + 2, end - name - 2));
+        std::string option;
+        for (std::size_t i = name; i < end; ++i) {
+            if (section[i] != '\\') {
+                option += section[i];
+            }
+        }
+        // "--" ends the options; it is no option to offer.
+        if (option != "--") {
+            listed.insert(option);
+        }
     }
-    ASSERT_FALSE(listed.empty());
+    ASSERT_TRUE(listed.count("--help") && listed.count("-platform"))
+        << ::testing::PrintToString(listed);
     TempDir dir;
-    testing::WriteFileBytes(dir.File("game.nes"), "");
-    EXPECT_EQ(Completions("ombrix", "_ombrix", {"ombrix", "-"}, dir.path()), listed);
-    EXPECT_EQ(Completions("ombrix", "_ombrix", {"ombrix", ""}, dir.path()), Words{});
-    EXPECT_EQ(Completions("ombrix", "_ombrix", {"ombrix", "-platform", "o"}, dir.path()),
-              Words{"offscreen"});
+    for (const char* name : {"game.nes", "B.NES", "notes.txt", "-x.nes"}) {
+        testing::WriteFileBytes(dir.File(name), "");
+    }
+    std::filesystem::create_directories(dir.File("roms"));
+    struct Case {
+        std::vector<std::string> words;
+        Words offered;
+    };
+    for (const Case& c : {
+             Case{{"-"}, listed},
+             Case{{"--v"}, {"--version"}},
+             Case{{""}, {"game.nes", "B.NES", "roms"}},
+             Case{{"-platform", "o"}, {"offscreen"}},
+             Case{{"-style", "Fusion", "g"}, {"game.nes"}},
+             Case{{"--", "-"}, {"-x.nes"}},
+             Case{{"--", ""}, {"game.nes", "B.NES", "-x.nes", "roms"}},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        std::vector<std::string> line{"ombrix"};
+        line.insert(line.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(Completions("ombrix", "_ombrix", line, dir.path()), c.offered);
+    }
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ std::string Quoted(const std::string& argument) {
     return quoted + "'";
 }
 
-RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& arguments,
-                    const std::string& environment) {
-    std::string command = environment + " " + Quoted(OMBRIX_RUN_PATH);
+RunOutput RunBuilt(const std::string& program, const TempDir& dir,
+                   const std::vector<std::string>& arguments, const std::string& environment) {
+    std::string command = environment + " " + Quoted(program);
     for (const std::string& argument : arguments) {
         command += " " + Quoted(argument);
     }
@@ -25,6 +25,11 @@ RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& argument
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(dir.File("stdout")),
             ReadFileBytes(dir.File("stderr"))};
+}
+
+RunOutput OmbrixRun(const TempDir& dir, const std::vector<std::string>& arguments,
+                    const std::string& environment) {
+    return RunBuilt(OMBRIX_RUN_PATH, dir, arguments, environment);
 }
 
 }  // namespace ombrix::testing

@@ -15,14 +15,18 @@
 namespace ombrix {
 namespace {
 
-std::string RunHelp() {
+std::string HelpOf(const char* program) {
     std::string text;
-    std::FILE* pipe = ::popen((std::string("'") + OMBRIX_RUN_PATH + "' --help").c_str(), "r");
+    std::FILE* pipe = ::popen((std::string("'") + program + "' --help").c_str(), "r");
     for (int c; (c = std::fgetc(pipe)) != EOF;) {
         text += static_cast<char>(c);
     }
     EXPECT_EQ(::pclose(pipe), 0);
     return text;
+}
+
+std::string RunHelp() {
+    return HelpOf(OMBRIX_RUN_PATH);
 }
 
 // "--fix-script" as a man page writes it: "\-\-fix\-script".
@@ -34,23 +38,26 @@ std::string ManSpelling(const std::string& name) {
     return spelled;
 }
 
-// Each option is told of where a user looks: the --help of its command
-// line, with its value's name, and the man page.
+// Each option is told of where a user looks: the --help of each command
+// line that takes it, with its value's name, and that program's man page.
 TEST(Options, EveryOptionIsInTheHelpAndTheManPage) {
-    std::string help[] = {RunHelp(), CheckUsage()};
-    std::string manPage = testing::ReadFileBytes(OMBRIX_MAN_PAGE);
+    const std::string help[] = {RunHelp(), CheckUsage(), HelpOf(OMBRIX_WINDOW_PATH)};
+    const std::string runPage = testing::ReadFileBytes(OMBRIX_MAN_PAGE);
+    const std::string manPage[] = {runPage, runPage,
+                                   testing::ReadFileBytes(OMBRIX_WINDOW_MAN_PAGE)};
     for (const Option& option : Options()) {
         SCOPED_TRACE(option.name);
         std::string line =
             std::string("\n  ") + option.name +
             (option.valueName != nullptr ? std::string(" ") + option.valueName : "") + " ";
-        for (Command command : {Command::run, Command::check}) {
-            if (option.command == command || option.option == OptionName::help) {
-                EXPECT_NE(help[static_cast<int>(command)].find(line), std::string::npos)
-                    << help[static_cast<int>(command)];
+        for (Command command : {Command::run, Command::check, Command::window}) {
+            const auto i = static_cast<std::size_t>(command);
+            SCOPED_TRACE(ProgramName(command));
+            EXPECT_EQ(help[i].find(line) != std::string::npos, Takes(command, option)) << help[i];
+            if (Takes(command, option)) {
+                EXPECT_NE(manPage[i].find(ManSpelling(option.name)), std::string::npos);
             }
         }
-        EXPECT_NE(manPage.find(ManSpelling(option.name)), std::string::npos);
     }
 }
 
@@ -86,7 +93,7 @@ TEST(Options, TheDatabaseHelpNamesThePlacesTheLookupTakes) {
 TEST(Options, TheHelpTextsAreFilled) {
     constexpr std::size_t width = 80;
     constexpr std::size_t filled = 72;
-    for (const std::string& help : {RunHelp(), CheckUsage()}) {
+    for (const std::string& help : {RunHelp(), CheckUsage(), HelpOf(OMBRIX_WINDOW_PATH)}) {
         std::vector<std::string> lines;
         for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
              start = end + 1) {
@@ -160,6 +167,12 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsByTheTable) {
         {Command::check, {"--dbx=my.xml", "roms"}, {}, {}, "unexpected argument '--dbx=my.xml'"},
         {Command::check, {"--", "--db=my.xml"}, {"--db=my.xml"}, {}, ""},
         {Command::run, {"--dry-run=no", "s.crs"}, {}, {}, "--dry-run takes no value"},
+        {Command::check, {"--version"}, {}, {}, "unexpected argument '--version'"},
+        {Command::window, {"game.nes"}, {"game.nes"}, {}, ""},
+        {Command::window, {"--version"}, {}, {{OptionName::version, ""}}, ""},
+        {Command::window, {"--", "-x.nes", "--help"}, {"-x.nes", "--help"}, {}, ""},
+        {Command::window, {"--db", "my.xml"}, {}, {}, "unexpected argument '--db'"},
+        {Command::window, {"--check", "roms"}, {}, {}, "unexpected argument '--check'"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

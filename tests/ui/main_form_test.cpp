@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_roms.h"
 #include "notices/about_notices.h"
 #include "panel/field_panel.h"
 #include "rom/header_report.h"
@@ -215,6 +216,7 @@ class MainFormTest : public QObject {
     void aFailureShowsOneErrorAndTheProgramGoesOn();
     void exitAndTheCloseBoxEndAtOnce();
     void droppingAFileLoadsIt();
+    void aDroppedOrNamedFolderIsChecked();
     void dropsOfAnythingButOneFileAreRefused();
     void everyControlHasAnAccessibleName();
     void theStatusLineSaysWhatJustHappened_data();
@@ -1322,14 +1324,22 @@ void MainFormTest::exitAndTheCloseBoxEndAtOnce() {
     }
 }
 
-void SendDrop(MainForm& form, QMimeData& data, bool* entered) {
+void SendDrop(QWidget& target, QMimeData& data, bool* entered) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
+    QApplication::sendEvent(&target, &enter);
     *entered = enter.isAccepted();
     if (*entered) {
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &drop);
+        QApplication::sendEvent(&target, &drop);
     }
+}
+
+void Drop(QWidget& target, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    bool entered = false;
+    SendDrop(target, data, &entered);
+    QVERIFY(entered);
 }
 
 void MainFormTest::droppingAFileLoadsIt() {
@@ -1347,13 +1357,90 @@ void MainFormTest::droppingAFileLoadsIt() {
     QCOMPARE(w.Text("mapper")->text(), QString("4"));
     QCOMPARE(w.Report(), QString("iNES header. Size matches: 262160 bytes."));
 
-    // A folder fails as a chosen one would.
-    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    // What cannot be read fails as a chosen file would.
+    const QString missing = dir.filePath("gone.nes");
+    data.setUrls({QUrl::fromLocalFile(missing)});
     SendDrop(w.form, data, &entered);
     QCOMPARE(w.prompts.calls,
-             (std::vector{ErrorCall("The ROM file \"" + Path(dir.path()) +
-                                    "\" could not be read: " + Reason(EISDIR) + ".")}));
+             (std::vector{ErrorCall("The ROM file \"" + Path(missing) +
+                                    "\" could not be read: " + Reason(ENOENT) + ".")}));
     QCOMPARE(w.Report(), QString());
+}
+
+// A folder dropped on the form or on a collection window, or named on the
+// command line, is checked in a collection window of its own, as Check Folder
+// checks it; a file dropped on a collection window is loaded into the form.
+void MainFormTest::aDroppedOrNamedFolderIsChecked() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("roms/more"));
+    const QString rom = dir.filePath("roms/b.nes");
+    WriteBytes(rom, FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'));
+    const QString moreRom = dir.filePath("roms/more/a.nes");
+    WriteBytes(moreRom, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
+    Window w;
+    w.form.show();
+    std::vector<CollectionWindow*> opened;
+    // The collection window `open` opened, once its check is done; null when none did.
+    auto checked = [&](const std::function<void()>& open) -> CollectionWindow* {
+        QList<CollectionWindow*> before = w.form.findChildren<CollectionWindow*>();
+        open();
+        for (CollectionWindow* window : w.form.findChildren<CollectionWindow*>()) {
+            if (!before.contains(window)) {
+                QSignalSpy finished(window, &CollectionWindow::Finished);
+                opened.push_back(window);
+                return window->isVisible() && finished.wait(60000) ? window : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        QString folder;
+        std::vector<std::string> roms;
+    };
+    const std::vector<Case> cases{
+        {"dropped on the form",
+         [&] { Drop(w.form, dir.filePath("roms")); },
+         dir.filePath("roms"),
+         {Path(rom), Path(moreRom)}},
+        {"named on the command line",
+         [&] { w.form.Open(Path(dir.filePath("roms"))); },
+         dir.filePath("roms"),
+         {Path(rom), Path(moreRom)}},
+        {"dropped on a collection window",
+         [&] { Drop(*opened.front(), dir.filePath("roms/more")); },
+         dir.filePath("roms/more"),
+         {Path(moreRom)}},
+    };
+    for (const Case& c : cases) {
+        CollectionWindow* window = checked(c.open);
+        QVERIFY2(window != nullptr, c.how);
+        QCOMPARE(window->windowTitle(),
+                 QString("Check Folder: %1 - Corvalen Ombrix").arg(c.folder));
+        std::vector<std::string> roms;
+        for (const CheckedRom& checkedRom : window->Roms().Roms()) {
+            roms.push_back(checkedRom.path);
+        }
+        std::sort(roms.begin(), roms.end());
+        QCOMPARE(roms, c.roms);
+    }
+    QVERIFY(w.prompts.calls.empty());
+    QCOMPARE(w.panel.romPath(), std::string());
+
+    // A file goes to the form, as a row chosen in the window does; named on
+    // the command line, it is loaded as a dropped one is.
+    Drop(*opened.front(), rom);
+    QCOMPARE(w.panel.romPath(), Path(rom));
+    QCOMPARE(w.Text("mapper")->text(), QString("1"));
+    w.form.Open(Path(moreRom));
+    QCOMPARE(w.panel.romPath(), Path(moreRom));
+    QCOMPARE(w.Text("mapper")->text(), QString("0"));
+    QCOMPARE(w.form.findChildren<CollectionWindow*>().size(), 3);
+    QVERIFY(w.prompts.calls.empty());
 }
 
 void MainFormTest::dropsOfAnythingButOneFileAreRefused() {

@@ -437,6 +437,8 @@ class RealWindowTest : public QObject {
   private slots:
     void initTestCase();
     void theWindowOpensCentredAfterTheMapperMessage();
+    void aFileOrFolderGivenAtTheStartOpensInTheWindow();
+    void theProgramOpensTheFileOrFolderItIsGiven();
     void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
     void anNes20RomEditedByKeyboardIsSavedAsTyped();
     void anInesRomSwitchedToNes20IsSavedAsOne();
@@ -498,6 +500,75 @@ void RealWindowTest::theWindowOpensCentredAfterTheMapperMessage() {
                             .arg(frame.center().y())
                             .arg(centre.x())
                             .arg(centre.y())));
+}
+
+// What `ombrix game.nes` and `ombrix FOLDER` start with: the window, active,
+// the file loaded and nothing else shown; or the collection window over it,
+// active, checking the folder.
+void RealWindowTest::aFileOrFolderGivenAtTheStartOpensInTheWindow() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    const std::vector<FolderRom> roms = FolderRoms();
+    WriteFolder(dir, roms);
+    const std::string rom = dir.File("b differs.nes");
+    {
+        Program program;
+        program.Start(rom);
+        QVERIFY(QTest::qWaitForWindowActive(&program.form));
+        QCOMPARE(program.workspace.panel.romPath(), rom);
+        QCOMPARE(program.form.findChild<QLineEdit*>(QStringLiteral("mapper"))->text(),
+                 QStringLiteral("1"));
+        QCOMPARE(OtherVisibleWindows(&program.form), QStringList());
+    }
+    Program program;
+    program.Start(dir.path());
+    QPointer<CollectionWindow> window;
+    QTRY_VERIFY((window = program.form.findChild<CollectionWindow*>()) != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Roms().rowCount(), static_cast<int>(roms.size()), checkMs);
+    QVERIFY(program.form.isVisible());
+    QCOMPARE(program.workspace.panel.romPath(), std::string());
+}
+
+// The built program on this server: given a folder, its collection window
+// shows; given a file that cannot be read, the load's "Error" message does.
+void RealWindowTest::theProgramOpensTheFileOrFolderItIsGiven() {
+    DataHomeWithDatabase home(testing::GameDatabaseFixturePath());
+    QVERIFY(home.made());
+    testing::TempDir dir;
+    WriteFolder(dir, FolderRoms());
+    struct Case {
+        std::string argument;
+        QString title;
+        QString pattern;  // of xdotool: the title up to what a regular expression would read
+    };
+    for (const Case& c : {
+             Case{dir.path(), QString("Check Folder: %1 - Corvalen Ombrix").arg(dir.path().c_str()),
+                  QStringLiteral("^Check Folder: ")},
+             Case{dir.File("gone.nes"), QStringLiteral("Error"), QStringLiteral("^Error$")},
+         }) {
+        QProcess program;
+        program.start(QStringLiteral(OMBRIX_WINDOW_PATH), {QString::fromStdString(c.argument)});
+        QVERIFY(program.waitForStarted());
+        auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished();
+        });
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(program.processId()), QStringLiteral("--name"), c.pattern});
+        QVERIFY2(search.waitForFinished(30000), qPrintable(c.title));
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+        QVERIFY2(!window.isEmpty(), qPrintable(c.title));
+        QProcess name;
+        name.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("getwindowname"), window.split(u'\n').first()});
+        QVERIFY(name.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(name.readAllStandardOutput()).trimmed(), c.title);
+    }
 }
 
 // Opens a menu with its access key and chooses an item with its own.
