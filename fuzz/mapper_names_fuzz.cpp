@@ -1,6 +1,7 @@
 // Arbitrary contents of the mapper name file. Either the first 256 fields are
 // the names, or the one "mappers.dat not found" message came and every name
-// is "unknown"; entry 0 stays empty and no other prompt appears.
+// up to mapper 255 is "unknown"; entry 0 stays empty and no other prompt appears.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,10 +21,12 @@ void Require(bool condition) {
     }
 }
 
-// The names the file holds, read from memory; false when it has fewer than 256 fields.
+// The names the file holds for mappers 0 to 255, read from memory; false when
+// it has fewer than 256 fields. No second file lies beside it: the names above
+// 255 stay empty.
 bool ExpectedNames(std::string_view text, ombrix::MapperNames& names) {
     ombrix::FieldReader reader(text);
-    for (std::size_t k = 1; k < names.size(); ++k) {
+    for (std::size_t k = 1; k <= 256; ++k) {
         if (reader.AtEnd()) {
             return false;
         }
@@ -45,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ombrix::MapperNames expected;
     if (!ExpectedNames(text, expected)) {
-        expected.fill("unknown");
-        expected[0] = "";
+        expected = {};
+        std::fill(expected.begin() + 1, expected.begin() + 257, "unknown");
         Require(prompts.calls == std::vector{ombrix::testing::MessageCall(
                                      "mappers.dat not found", "Error",
                                      ombrix::MessageIcon::critical, ombrix::MessageButtons::ok)});

@@ -13,7 +13,7 @@ DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/root/usr
 # Programs where users run them, the helper they do not, the data apart from both.
 for file in bin/ombrix bin/ombrix-run libexec/corvalen-ombrix/ombrix-check \
-            share/corvalen-ombrix/mappers.dat share/doc/corvalen-ombrix/scripts.txt \
+            share/corvalen-ombrix/mappers.dat share/corvalen-ombrix/mappers-above-255.dat share/doc/corvalen-ombrix/scripts.txt \
             share/applications/corvalen-ombrix.desktop share/man/man1/ombrix.1.gz \
             share/man/man1/ombrix-run.1.gz share/doc/corvalen-ombrix/copyright \
             share/doc/corvalen-ombrix/changelog.gz share/icons/hicolor/32x32/apps/corvalen-ombrix.png; do

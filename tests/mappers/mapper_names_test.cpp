@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,89 @@ TEST(LoadMapperNames, ReadsTheFileBesideTheProgram) {
     EXPECT_EQ(names[5], "MMC3");
 }
 
+// The shipped tables, as every program finds them beside itself, from the
+// last name of mappers.dat to the end of what NES 2.0 can number.
+TEST(LoadMapperNames, NamesTheMappersAbove255FromTheSecondFile) {
+    ScriptedPrompts prompts;
+    MapperNames names = LoadMapperNames(prompts);
+    EXPECT_TRUE(prompts.calls.empty());
+    struct Case {
+        std::string mapper;
+        std::string name;
+    };
+    for (const Case& c : {
+             Case{"255", "110-in-1 multicart"},
+             Case{"256", "OneBus (VT02/VT03 famiclones)"},
+             Case{"300", "190-in-1 multicart"},
+             // A quoted name keeps its comma, as in mappers.dat.
+             Case{"380", "970630C (42 to 80,000)"},
+             Case{"558", "YC-03-09"},
+             // Numbers the list leaves unassigned, and the last one NES 2.0 can hold.
+             Case{"275", ""},
+             Case{"1000", ""},
+             Case{"4095", ""},
+         }) {
+        SCOPED_TRACE("mapper " + c.mapper);
+        FieldPanel panel;
+        ConnectMapperNames(panel, names);
+        panel.SetMapper(c.mapper);
+        EXPECT_EQ(panel.mapname(), c.name);
+    }
+}
+
+// The second file is read whole or not at all, and never said to be missing:
+// a copied program without it works as before, its names above 255 empty.
+TEST(LoadMapperNames, TheSecondFileIsReadWholeOrNotAtAll) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;  // none: no such file
+        std::string name256;
+        std::string name300;
+    };
+    for (const Case& c : {
+             Case{"well formed", "256,One\n300,\"Three, hundred\"\n", "One", "Three, hundred"},
+             Case{"carriage returns, no last line end", "256,One\r\n300,Three", "One", "Three"},
+             Case{"missing", std::nullopt, "", ""},
+             Case{"empty", "", "", ""},
+             Case{"an unquoted comma", "256,One, two\n300,Three\n", "", ""},
+             Case{"numbers not rising", "300,Three\n256,One\n", "", ""},
+             Case{"a number twice", "256,One\n256,Again\n300,Three\n", "", ""},
+             Case{"a mapper of mappers.dat", "255,Low\n300,Three\n", "", ""},
+             Case{"past 4095", "256,One\n4096,Far\n", "", ""},
+             Case{"a sign", "+256,One\n300,Three\n", "", ""},
+             Case{"hexadecimal", "256,One\n&h12C,Three\n", "", ""},
+             Case{"a number without a name", "256,One\n300", "", ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("mappers.dat"), NameLines(256));
+        if (c.text) {
+            testing::WriteFileBytes(dir.File(highMapperNamesFile), *c.text);
+        }
+        ScriptedPrompts prompts;
+        MapperNames names = LoadMapperNames(dir.File("mappers.dat"), prompts);
+        EXPECT_TRUE(prompts.calls.empty());
+        EXPECT_EQ(names[256], "name255");
+        EXPECT_EQ(names[257], c.name256);
+        EXPECT_EQ(names[301], c.name300);
+        EXPECT_EQ(names[258], "");
+    }
+    // A folder in its place, and a missing mappers.dat beside a good one.
+    TempDir dir;
+    std::filesystem::create_directory(dir.File(highMapperNamesFile));
+    testing::WriteFileBytes(dir.File("mappers.dat"), NameLines(256));
+    ScriptedPrompts prompts;
+    EXPECT_EQ(LoadMapperNames(dir.File("mappers.dat"), prompts)[257], "");
+    EXPECT_TRUE(prompts.calls.empty());
+    TempDir other;
+    testing::WriteFileBytes(other.File(highMapperNamesFile), "256,One\n");
+    MapperNames names = LoadMapperNames(other.File("mappers.dat"), prompts);
+    EXPECT_EQ(prompts.calls, notFound);
+    EXPECT_EQ(names[1], "unknown");
+    EXPECT_EQ(names[256], "unknown");
+    EXPECT_EQ(names[257], "One");
+}
+
 TEST(ShowMapperName, LooksUpTheMapperValuePlusOne) {
     MapperNames names;
     for (std::size_t k = 1; k < names.size(); ++k) {
@@ -119,7 +204,8 @@ TEST(ShowMapperName, LooksUpTheMapperValuePlusOne) {
     };
     for (const Case& c :
          {Case{"", "mapper 0"}, Case{"abc", "mapper 0"}, Case{"4", "mapper 4"},
-          Case{"4x", "mapper 4"}, Case{"255", "mapper 255"}, Case{"256", ""}, Case{"-1", ""},
+          Case{"4x", "mapper 4"}, Case{"255", "mapper 255"}, Case{"256", "mapper 256"},
+          Case{"4095", "mapper 4095"}, Case{"4095.6", ""}, Case{"4096", ""}, Case{"-1", ""},
           Case{"-2", ""}, Case{"1.5", "mapper 1"}, Case{"2.5", "mapper 3"},
           Case{"&hF1", "mapper 241"}, Case{"1E999", ""}, Case{"3e9", ""}}) {
         SCOPED_TRACE("mapper '" + c.mapper + "'");

@@ -54,6 +54,35 @@ std::vector<std::string> Nes20Lines(const std::map<std::size_t, std::string>& ch
     return lines;
 }
 
+// The sheet's mapper line names the mapper from the shipped tables, above
+// 255 as below; a number no table names has no name.
+TEST(InfosheetOfARom, NamesTheMapperAbove255) {
+    struct Case {
+        std::string header;  // bytes 4 to 8
+        std::string line;
+    };
+    for (const Case& c : {
+             Case{std::string("\x02\x01\xF0\xF0\x00", 5), "Mapper: #255, 110-in-1 multicart"},
+             Case{std::string("\x02\x01\x00\x08\x01", 5),
+                  "Mapper: #256, OneBus (VT02/VT03 famiclones)"},
+             Case{std::string("\x02\x01\xC0\x28\x01", 5), "Mapper: #300, 190-in-1 multicart"},
+             Case{std::string("\x02\x01\x30\x18\x01", 5), "Mapper: #275, "},
+             Case{std::string("\x02\x01\xF0\xF8\x0F", 5), "Mapper: #4095, "},
+         }) {
+        SCOPED_TRACE(c.line);
+        testing::TempDir dir;
+        testing::WriteFileBytes(dir.File("rom.nes"), "NES\x1A" + c.header + std::string(7, '\0') +
+                                                         std::string(40960, '\x5A'));
+        testing::WriteFileBytes(dir.File("sheet.crs"), "OPEN rom.nes\r\nIS GAME sheet.txt\r\n");
+        testing::ScriptedPrompts prompts;
+        Workspace workspace{prompts};
+        ASSERT_EQ(RunScriptFile(workspace.panel, prompts, dir.File("sheet.crs")),
+                  ScriptOutcome::ranThrough);
+        std::string sheet = testing::ReadFileBytes(dir.File("SHEET.TXT"));
+        EXPECT_NE(sheet.find("\r\n" + c.line + "\r\n"), std::string::npos) << sheet;
+    }
+}
+
 // Every real iNES header keeps its 14 lines; each NES 2.0 one gets its fields.
 TEST(InfosheetOfARom, RealNes20HeadersGetTheirFieldsAndInesHeadersNothingMore) {
     const std::map<std::string, std::vector<std::string>> nes20 = {
