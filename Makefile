@@ -17,9 +17,10 @@ PACKAGE_PACKAGES := dpkg-dev file lintian
 # The tests also build and lint the package, validate its AppStream metainfo, check the
 # formatting, run a few window tests on a private X server with a window manager, driven
 # by xdotool, build the benchmarks, build a copy of the tree with make and the default
-# generator, and kill runs at chosen system calls under strace.
+# generator, kill runs at chosen system calls under strace, and ask xdg-mime which program
+# a staged installation opens .nes files with.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) appstream clang-format xvfb openbox xdotool x11-utils \
-	libbenchmark-dev make git strace acl attr
+	libbenchmark-dev make git strace xdg-utils acl attr
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev strace time xvfb xauth
 
