@@ -122,7 +122,7 @@ TEST(LoadMapperNames, NamesTheMappersAbove255FromTheSecondFile) {
     };
     for (const Case& c : {
              Case{"255", "110-in-1 multicart"},
-             Case{"256", "OneBus (VT02/VT03 famiclones)"},
+             Case{"256", "OneBus (VT02/VT03)"},
              Case{"300", "190-in-1 multicart"},
              // A quoted name keeps its comma, as in mappers.dat.
              Case{"380", "970630C (42 to 80,000)"},

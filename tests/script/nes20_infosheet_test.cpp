@@ -63,8 +63,7 @@ TEST(InfosheetOfARom, NamesTheMapperAbove255) {
     };
     for (const Case& c : {
              Case{std::string("\x02\x01\xF0\xF0\x00", 5), "Mapper: #255, 110-in-1 multicart"},
-             Case{std::string("\x02\x01\x00\x08\x01", 5),
-                  "Mapper: #256, OneBus (VT02/VT03 famiclones)"},
+             Case{std::string("\x02\x01\x00\x08\x01", 5), "Mapper: #256, OneBus (VT02/VT03)"},
              Case{std::string("\x02\x01\xC0\x28\x01", 5), "Mapper: #300, 190-in-1 multicart"},
              Case{std::string("\x02\x01\x30\x18\x01", 5), "Mapper: #275, "},
              Case{std::string("\x02\x01\xF0\xF8\x0F", 5), "Mapper: #4095, "},
