@@ -117,8 +117,8 @@ QString StoppedWords(ScriptOutcome outcome) {
 QString TipText(const QStringList& lines, const QString& byteRows) {
     QString html;
     for (const QString& line : lines) {
-        html +=
-            QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(line.toHtmlEscaped());
+        html += QStringLiteral("<p style=\"margin:0; white-space:pre-wrap\">%1</p>")
+                    .arg(line.toHtmlEscaped());
     }
     if (!byteRows.isEmpty()) {
         html += QStringLiteral("<pre style=\"font-family:'%1'\">%2</pre>")

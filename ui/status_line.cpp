@@ -49,6 +49,19 @@ QStringList FirstLines(QStringList lines, int count, const QFontMetrics& metrics
     return lines;
 }
 
+// The height a label draws `count` lines of text in: more than `count` line
+// spacings where the font's descent passes its leading.
+int LinesHeight(const QFontMetrics& metrics, int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        lines << QStringLiteral("Xg");
+    }
+    constexpr int room = 1 << 20;
+    return metrics
+        .boundingRect(QRect(0, 0, room, room), Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'))
+        .height();
+}
+
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
@@ -125,7 +138,7 @@ void StatusLine::Refit() {
         }
     }
     int shown = std::max(shownLines_, static_cast<int>(lines.size()));
-    setFixedHeight(metrics.lineSpacing() * shown + margins.top() + margins.bottom());
+    setFixedHeight(LinesHeight(metrics, shown) + margins.top() + margins.bottom());
     setText(lines.join(u'\n'));
     setToolTip(WholeText());
 }

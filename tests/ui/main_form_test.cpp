@@ -171,6 +171,18 @@ void WaitForTheClockToPass(const QString& path) {
     QTRY_VERIFY(passed());
 }
 
+// Whether the status line's room shows `lines` lines whole, as the label draws them.
+bool RoomHolds(const StatusLine& line, int lines) {
+    QStringList text;
+    for (int i = 0; i < lines; ++i) {
+        text << QStringLiteral("Xg");
+    }
+    QRect room = line.contentsRect();
+    return QFontMetrics(line.font())
+               .boundingRect(room, int(line.alignment()), text.join(u'\n'))
+               .height() <= room.height();
+}
+
 PromptCall ErrorCall(const std::string& text) {
     return MessageCall(text, "Error", MessageIcon::critical, MessageButtons::ok);
 }
@@ -247,6 +259,8 @@ class MainFormTest : public QObject {
     void saveSaysWhatBlocksItBeforeItsQuestionAndShowsTheField();
     void theDatabaseLineAndApplyWorkFromTheFieldsOnScreen();
     void theTitleNamesTheLoadedFile();
+    void theStatusLineDrawsTheDatabaseLineWholeAtEverySize_data();
+    void theStatusLineDrawsTheDatabaseLineWholeAtEverySize();
 };
 
 struct Placement {
@@ -1757,9 +1771,8 @@ void MainFormTest::theDatabaseLineSaysWhatTheDatabaseHasForTheLoadedRom() {
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     StatusLine* line = w.Status();
-    QFontMetrics metrics(line->font());
-    QCOMPARE(line->height() - line->contentsMargins().top() - line->contentsMargins().bottom(),
-             metrics.lineSpacing() * (StatusLine::shownLines + StatusLine::databaseLines));
+    QVERIFY(RoomHolds(*line, StatusLine::shownLines + StatusLine::databaseLines));
+    QVERIFY(!RoomHolds(*line, StatusLine::shownLines + StatusLine::databaseLines + 1));
     QSize size = w.form.size();
     for (const Rom& rom : roms) {
         QString path = dir.filePath(rom.name);
@@ -1821,9 +1834,8 @@ void MainFormTest::withoutADatabaseTheStatusLineIsAsBefore() {
     WriteBytes(path, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
     Window w;
     StatusLine* line = w.Status();
-    QFontMetrics metrics(line->font());
-    QCOMPARE(line->height() - line->contentsMargins().top() - line->contentsMargins().bottom(),
-             metrics.lineSpacing() * StatusLine::shownLines);
+    QVERIFY(RoomHolds(*line, StatusLine::shownLines));
+    QVERIFY(!RoomHolds(*line, StatusLine::shownLines + 1));
     w.prompts.fileAnswers = {Path(path)};
     w.Choose("MenuFileLoad");
     QTest::qWait(200);
@@ -2559,6 +2571,44 @@ void MainFormTest::theTitleNamesTheLoadedFile() {
     QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
     w.Choose("MenuFileLoad");
     QCOMPARE(w.form.windowTitle(), QString("Corvalen Ombrix"));
+}
+
+void MainFormTest::theStatusLineDrawsTheDatabaseLineWholeAtEverySize_data() {
+    QTest::addColumn<double>("points");
+    for (double points : {7.0, 9.0, 14.0, 20.0}) {
+        QTest::addRow("%g pt", points) << points;
+    }
+}
+
+// A report long enough to be cut, then a database line of three lines: the
+// line grows for them, and draws every line it holds whole, descenders too.
+void MainFormTest::theStatusLineDrawsTheDatabaseLineWholeAtEverySize() {
+    QFETCH(double, points);
+    ApplicationLook look(points, "Fusion", int(QFont::Unstretched));
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    StatusLine* line = w.Status();
+    line->SetShownLines(StatusLine::shownLines + StatusLine::databaseLines);
+    line->Show(StatusLine::Part::event, "Loaded a game with a long name.nes");
+    line->Show(StatusLine::Part::header,
+               "Damaged signature 4E 45 53 1B: Clean Header repairs it. Archaic iNES header: "
+               "bytes 7-15 may be junk, the mapper too; Clean Header clears bytes 8-15. The file "
+               "is 1000 bytes shorter than its header says.");
+    const QString database =
+        "Database: Licensed Japan game with a name long enough for three lines of the "
+        "narrowest window: fields differ from the database: mapper 4, database 1; vertical, "
+        "database horizontal; no battery, database battery";
+    line->Show(StatusLine::Part::database, database);
+    QApplication::processEvents();
+    const QStringList shown = line->text().split(u'\n');
+    QVERIFY2(shown.size() > StatusLine::shownLines + StatusLine::databaseLines,
+             qPrintable(line->text()));
+    QVERIFY2(shown.at(StatusLine::shownLines - 1).endsWith(QChar(0x2026)),
+             qPrintable(line->text()));
+    QCOMPARE(shown.mid(StatusLine::shownLines).join(u' '), database);
+    QVERIFY(RoomHolds(*line, int(shown.size())));
+    QVERIFY(line->geometry().bottom() < w.form.centralWidget()->height());
 }
 
 }  // namespace ombrix
