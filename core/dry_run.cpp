@@ -11,27 +11,11 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/may_give_owner.h"
 
 namespace ombrix {
 
 namespace {
-
-// Whether the system lets this program give a file this owner and group.
-bool MayGive(uid_t owner, gid_t group) {
-    if (::geteuid() == 0) {
-        return true;
-    }
-    if (owner != ::geteuid()) {
-        return false;
-    }
-    if (group == ::getegid()) {
-        return true;
-    }
-    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    return count >= 0 &&
-           std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
-}
 
 // What the real CreateBeside would give the new file: the permissions of the
 // regular file at `path`, and its owner where they may be given.
@@ -40,7 +24,7 @@ FileStatus StatusBeside(const std::string& path) {
     struct stat old {};
     if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         status.mode = old.st_mode & 0777;
-        if (MayGive(old.st_uid, old.st_gid)) {
+        if (MayGiveOwner(old.st_uid, old.st_gid)) {
             status.owner = old.st_uid;
             status.group = old.st_gid;
         }

@@ -22,6 +22,7 @@
 #include "core/failure.h"
 #include "core/file_stamp.h"
 #include "core/folder_of.h"
+#include "core/may_give_owner.h"
 
 namespace ombrix {
 namespace {
@@ -255,23 +256,6 @@ std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool crea
         throw OpenFailure(path, errno, flags);
     }
     return Adopt(path, descriptor, flags, created);
-}
-
-// Whether the system lets this program give a file this owner and group.
-bool MayGive(uid_t owner, gid_t group) {
-    if (::geteuid() == 0) {
-        return true;
-    }
-    if (owner != ::geteuid()) {
-        return false;
-    }
-    if (group == ::getegid()) {
-        return true;
-    }
-    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    return count >= 0 &&
-           std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
 }
 
 // The names of a file's extended attributes (its ACLs among them); none
@@ -606,7 +590,7 @@ void RealFileSystem::CheckKeepable(const std::string& path) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         throw FileError::FromErrno(path, errno);
     }
-    if (!MayGive(old.st_uid, old.st_gid)) {
+    if (!MayGiveOwner(old.st_uid, old.st_gid)) {
         throw NotKept(path, "Has another owner or group", "only root may give them");
     }
     if (::geteuid() == 0) {
