@@ -531,6 +531,24 @@ void RealWindowTest::aFileOrFolderGivenAtTheStartOpensInTheWindow() {
     QCOMPARE(program.workspace.panel.romPath(), std::string());
 }
 
+namespace {
+
+// The ids of the program's visible windows whose title matches `pattern`, one a
+// line; empty while there is none.
+QString VisibleWindowOf(qint64 pid, const QString& pattern) {
+    QProcess search;
+    search.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), pattern});
+    if (!search.waitForFinished(10000)) {
+        return {};
+    }
+    return QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
 // The built program on this server: given a folder, its collection window
 // shows; given a file that cannot be read, the load's "Error" message does.
 void RealWindowTest::theProgramOpensTheFileOrFolderItIsGiven() {
@@ -555,14 +573,12 @@ void RealWindowTest::theProgramOpensTheFileOrFolderItIsGiven() {
             program.kill();
             program.waitForFinished();
         });
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--sync"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                      QString::number(program.processId()), QStringLiteral("--name"), c.pattern});
-        QVERIFY2(search.waitForFinished(30000), qPrintable(c.title));
-        const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
-        QVERIFY2(!window.isEmpty(), qPrintable(c.title));
+        // Searched again until it shows: xdotool's own --sync gives up, empty-handed, when
+        // a window of the program comes or goes while it looks.
+        QString window;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !(window = VisibleWindowOf(program.processId(), c.pattern)).isEmpty(),
+            qPrintable(c.title), 30000);
         QProcess name;
         name.start(QStringLiteral("xdotool"),
                    {QStringLiteral("getwindowname"), window.split(u'\n').first()});
