@@ -200,6 +200,16 @@ TEST(AddHeaders, TheCheckLeavesOutARomWhoseOwnerANewFileCouldNotKeep) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to own the ROM and to run the check as nobody";
     }
+    // ombrix-run starts ombrix-check from its own folder, which a build tree under a
+    // folder closed to others (root's home, say) keeps from nobody.
+    const std::string checkProgram =
+        std::filesystem::path(OMBRIX_RUN_PATH).parent_path() / "ombrix-check";
+    if (std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x " +
+                     testing::Quoted(checkProgram))
+                        .c_str()) != 0) {
+        GTEST_SKIP() << "nobody may not run " << checkProgram
+                     << ": a folder above the build is closed to others";
+    }
     for (bool asRoot : {true, false}) {
         SCOPED_TRACE(asRoot ? "as root" : "as nobody");
         TempDir dir;
