@@ -179,43 +179,35 @@ HeaderFix HeaderlessFix(const CheckResult& result, HeaderTarget target) {
 HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version) {
     using enum HeaderField;
     bool nes20 = version == HeaderVersion::nes20;
-    auto size = [&](ComparedField field) {
-        return game[static_cast<std::size_t>(field)].value_or(0);
-    };
-    auto value = [&](ComparedField field) { return static_cast<std::uint32_t>(size(field)); };
     HeaderBytes header = SignedHeader({});
     if (nes20) {
         SetFieldValue(header, formatMarker, nes20Marker, version);
-        SetRomSize(header, prgRom, size(ComparedField::prg));
-        SetRomSize(header, chrRom, size(ComparedField::chr));
     } else {
-        SetFieldValue(header, prgRom,
-                      static_cast<std::uint32_t>(size(ComparedField::prg) / prgRomUnit), version);
-        SetFieldValue(header, chrRom,
-                      static_cast<std::uint32_t>(size(ComparedField::chr) / chrRomUnit), version);
-        SetFieldValue(header, inesTvSystem, value(ComparedField::timing), version);
+        SetFieldValue(header, inesTvSystem,
+                      static_cast<std::uint32_t>(
+                          game[static_cast<std::size_t>(ComparedField::timing)].value_or(0)),
+                      version);
     }
-    SetFieldValue(header, mapper, value(ComparedField::mapper), version);
-    SetFieldValue(header, verticalMirroring, value(ComparedField::mirroring), version);
-    SetFieldValue(header, battery, value(ComparedField::battery), version);
-    SetFieldValue(header, trainer, value(ComparedField::trainer), version);
-    SetFieldValue(header, fourScreen, value(ComparedField::fourScreen), version);
-    if (!nes20) {
-        return header;
+    // In the order of the fields, which sets the console type before the
+    // rows of byte 13 that depend on it.
+    for (std::size_t i = 0; i < comparedFieldCount; ++i) {
+        auto field = static_cast<ComparedField>(i);
+        if (!nes20 && !InInes(field)) {
+            continue;
+        }
+        const ComparedFieldWords& words = WordsOf(field);
+        std::uint64_t value = game[i].value_or(0);
+        if (words.form == ValueForm::ramSize) {
+            SetRamSize(header, words.header, value);
+        } else if (words.form == ValueForm::romSize && nes20) {
+            SetRomSize(header, words.header, value);
+        } else if (words.form == ValueForm::romSize) {
+            SetFieldValue(header, words.header, static_cast<std::uint32_t>(value / words.unit),
+                          version);
+        } else {
+            SetFieldValue(header, words.header, static_cast<std::uint32_t>(value), version);
+        }
     }
-    SetFieldValue(header, submapper, value(ComparedField::submapper), version);
-    SetRamSize(header, prgRamShift, size(ComparedField::prgRam));
-    SetRamSize(header, prgNvramShift, size(ComparedField::prgNvram));
-    SetRamSize(header, chrRamShift, size(ComparedField::chrRam));
-    SetRamSize(header, chrNvramShift, size(ComparedField::chrNvram));
-    // The console type first: the rows of byte 13 depend on it.
-    SetFieldValue(header, consoleType, value(ComparedField::consoleType), version);
-    SetFieldValue(header, extendedConsoleType, value(ComparedField::extendedConsoleType), version);
-    SetFieldValue(header, vsPpu, value(ComparedField::vsPpu), version);
-    SetFieldValue(header, vsHardware, value(ComparedField::vsHardware), version);
-    SetFieldValue(header, timing, value(ComparedField::timing), version);
-    SetFieldValue(header, miscRoms, value(ComparedField::miscRoms), version);
-    SetFieldValue(header, expansionDevice, value(ComparedField::expansionDevice), version);
     return header;
 }
 
