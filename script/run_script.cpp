@@ -124,19 +124,6 @@ std::optional<EntryFailure> RunEntry(ScriptContext& context, const std::string& 
     return std::nullopt;
 }
 
-ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>& entries,
-                         const RunOptions& options, const std::string& label) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::size_t number = i + options.firstEntry;
-        if (std::optional<EntryFailure> failed =
-                RunEntry(context, entries[i], number, options, label)) {
-            return failed->malformed ? Aborted(context.prompts, options, failed->reason)
-                                     : Halted(context.prompts, options, number, failed->reason);
-        }
-    }
-    return ScriptOutcome::ranThrough;
-}
-
 // What the blocks of a fix script came to, over all its parts.
 struct BlockTally {
     std::size_t fixed = 0;
@@ -150,17 +137,19 @@ bool StartsBlock(const std::string& entry) {
     return word.starts_with("EXPECT ");
 }
 
-// A fix script's entries: each block runs whatever became of the ones before
-// it, since each binds its own ROM; the remarks before the first block run as
-// any script's entries do. A malformed entry still aborts: the script itself is damaged.
-ScriptOutcome RunBlocks(ScriptContext& context, const std::vector<std::string>& entries,
-                        const RunOptions& options, const std::string& label, BlockTally& tally) {
+// Runs a script's entries until one fails. A fix script's, given `tally`, are
+// blocks instead: each runs whatever became of the ones before it, since each
+// binds its own ROM; the remarks before the first block run as any script's
+// entries do. A malformed entry still aborts: the script itself is damaged.
+ScriptOutcome RunEntries(ScriptContext& context, const std::vector<std::string>& entries,
+                         const RunOptions& options, const std::string& label,
+                         BlockTally* tally = nullptr) {
     bool inBlock = false;
     bool failed = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::size_t number = i + options.firstEntry;
-        if (StartsBlock(entries[i])) {
-            tally.fixed += inBlock && !failed ? 1 : 0;
+        if (tally != nullptr && StartsBlock(entries[i])) {
+            tally->fixed += inBlock && !failed ? 1 : 0;
             inBlock = true;
             failed = false;
         }
@@ -178,15 +167,17 @@ ScriptOutcome RunBlocks(ScriptContext& context, const std::vector<std::string>& 
             return Halted(context.prompts, options, number, failure->reason);
         }
         failed = true;
-        tally.failedEntries.push_back(number);
-        if (tally.firstReason.empty()) {
-            tally.firstReason = failure->reason;
+        tally->failedEntries.push_back(number);
+        if (tally->firstReason.empty()) {
+            tally->firstReason = failure->reason;
         }
         if (options.explain) {
             options.explain(failure->reason);
         }
     }
-    tally.fixed += inBlock && !failed ? 1 : 0;
+    if (inBlock && !failed) {
+        ++tally->fixed;
+    }
     return ScriptOutcome::ranThrough;
 }
 
@@ -370,9 +361,8 @@ ScriptOutcome RunAccepted(FieldPanel& panel, Prompts& prompts, const std::vector
         }
         context.directory = script.directory;
         std::string label = scripts.size() > 1 ? script.path + ": " : "";
-        ScriptOutcome outcome = IsFixScript(script)
-                                    ? RunBlocks(context, script.entries, options, label, tally)
-                                    : RunEntries(context, script.entries, options, label);
+        ScriptOutcome outcome = RunEntries(context, script.entries, options, label,
+                                           IsFixScript(script) ? &tally : nullptr);
         if (outcome != ScriptOutcome::ranThrough) {
             return outcome;
         }
