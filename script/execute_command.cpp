@@ -124,6 +124,11 @@ FileSystem& Files(const ScriptContext& context) {
     return context.files != nullptr ? *context.files : SystemFiles();
 }
 
+bool IsExpected(const ScriptContext& context, const ScriptPath& path) {
+    return context.expected &&
+           ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()));
+}
+
 // Runs `operation` on the file a script path names: given the path and the
 // files through which it opens the file the path names and, in a dry run,
 // that file. A dry run must say which file it means before it runs, so there
@@ -132,17 +137,11 @@ FileSystem& Files(const ScriptContext& context) {
 template <typename Operation>
 void OnScriptFile(ScriptContext& context, const std::string& spelled, Operation operation) {
     ScriptPath path(Files(context), context.folders, context.directory, spelled);
-    if (context.expected &&
-        ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()))) {
+    if (IsExpected(context, path)) {
         // Ignoring case: whatever file this spelling comes to must be the one checked.
         path.MustReach(context.expected->stamp);
     }
     operation(path, context.dryRun != nullptr ? path.Resolved() : std::string());
-}
-
-bool IsExpected(const ScriptContext& context, const ScriptPath& path) {
-    return context.expected &&
-           ExactEquals(UpperCaseText(context.expected->path), UpperCaseText(path.path()));
 }
 
 // After the block's own write in place: its size and times are the ones the
