@@ -1,6 +1,4 @@
 // ombrix: the Corvalen Ombrix window, on the ROM file or folder it is given.
-#include <signal.h>
-
 #include <QApplication>
 #include <cstdio>
 #include <optional>
@@ -60,9 +58,7 @@ int UsageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     ombrix::OccupyClosedStandardStreams();
-    // A write past the file size limit fails with "File too large" and is
-    // reported, instead of the signal ending the program mid-write.
-    ::signal(SIGXFSZ, SIG_IGN);
+    ombrix::IgnoreFileSizeLimitSignal();
     if (std::optional<OptionName> answered = AnsweredAtOnce(argc, argv)) {
         std::fputs(answered == OptionName::help ? Usage().c_str()
                                                 : ombrix::VersionText(Command::window).c_str(),
