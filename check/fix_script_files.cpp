@@ -10,7 +10,6 @@
 #include "script/script_parts.h"
 
 namespace ombrix {
-namespace {}  // namespace
 
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
                                    const GameDatabase& database, FileSystem& fileSystem,
