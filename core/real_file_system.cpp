@@ -230,6 +230,16 @@ FileError OpenFailure(const std::string& path, int error, int flags) {
     return FileError::FromErrno(path, error);
 }
 
+// Throws for a folder, and for a file of any other kind but a regular one.
+void RefuseUnlessRegular(const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode)) {
+        throw FileError::FromErrno(path, EISDIR);
+    }
+    if (!S_ISREG(mode)) {
+        throw FileError(path, "Not a regular file");
+    }
+}
+
 // A folder or a file of another kind where a regular file is asked for, told
 // by its name alone: opening a device or a named pipe may already do something.
 void RefuseByName(const std::string& path, int flags) {
@@ -237,12 +247,7 @@ void RefuseByName(const std::string& path, int flags) {
     if ((flags & regularOnly) == 0 || ::stat(path.c_str(), &status) != 0) {
         return;
     }
-    if (S_ISDIR(status.st_mode)) {
-        throw FileError::FromErrno(path, EISDIR);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw FileError(path, "Not a regular file");
-    }
+    RefuseUnlessRegular(path, status.st_mode);
 }
 
 std::unique_ptr<OpenFile> OpenWith(const std::string& path, int flags, bool created) {
@@ -608,13 +613,10 @@ void RealFileSystem::CheckKeepable(const std::string& path) {
 void RealFileSystem::RefuseToReplace(const std::string& path) {
     RefuseNul(path);
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) {
+    if (::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) {
         return;
     }
-    if (S_ISDIR(status.st_mode)) {
-        throw FileError::FromErrno(path, EISDIR);
-    }
-    throw FileError(path, "Not a regular file");
+    RefuseUnlessRegular(path, status.st_mode);
 }
 
 FileSystem& SystemFiles() {
