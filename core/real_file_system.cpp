@@ -416,6 +416,27 @@ void RemoveLeftovers(const std::string& path) {
     }
 }
 
+// CheckKeepable for the regular file at `path`, whose lstat is `old`.
+void CheckKeepableFrom(const std::string& path, const struct stat& old) {
+    // What a write in place could not change is not replaced either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    if (!MayGiveOwner(old.st_uid, old.st_gid)) {
+        throw NotKept(path, "Has another owner or group", "only root may give them");
+    }
+    if (::geteuid() == 0) {
+        return;
+    }
+    // An owner may set the user attributes and the ACLs of a file, not the
+    // ones of the system's security modules or root's trusted ones.
+    for (const std::string& name : NamedAttributes(path)) {
+        if (!StartsWith(name, "user.") && !StartsWith(name, "system.posix_acl_")) {
+            throw NotKept(path, "Has the extended attribute " + name, "only root may set it");
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<OpenFile> RealFileSystem::OpenExisting(const std::string& path, FileAccess access) {
@@ -495,10 +516,18 @@ int RealFileSystem::List(const std::string& folder,
 }
 
 std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) {
-    RefuseToReplace(path);
-    CheckKeepable(path);
+    // One lstat of the old file serves RefuseToReplace's checks, then
+    // CheckKeepable's, then the new file's permissions and owner.
+    RefuseNul(path);
     struct stat old {};
-    bool hasOld = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool found = ::lstat(path.c_str(), &old) == 0;
+    if (found && !S_ISLNK(old.st_mode)) {
+        RefuseUnlessRegular(path, old.st_mode);
+    }
+    bool hasOld = found && S_ISREG(old.st_mode);
+    if (hasOld) {
+        CheckKeepableFrom(path, old);
+    }
     mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
     RemoveLeftovers(path);
     // Without a name until it is whole where the system allows (the name
@@ -588,25 +617,8 @@ void RealFileSystem::CheckCreatable(const std::string& path) {
 void RealFileSystem::CheckKeepable(const std::string& path) {
     RefuseNul(path);
     struct stat old {};
-    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-        return;
-    }
-    // What a write in place could not change is not replaced either.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw FileError::FromErrno(path, errno);
-    }
-    if (!MayGiveOwner(old.st_uid, old.st_gid)) {
-        throw NotKept(path, "Has another owner or group", "only root may give them");
-    }
-    if (::geteuid() == 0) {
-        return;
-    }
-    // An owner may set the user attributes and the ACLs of a file, not the
-    // ones of the system's security modules or root's trusted ones.
-    for (const std::string& name : NamedAttributes(path)) {
-        if (!StartsWith(name, "user.") && !StartsWith(name, "system.posix_acl_")) {
-            throw NotKept(path, "Has the extended attribute " + name, "only root may set it");
-        }
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        CheckKeepableFrom(path, old);
     }
 }
 
