@@ -242,9 +242,11 @@ void RefuseUnlessRegular(const std::string& path, mode_t mode) {
 
 // A folder or a file of another kind where a regular file is asked for, told
 // by its name alone: opening a device or a named pipe may already do something.
+// An exclusive create needs no look: it makes a regular file or fails, and
+// comes only after an open that found no file by the name.
 void RefuseByName(const std::string& path, int flags) {
     struct stat status {};
-    if ((flags & regularOnly) == 0 || ::stat(path.c_str(), &status) != 0) {
+    if ((flags & regularOnly) == 0 || (flags & O_EXCL) != 0 || ::stat(path.c_str(), &status) != 0) {
         return;
     }
     RefuseUnlessRegular(path, status.st_mode);
