@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(tickInterval);
     QObject::connect(&ticker, &QTimer::timeout, noteGap);
-    QObject::connect(&window, &ombrix::CollectionWindow::Finished, [&] {
+    QObject::connect(&window.Work(), &ombrix::CollectionWork::Finished, [&] {
         // The wait for Finished itself counts as a gap too.
         finished = noteGap();
         ticker.stop();

@@ -431,15 +431,7 @@ void CollectionWindow::ConnectWork() {
     });
     connect(work, &CollectionWork::CommandsChanged, this, &CollectionWindow::EnableCommands);
     connect(work, &CollectionWork::CheckFailed, this, &CollectionWindow::ShowFailure);
-    connect(work, &CollectionWork::FixFinished, this, [this](const QString& said) {
-        saved_->setText(said);
-        emit FixFinished(said);
-    });
-    connect(work, &CollectionWork::Finished, this, &CollectionWindow::Finished);
-    connect(work, &CollectionWork::FixWriting, this, &CollectionWindow::FixWriting);
-    connect(work, &CollectionWork::RomsFixed, this, &CollectionWindow::RomsFixed);
-    connect(work, &CollectionWork::ChangedMarked, this, &CollectionWindow::ChangedMarked);
-    connect(work, &CollectionWork::StampsCompared, this, &CollectionWindow::StampsCompared);
+    connect(work, &CollectionWork::FixFinished, saved_, &QLabel::setText);
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
@@ -480,22 +472,6 @@ void CollectionWindow::ShowFailure(const QString& text) {
 void CollectionWindow::Cancel() {
     work_->Cancel();
     cancel_->setEnabled(false);
-}
-
-void CollectionWindow::Shutdown() {
-    work_->Shutdown();
-}
-
-bool CollectionWindow::Closing() const {
-    return work_->Closing();
-}
-
-bool CollectionWindow::HasThreads() const {
-    return work_->HasThreads();
-}
-
-const CheckTableModel& CollectionWindow::Roms() const {
-    return work_->Rows();
 }
 
 void CollectionWindow::ShowDetail(const QModelIndex& current) {
@@ -604,23 +580,11 @@ void CollectionWindow::FixSelected() {
     work_->FixSelected(SelectedRows(), addHeaders_->isChecked());
 }
 
-void CollectionWindow::HoldFixes(const QString& by) {
-    work_->HoldFixes(by);
-}
-
-void CollectionWindow::SetFixFiles(FileSystem* files) {
-    work_->SetFixFiles(files);
-}
-
-void CollectionWindow::SetCheckFiles(FileSystem* files) {
-    work_->SetCheckFiles(files);
-}
-
 // Back from another program, which may have written a checked ROM.
 void CollectionWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        CompareStamps();
+        work_->CompareStamps();
     }
 }
 
@@ -642,10 +606,6 @@ void CollectionWindow::dropEvent(QDropEvent* event) {
     } else {
         emit LoadAsked(path);
     }
-}
-
-void CollectionWindow::CompareStamps() {
-    work_->CompareStamps();
 }
 
 void CollectionWindow::EnableCommands() {

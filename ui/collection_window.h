@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/file_stamp.h"
-#include "core/file_system.h"
 #include "ui/collection_work.h"
 
 class QCheckBox;
@@ -51,19 +49,12 @@ class CollectionWindow : public QWidget {
     CollectionWindow& operator=(const CollectionWindow&) = delete;
 
     // Reads the database and checks the ROMs under `folder`; rows come as
-    // they are checked, Finished follows.
+    // they are checked, the work's Finished follows.
     void Check(const std::string& databasePath, const std::string& folder);
     // Says that no database was found in `places`, and how to get one.
     void ShowNoDatabase(const std::vector<std::string>& places);
     // Stops the check after the files already begun, or a fix after the ROM in hand.
     void Cancel();
-    // For the end of the program: stops the check after the files begun and
-    // a fix after the ROM in hand, waits for them, and starts nothing more.
-    void Shutdown();
-    // From the start of Shutdown; any thread may ask.
-    bool Closing() const;
-    // Whether a thread of the window's is still there (done or not); none after Shutdown.
-    bool HasThreads() const;
     // Writes the fix script for the checked ROMs to `path`, as the command
     // line's check writes it, and says what that came to, as the window shows it.
     QString SaveFixScript(const std::string& path);
@@ -74,39 +65,16 @@ class CollectionWindow : public QWidget {
     void FixSelected();
     // What asks the user to go on with the changes it is shown; a dialog unless set.
     void SetReview(std::function<bool(const QString& changes)> review);
-    // While the main window runs a command that writes, or another window's
-    // fix writes, Fix Selected waits: one thing writes at a time. `by` says
-    // who writes ("the main window is running a command that writes"); "" lets go.
-    void HoldFixes(const QString& by);
-    // Looks, on a thread of its own, for the rows whose file changed since it
-    // was checked (the file's stamp tells): marks them "changed since the
-    // check" and checks them again. StampsCompared follows. After a check or
-    // a fix under way, once it is done.
-    void CompareStamps();
-    // The files Fix Selected writes; the system's unless set (a test sets files that wait).
-    void SetFixFiles(FileSystem* files);
-    // The files the check and the comparison read, set before Check; the
-    // system's unless set (a test holds a check at a file).
-    void SetCheckFiles(FileSystem* files);
-
     // What Open Containing Folder hands a folder to; the desktop's file
     // manager unless set (a test records it). False when it could not.
     void SetFolderOpener(std::function<bool(const QUrl& folder)> opener);
 
-    const CheckTableModel& Roms() const;
+    // The check, the fixes and the rows behind the window: their signals, the
+    // files they use, and the holding of fixes while something else writes.
+    CollectionWork& Work() { return *work_; }
+    const CheckTableModel& Roms() const { return work_->Rows(); }
 
   signals:
-    void Finished();
-    // Every Fix Selected ends with this, whatever stopped it.
-    void FixFinished(const QString& said);
-    // From the first write of a Fix Selected to the last.
-    void FixWriting(bool writing);
-    // The files whose header a Fix Selected changed.
-    void RomsFixed(const std::vector<FileIdentity>& files);
-    // CompareStamps has marked the rows of the files that changed.
-    void ChangedMarked(int rows);
-    // CompareStamps is done: the changed rows are checked again.
-    void StampsCompared();
     // The user chose a ROM of the table (double-click, Enter) to open in the form.
     void LoadAsked(const QString& path);
     // A folder was dropped on the window: the form checks it in a window of its own.

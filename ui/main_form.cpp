@@ -233,7 +233,7 @@ MainForm::~MainForm() {
 // cancelled and a fix stopped after its ROM in hand; nothing asks.
 void MainForm::closeEvent(QCloseEvent* event) {
     for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
-        window->Shutdown();
+        window->Work().Shutdown();
         window->close();
     }
     QMainWindow::closeEvent(event);
@@ -544,7 +544,7 @@ void MainForm::CheckFolder() {
 // Where the database is is looked up again: the user may have put it there since start-up.
 CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
     auto* window = new CollectionWindow(this);
-    window->SetCheckFiles(checkFiles_);
+    window->Work().SetCheckFiles(checkFiles_);
     connect(window, &CollectionWindow::LoadAsked, this, [this](const QString& path) {
         LoadDropped(ToPath(path));
         raise();
@@ -552,7 +552,7 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
     });
     connect(window, &CollectionWindow::CheckAsked, this,
             [this](const QString& dropped) { OpenCollection(ToPath(dropped))->show(); });
-    connect(window, &CollectionWindow::FixWriting, this, [this, window](bool writing) {
+    connect(&window->Work(), &CollectionWork::FixWriting, this, [this, window](bool writing) {
         if (writing) {
             fixesWriting_.insert(window);
         } else {
@@ -564,7 +564,7 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         fixesWriting_.erase(gone);
         HoldFixes();
     });
-    connect(window, &CollectionWindow::RomsFixed, this, &MainForm::TellFixed);
+    connect(&window->Work(), &CollectionWork::RomsFixed, this, &MainForm::TellFixed);
     try {
         window->Check(LocateGameDatabase(std::nullopt), folder);
     } catch (const DatabaseNotFound& notFound) {
@@ -584,7 +584,7 @@ void MainForm::HoldFixes() {
     for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
         bool other = std::any_of(fixesWriting_.begin(), fixesWriting_.end(),
                                  [window](const QObject* writing) { return writing != window; });
-        window->HoldFixes(
+        window->Work().HoldFixes(
             writing_ ? QStringLiteral("the main window is running a command that writes")
             : other  ? QStringLiteral("another Check Folder window's Fix Selected is writing")
                      : QString());

@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
 
     ombrix::CollectionWindow window;
     QEventLoop checked;
-    QObject::connect(&window, &ombrix::CollectionWindow::Finished, &checked, &QEventLoop::quit);
+    QObject::connect(&window.Work(), &ombrix::CollectionWork::Finished, &checked,
+                     &QEventLoop::quit);
     window.Check(database, folder);
     checked.exec();
     auto* table = window.findChild<QTableView*>(QStringLiteral("roms"));

@@ -118,14 +118,14 @@ QStringList Shown(CollectionWindow& window, int column) {
 
 bool CheckToTheEnd(CollectionWindow& window, const std::string& folder,
                    const std::string& database = testing::GameDatabaseFixturePath()) {
-    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::Finished);
     window.Check(database, folder);
     return finished.wait(60000);
 }
 
 // Fix Selected on the selection, to its end: what it said.
 QString FixToTheEnd(CollectionWindow& window) {
-    QSignalSpy finished(&window, &CollectionWindow::FixFinished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::FixFinished);
     window.FixSelected();
     if (finished.isEmpty() && !finished.wait(60000)) {
         return QStringLiteral("(Fix Selected did not finish)");
@@ -517,10 +517,10 @@ void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead() {
     auto release = qScopeGuard([&] { files.Release(); });
     CollectionWindow window;
     QVERIFY(CheckToTheEnd(window, dir.path()));
-    QSignalSpy fixed(&window, &CollectionWindow::FixFinished);
+    QSignalSpy fixed(&window.Work(), &CollectionWork::FixFinished);
     if (fixing) {
         SelectRows(Table(window), {0, 1});
-        window.SetFixFiles(&files);
+        window.Work().SetFixFiles(&files);
         window.SetReview([](const QString&) { return true; });
         window.FixSelected();
         QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
@@ -560,10 +560,10 @@ void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
     }
     testing::GatedFiles held(testing::NumberedRomsFrom(before));
     CollectionWindow window;
-    window.SetCheckFiles(&held);
+    window.Work().SetCheckFiles(&held);
     // Before the window goes, which waits for the check.
     auto release = qScopeGuard([&] { held.Release(); });
-    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::Finished);
     window.Check(testing::GameDatabaseFixturePath(), dir.path());
     QTRY_COMPARE_WITH_TIMEOUT(Shown(window, CheckTableModel::file).size(), before, 60000);
     QVERIFY(held.Waiting());
@@ -582,8 +582,8 @@ void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
              qPrintable(Text(window, "count")));
     // Files written this second are read again by a look at the stamps; the
     // rows checked again are still not all the folder's.
-    QSignalSpy compared(&window, &CollectionWindow::StampsCompared);
-    window.CompareStamps();
+    QSignalSpy compared(&window.Work(), &CollectionWork::StampsCompared);
+    window.Work().CompareStamps();
     QVERIFY(compared.wait(60000));
     QVERIFY2(Text(window, "count").endsWith("(cancelled: the rest are not checked)"),
              qPrintable(Text(window, "count")));
@@ -741,7 +741,7 @@ void CollectionWindowTest::theRowMenuLoadsOpensItsFolderAndFixesTheSelection() {
         shown = changes;
         return true;
     });
-    QSignalSpy fixed(&window, &CollectionWindow::FixFinished);
+    QSignalSpy fixed(&window.Work(), &CollectionWork::FixFinished);
     RightClick(window, 4);
     MenuItem(window, "fixRows")->trigger();
     QVERIFY(fixed.wait(60000));
@@ -757,14 +757,14 @@ void CollectionWindowTest::theRowMenusFixWaitsAsFixSelectedDoes() {
     QVERIFY(!fix->isEnabled());
     QVERIFY(CheckToTheEnd(window, folder.dir.path()));
     QVERIFY(fix->isEnabled());
-    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::Finished);
     window.Check(testing::GameDatabaseFixturePath(), folder.dir.path());
     QVERIFY(!fix->isEnabled());
     QVERIFY(finished.wait(60000));
     QVERIFY(fix->isEnabled());
-    window.HoldFixes("the main window is running a command that writes");
+    window.Work().HoldFixes("the main window is running a command that writes");
     QVERIFY(!fix->isEnabled());
-    window.HoldFixes("");
+    window.Work().HoldFixes("");
     QVERIFY(fix->isEnabled());
     // The other items need no more than a row.
     for (const char* name : {"loadInForm", "copyPath", "copyRow", "openFolder"}) {
@@ -1138,7 +1138,7 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
     auto* fix = window.findChild<QPushButton*>(QStringLiteral("fixSelected"));
     QVERIFY(fix->isEnabled());
     // A second check: no fix while it runs.
-    QSignalSpy finished(&window, &CollectionWindow::Finished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::Finished);
     window.Check(testing::GameDatabaseFixturePath(), folder.dir.path());
     QVERIFY(!fix->isEnabled());
     QVERIFY(finished.wait(60000));
@@ -1244,9 +1244,9 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
     window.show();
     QTableView* table = Table(window);
     SelectRows(table, {0, 1, 2, 3, 4});
-    window.SetFixFiles(&files);
+    window.Work().SetFixFiles(&files);
     window.SetReview([](const QString&) { return true; });
-    QSignalSpy finished(&window, &CollectionWindow::FixFinished);
+    QSignalSpy finished(&window.Work(), &CollectionWork::FixFinished);
     window.FixSelected();
     QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !finished.isEmpty(), 60000);
     QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(0).toString()));
@@ -1335,7 +1335,7 @@ void CollectionWindowTest::backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheck
     QVERIFY(CheckToTheEnd(window, folder.dir.path()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy compared(&window, &CollectionWindow::StampsCompared);
+    QSignalSpy compared(&window.Work(), &CollectionWork::StampsCompared);
     QApplication::setActiveWindow(&window);
     QVERIFY(compared.count() > 0 || compared.wait(60000));
     const QStringList notes = Shown(window, CheckTableModel::notes);

@@ -1403,7 +1403,7 @@ void MainFormTest::aDroppedOrNamedFolderIsChecked() {
         open();
         for (CollectionWindow* window : w.form.findChildren<CollectionWindow*>()) {
             if (!before.contains(window)) {
-                QSignalSpy finished(window, &CollectionWindow::Finished);
+                QSignalSpy finished(&window->Work(), &CollectionWork::Finished);
                 opened.push_back(window);
                 return window->isVisible() && finished.wait(60000) ? window : nullptr;
             }
@@ -2009,13 +2009,13 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     Window w;
     CollectionWindow* window = w.form.OpenCollection(Path(dir.filePath("roms")));
     auto release = qScopeGuard([&] { files.Release(); });
-    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QSignalSpy checked(&window->Work(), &CollectionWork::Finished);
     QVERIFY(checked.wait(60000));
     auto* fix = window->findChild<QPushButton*>(QStringLiteral("fixSelected"));
     auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
     table->selectRow(0);
     window->SetReview([](const QString&) { return true; });
-    QSignalSpy fixed(window, &CollectionWindow::FixFinished);
+    QSignalSpy fixed(&window->Work(), &CollectionWork::FixFinished);
 
     // Inside Run Script, at its error message: the fix waits.
     bool heldDuringScript = false;
@@ -2045,15 +2045,15 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     // A second window on the same folder, whose row the first one's fix changes.
     CollectionWindow* second = w.form.OpenCollection(Path(dir.filePath("roms")));
     auto closeSecond = qScopeGuard([&] { delete second; });
-    QSignalSpy secondChecked(second, &CollectionWindow::Finished);
+    QSignalSpy secondChecked(&second->Work(), &CollectionWork::Finished);
     QVERIFY(secondChecked.wait(60000));
     second->findChild<QTableView*>(QStringLiteral("roms"))->selectRow(0);
     auto* secondFix = second->findChild<QPushButton*>(QStringLiteral("fixSelected"));
-    QSignalSpy secondFixed(second, &CollectionWindow::FixFinished);
-    QSignalSpy secondCompared(second, &CollectionWindow::StampsCompared);
+    QSignalSpy secondFixed(&second->Work(), &CollectionWork::FixFinished);
+    QSignalSpy secondCompared(&second->Work(), &CollectionWork::StampsCompared);
 
     // With the fix's ROM in hand, each command of the form that writes writes nothing.
-    window->SetFixFiles(&files);
+    window->Work().SetFixFiles(&files);
     fixed.clear();
     window->FixSelected();
     QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
@@ -2115,7 +2115,7 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
     Window w;
     CollectionWindow* window = w.form.OpenCollection(Path(dir.filePath("roms")));
     auto closeWindow = qScopeGuard([&] { delete window; });
-    QSignalSpy checked(window, &CollectionWindow::Finished);
+    QSignalSpy checked(&window->Work(), &CollectionWork::Finished);
     QVERIFY(checked.wait(60000));
     auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
     auto* detail = window->findChild<QPlainTextEdit*>(QStringLiteral("detail"));
@@ -2130,12 +2130,12 @@ void MainFormTest::aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain() {
     QStringList marked;
     QString markedDetail;
     std::vector<bool> markedItalic;
-    QObject::connect(window, &CollectionWindow::ChangedMarked, window, [&] {
+    QObject::connect(&window->Work(), &CollectionWork::ChangedMarked, window, [&] {
         marked = {cell(0, CheckTableModel::notes), cell(1, CheckTableModel::notes)};
         markedDetail = detail->toPlainText();
         markedItalic = {italic(0), italic(1)};
     });
-    QSignalSpy compared(window, &CollectionWindow::StampsCompared);
+    QSignalSpy compared(&window->Work(), &CollectionWork::StampsCompared);
     WaitForTheClockToPass(differs);
     w.prompts.fileAnswers = {Path(script)};
     w.Choose("mnuRunScript");
@@ -2186,14 +2186,14 @@ struct RomsHeldAtTheSixth {
     QPointer<CollectionWindow> FixAll(Window& w) {
         QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
         window->show();
-        QSignalSpy checked(window, &CollectionWindow::Finished);
+        QSignalSpy checked(&window->Work(), &CollectionWork::Finished);
         if (!checked.wait(60000)) {
             return nullptr;
         }
         window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-        window->SetFixFiles(files.get());
+        window->Work().SetFixFiles(files.get());
         window->SetReview([](const QString&) { return true; });
-        files->ReleaseWhen([closing = window.data()] { return closing->Closing(); });
+        files->ReleaseWhen([closing = window.data()] { return closing->Work().Closing(); });
         window->FixSelected();
         return window;
     }
@@ -2235,14 +2235,14 @@ void MainFormTest::exitWhileACheckRunsEndsTheProgram() {
     auto release = qScopeGuard([&] { held.Release(); });
     w.form.show();
     QPointer<CollectionWindow> window = w.form.OpenCollection(Path(dir.path()));
-    held.ReleaseWhen([closing = window.data()] { return closing->Closing(); });
+    held.ReleaseWhen([closing = window.data()] { return closing->Work().Closing(); });
     window->show();
-    QSignalSpy finished(window, &CollectionWindow::Finished);
+    QSignalSpy finished(&window->Work(), &CollectionWork::Finished);
     auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
     QVERIFY(
         ExitEndsTheProgram(w, [&] { return held.Waiting() && table->model()->rowCount() > 0; }));
     QVERIFY(!w.form.isVisible());
-    QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
+    QVERIFY(window.isNull() || (!window->isVisible() && !window->Work().HasThreads()));
     QVERIFY(window.isNull() || table->model()->rowCount() < files);
     QVERIFY(w.prompts.calls.empty());
 }
@@ -2259,7 +2259,7 @@ void MainFormTest::exitWhileAFixRunsLeavesEveryHeaderWhole() {
     QPointer<CollectionWindow> window = held.FixAll(w);
     QVERIFY(window);
     QVERIFY(ExitEndsTheProgram(w, [&] { return held.files->Waiting(); }));
-    QVERIFY(window.isNull() || (!window->isVisible() && !window->HasThreads()));
+    QVERIFY(window.isNull() || (!window->isVisible() && !window->Work().HasThreads()));
     for (std::size_t i = 0; i < held.roms.size(); ++i) {
         QVERIFY2(FileBytes(held.roms[i]) == (i <= 5 ? fixed : held.old), qPrintable(held.roms[i]));
     }
