@@ -90,6 +90,15 @@ bool Allows(const CollectionWork& work, bool save, bool fix, bool choices) {
            allowed.fixChoices == choices;
 }
 
+// Declared after both, so that on a failure too the work's threads end
+// before the files they use go.
+auto ReleaseThenStop(testing::GatedFiles& files, CollectionWork& work) {
+    return qScopeGuard([&files, &work] {
+        files.Release();
+        work.StopThreads();
+    });
+}
+
 }  // namespace
 
 class CollectionWorkTest : public QObject {
@@ -152,11 +161,7 @@ void CollectionWorkTest::noFixBeginsWhileACheckRuns() {
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     QVERIFY(Allows(work, true, true, true));
     testing::GatedFiles files(roms.paths[1]);
-    // On a failure too: the work's threads end before the files they use go.
-    auto release = qScopeGuard([&] {
-        files.Release();
-        work.StopThreads();
-    });
+    auto release = ReleaseThenStop(files, work);
     work.SetCheckFiles(&files);
     QSignalSpy finished(&work, &CollectionWork::Finished);
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
@@ -186,11 +191,7 @@ void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
     CollectionWork work;
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     testing::GatedFiles files(roms.paths[1]);
-    // On a failure too: the work's threads end before the files they use go.
-    auto release = qScopeGuard([&] {
-        files.Release();
-        work.StopThreads();
-    });
+    auto release = ReleaseThenStop(files, work);
     work.SetFixFiles(&files);
     work.SetReview([](const QString&) { return true; });
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
@@ -233,11 +234,7 @@ void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
     CollectionWork work;
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
     testing::GatedFiles files(roms.paths[1]);
-    // On a failure too: the work's threads end before the files they use go.
-    auto release = qScopeGuard([&] {
-        files.Release();
-        work.StopThreads();
-    });
+    auto release = ReleaseThenStop(files, work);
     work.SetFixFiles(&files);
     bool heldOnReview = false;
     work.SetReview([&](const QString&) {
@@ -303,11 +300,7 @@ void CollectionWorkTest::rowsOfChangedFilesAreMarkedAndCheckedAgain() {
     testing::GatedFiles files(roms.paths[1]);
     std::atomic<bool> checkingAgain{false};
     files.ReleaseWhen([&] { return checkingAgain.load(); });
-    // On a failure too: the work's threads end before the files they use go.
-    auto release = qScopeGuard([&] {
-        files.Release();
-        work.StopThreads();
-    });
+    auto release = ReleaseThenStop(files, work);
     work.SetCheckFiles(&files);
     const std::vector<CheckedRom> before = work.Rows().Roms();
     QTRY_VERIFY(ClockPassed(roms.paths[1]));

@@ -76,6 +76,11 @@ void Key(const char* keys) {
     Xdotool(QStringList{QStringLiteral("key")} + QString::fromLatin1(keys).split(u' '));
 }
 
+// Typed a character at a time, as a user types, into the focused control.
+void Type(const QString& text) {
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
 // xdotool counts the screen's own pixels; Qt's scaling makes each of its pixels several.
 void PointAt(const QWidget* widget, QPoint where) {
     QPoint global = (widget->mapToGlobal(QPointF(where)) * widget->devicePixelRatioF()).toPoint();
@@ -137,7 +142,7 @@ User::Answer Keys(const char* keys) {
 
 User::Answer TypeAndEnter(const QString& text) {
     return [text](QWidget*) {
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        Type(text);
         Key("Return");
     };
 }
@@ -1183,8 +1188,7 @@ void RealWindowTest::theSearchFindsRowsAsTheUserTypes() {
                               static_cast<int>(roms.size()), checkMs);
     Key("ctrl+f");
     QTRY_COMPARE(FocusName(), QStringLiteral("search"));
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-             QStringLiteral("usa")});
+    Type(QStringLiteral("usa"));
     QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList{"c differs (USA, Europe).nes"});
 
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("filter"));
@@ -1195,8 +1199,7 @@ void RealWindowTest::theSearchFindsRowsAsTheUserTypes() {
     // The letter selects what was typed, and the new word takes its place.
     Key("alt+e");
     QTRY_COMPARE(FocusName(), QStringLiteral("search"));
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-             QStringLiteral("NROM")});
+    Type(QStringLiteral("NROM"));
     QTRY_COMPARE(window->findChild<QLineEdit*>(QStringLiteral("search"))->text(),
                  QStringLiteral("NROM"));
     QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList{"c differs (USA, Europe).nes"});
