@@ -18,7 +18,7 @@ class StatusLine : public QLabel {
   public:
     enum class Part { event, header, database };
     // Enough for a short event and the longest report of a real header at the
-    // narrowest window; a window that has a database adds one for its line.
+    // narrowest window; a window that has a database adds `databaseLines` for its line.
     static constexpr int shownLines = 3;
     // The room of the database's line: the usual line wraps once at the narrowest window.
     static constexpr int databaseLines = 2;
