@@ -12,6 +12,7 @@
 #include "core/failure.h"
 #include "core/file_stamp.h"
 #include "core/may_give_owner.h"
+#include "core/move_refusals.h"
 
 namespace ombrix {
 
@@ -146,7 +147,7 @@ void DryRun::RefuseUnderMadeFile(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         const File* file = Known(path.substr(0, slash));
-        if (file != nullptr && !file->onDisk) {
+        if (OwnFile(file)) {
             throw FileError::FromErrno(path, ENOTDIR);
         }
     }
@@ -158,10 +159,25 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
         return real_.Open(path, access);
     }
     File* file = Known(path);
+    if (file != nullptr && file->gone) {
+        if (access != FileAccess::update) {
+            throw FileError::FromErrno(path, ENOENT);
+        }
+        // A file moved away leaves a name an update creates anew.
+        files_.erase(path);
+        file = nullptr;
+        real_.CheckCreatable(path);
+        file = &files_[path];
+        file->onDisk = false;
+        file->made = ++made_;
+        file->status = StatusBeside(path);
+        return std::make_unique<DryFile>(*this, path, nullptr, file);
+    }
     if (file == nullptr || file->onDisk) {
         try {
             // The same open as a real run's, for the same failures; it writes nothing.
-            return std::make_unique<DryFile>(*this, path, real_.OpenExisting(path, access), file);
+            return std::make_unique<DryFile>(*this, path,
+                                             real_.OpenExisting(Below(path, file), access), file);
         } catch (const FileError& error) {
             if (access != FileAccess::update || error.errorNumber() != ENOENT || file != nullptr) {
                 throw;
@@ -178,10 +194,13 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
 
 std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAccess access) {
     File* file = Known(path);
+    if (access != FileAccess::stream && file != nullptr && file->gone) {
+        return nullptr;
+    }
     if (access != FileAccess::stream && file != nullptr && !file->onDisk) {
         return std::make_unique<DryFile>(*this, path, nullptr, file);
     }
-    std::unique_ptr<OpenFile> real = real_.OpenIfExists(path, access);
+    std::unique_ptr<OpenFile> real = real_.OpenIfExists(Below(path, file), access);
     if (!real || access == FileAccess::stream) {
         return real;
     }
@@ -191,13 +210,19 @@ std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAcce
 std::string DryRun::FinalPath(const std::string& path) {
     RefuseUnderMadeFile(path);
     const File* file = Known(path);
-    // The run makes no links: a file it made is where its name says.
-    return file != nullptr && !file->onDisk ? path : real_.FinalPath(path);
+    if (file != nullptr && file->gone) {
+        throw FileError::FromErrno(path, ENOENT);
+    }
+    // The run makes no links: a file it made or moved is where its name says.
+    return OwnFile(file) ? path : real_.FinalPath(path);
 }
 
 bool DryRun::Exists(const std::string& path) {
     const File* file = Known(path);
-    return (file != nullptr && !file->onDisk) || real_.Exists(path);
+    if (file != nullptr && file->gone) {
+        return false;
+    }
+    return OwnFile(file) || real_.Exists(path);
 }
 
 std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
@@ -230,6 +255,50 @@ void DryRun::Rename(const std::string& from, const std::string& to) {
     files_.insert(std::move(moved));
 }
 
+void DryRun::Move(const std::string& from, const std::string& to) {
+    RefuseUnderMadeFile(to);
+    const File* source = Known(from);
+    if (source != nullptr && source->gone) {
+        throw FileError::FromErrno(from, ENOENT);
+    }
+    real_.CheckMovable(from, to);
+    if (from == to) {
+        return;
+    }
+    const File* target = Known(to);
+    struct stat real {};
+    struct stat named {};
+    bool realFrom = source == nullptr && ::lstat(from.c_str(), &real) == 0;
+    bool taken = target != nullptr ? !target->gone : ::lstat(to.c_str(), &named) == 0;
+    if (taken) {
+        // The real rules for two real names; a name the run gave a file is another's.
+        bool same = target == nullptr && realFrom && named.st_dev == real.st_dev &&
+                    named.st_ino == real.st_ino;
+        if (!same) {
+            throw NameTaken(to);
+        }
+        if (!OtherCaseOnly(from, to) || real.st_nlink > 1) {
+            throw SecondName(to);
+        }
+    }
+    if (source == nullptr && !realFrom) {
+        throw FileError::FromErrno(from, ENOENT);
+    }
+    File moved;
+    if (source != nullptr) {
+        moved = *source;
+    } else {
+        moved.size = moved.realLimit = static_cast<std::uint64_t>(real.st_size);
+    }
+    if (moved.onDisk && moved.source.empty()) {
+        moved.source = from;
+    }
+    files_[to] = std::move(moved);
+    File left;
+    left.gone = true;
+    files_[from] = std::move(left);
+}
+
 void DryRun::Remove(const std::string& path) {
     File* file = Known(path);
     if (file != nullptr && !file->onDisk) {
@@ -250,7 +319,13 @@ int DryRun::List(const std::string& folder,
     } catch (const FileError& error) {
         return error.errorNumber();
     }
-    return real_.List(folder, each);
+    std::string within = folder.ends_with('/') ? folder : folder + "/";
+    return real_.List(folder, [&](std::string_view name, bool isFolder) {
+        const File* listed = Known(within + std::string(name));
+        if (listed == nullptr || !listed->gone) {
+            each(name, isFolder);
+        }
+    });
 }
 
 }  // namespace ombrix

@@ -32,6 +32,7 @@ class DryRun final : public FileSystem {
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
+    void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
 
@@ -49,11 +50,24 @@ class DryRun final : public FileSystem {
         std::map<std::uint64_t, std::uint8_t> written;
         std::vector<std::uint8_t> whole;  // of a file the run made
         FileStatus status;                // of a file the run made
+        // A real file the run moved here lies at `source` below; "" for one
+        // at its own name.
+        std::string source;
+        bool gone = false;  // the run moved the file away: nothing has the name
     };
     class DryFile;
 
     // The record of `path` when a dry write has touched it; null otherwise.
     File* Known(const std::string& path);
+    // Whether the run has put a file at `path` that the real one below it
+    // is not: one it made, or one it moved there.
+    bool OwnFile(const File* file) const {
+        return file != nullptr && !file->gone && (!file->onDisk || !file->source.empty());
+    }
+    // The real path below `path`'s record.
+    static const std::string& Below(const std::string& path, const File* file) {
+        return file != nullptr && !file->source.empty() ? file->source : path;
+    }
     // Fails as the real run would ("Not a directory") where a folder on the
     // way to `path` is a file that only this run has made.
     void RefuseUnderMadeFile(const std::string& path);

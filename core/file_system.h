@@ -124,6 +124,11 @@ class FileSystem {
     // Gives the file `from` the name `to` in one step, replacing what had
     // that name: a symbolic link itself, never the file it leads to.
     virtual void Rename(const std::string& from, const std::string& to) = 0;
+    // Gives the regular file `from` the name `to`, which no other file may
+    // have: it never replaces one (EEXIST), stays on one file system (EXDEV)
+    // and moves no symbolic link. A name that differs from `from` in letter
+    // case alone, on a file system that ignores case, is no other file.
+    virtual void Move(const std::string& from, const std::string& to) = 0;
     // Removes a file given up after a failure; a failure of its own is not
     // reported, since the failure before it is the one to tell.
     virtual void Remove(const std::string& path) = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@
 #include "core/file_stamp.h"
 #include "core/folder_of.h"
 #include "core/may_give_owner.h"
+#include "core/move_refusals.h"
 
 namespace ombrix {
 namespace {
@@ -576,6 +578,50 @@ void RealFileSystem::Rename(const std::string& from, const std::string& to) {
     Retried(to, [&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
+void RealFileSystem::Move(const std::string& from, const std::string& to) {
+    CheckMovable(from, to);
+    if (from == to) {
+        return;
+    }
+    struct stat source {};
+    Retried(from, [&] { return ::lstat(from.c_str(), &source); });
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        if (target.st_dev != source.st_dev || target.st_ino != source.st_ino) {
+            throw NameTaken(to);
+        }
+        // One name told in other letter case by a file system that ignores
+        // case; two names of one file are hard links, which a rename leaves both.
+        if (!OtherCaseOnly(from, to) || source.st_nlink > 1) {
+            throw SecondName(to);
+        }
+        Retried(to, [&] { return ::rename(from.c_str(), to.c_str()); });
+        return;
+    }
+    int result;
+    do {
+        result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0) {
+        return;
+    }
+    switch (errno) {
+        case EEXIST:
+            throw NameTaken(to);
+        case EXDEV:
+            throw OtherFileSystem(from, to);
+        case EINVAL:
+        case ENOSYS:
+            // A link and an unlink would leave two names after a crash between them.
+            throw FileError(to,
+                            "This file system cannot rename without the risk of replacing a "
+                            "file, so nothing is renamed",
+                            errno);
+        default:
+            throw FileError::FromErrno(to, errno);
+    }
+}
+
 void RealFileSystem::Remove(const std::string& path) {
     ::unlink(path.c_str());
 }
@@ -621,6 +667,42 @@ void RealFileSystem::CheckKeepable(const std::string& path) {
     struct stat old {};
     if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         CheckKeepableFrom(path, old);
+    }
+}
+
+void RealFileSystem::CheckMovable(const std::string& from, const std::string& to) {
+    RefuseNul(from);
+    RefuseNul(to);
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) == 0) {
+        if (S_ISLNK(source.st_mode)) {
+            throw LinkNotMoved(from);
+        }
+        RefuseUnlessRegular(from, source.st_mode);
+    } else if (errno != ENOENT || ::stat(FolderOf(from).c_str(), &source) != 0) {
+        throw FileError::FromErrno(from, errno);
+    }
+    // Both folders change: one loses the name, the other gains it.
+    if (::access(FolderOf(from).c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(from, errno);
+    }
+    std::string folder = FolderOf(to);
+    struct stat target {};
+    if (::stat(folder.c_str(), &target) != 0) {
+        throw FileError::FromErrno(to, errno);
+    }
+    if (!S_ISDIR(target.st_mode)) {
+        throw FileError::FromErrno(to, ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(to, errno);
+    }
+    if (target.st_dev != source.st_dev) {
+        throw OtherFileSystem(from, to);
+    }
+    struct stat named {};
+    if (::lstat(to.c_str(), &named) != 0 && errno == ENAMETOOLONG) {
+        throw FileError::FromErrno(to, ENAMETOOLONG);
     }
 }
 

@@ -19,6 +19,7 @@ class RealFileSystem final : public FileSystem {
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
+    void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
 
@@ -37,6 +38,12 @@ class RealFileSystem final : public FileSystem {
     // change it), its owner and group may be given, and its extended
     // attributes (ACLs among them) set. Nothing at `path` passes.
     void CheckKeepable(const std::string& path);
+    // Throws what Move would refuse of the regular file `from`, or of a file
+    // in its folder for a `from` that is not there (a dry run's own), given
+    // to a name in the folder of `to`: a folder that is missing, may not be
+    // written or lies on another file system. Whether `to` is free is not
+    // asked: the caller knows what has that name.
+    void CheckMovable(const std::string& from, const std::string& to);
 };
 
 }  // namespace ombrix

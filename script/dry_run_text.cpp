@@ -5,6 +5,7 @@
 #include "core/byte_count.h"
 #include "core/failure.h"
 #include "core/file_handle.h"
+#include "core/folder_of.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "panel/field_panel.h"
@@ -77,6 +78,10 @@ std::string RemoveHeaderText(const std::string& path, const RemovedHeader& remov
     return "removes the header " + HexBytes(removed.header, " ") + " from " + path +
            LeadsTo(path, removed.finalPath) + ": " + ByteCount(removed.sizeBefore) + " -> " +
            ByteCount(removed.sizeAfter) + ", the content after the header kept";
+}
+
+std::string RenameText(const std::string& from, const std::string& to) {
+    return (FolderOf(from) != FolderOf(to) ? "moves " : "renames ") + from + " to " + to;
 }
 
 std::string ExpectText(const std::string& path, const ExpectedRom& expected) {

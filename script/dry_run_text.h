@@ -40,6 +40,9 @@ std::string AddHeaderText(const std::string& path, const AddedHeader& added);
 // to where that is another, and the size before and after.
 std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed);
 
+// What a dry run says of a RENAME: "renames FROM to TO", or "moves" to another folder.
+std::string RenameText(const std::string& from, const std::string& to);
+
 // What a dry run says of an EXPECT that found the file as expected.
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);
 

@@ -17,9 +17,11 @@
 #include "rom/expect_rom.h"
 #include "rom/load_header.h"
 #include "rom/put_header.h"
+#include "rom/rename_rom.h"
 #include "rom/write_header.h"
 #include "script/dry_run_text.h"
 #include "script/expect_entry.h"
+#include "script/rename_entry.h"
 #include "script/run_plan.h"
 #include "script/script_path.h"
 #include "script/split_at_first_blank.h"
@@ -91,7 +93,7 @@ void Plan(ScriptContext& context, PlannedWrite::Kind kind, const std::string& fi
     write.after = after.header;
     write.sizeBefore = before.size;
     write.sizeAfter = after.size;
-    if (kind != PlannedWrite::Kind::inPlace) {
+    if (kind == PlannedWrite::Kind::headerAdded || kind == PlannedWrite::Kind::headerRemoved) {
         // A new file: its data is other bytes, which the dry run holds.
         planning.dataCrc32.erase(finalPath);
     }
@@ -293,6 +295,43 @@ void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     });
 }
 
+// A path as the script spells it, taken in the script's folder when relative.
+std::string InDirectory(const std::string& directory, const std::string& spelled) {
+    if (spelled.front() == '/' || directory.empty()) {
+        return spelled;
+    }
+    return directory.back() == '/' ? directory + spelled : directory + "/" + spelled;
+}
+
+void RenameFile(ScriptContext& context, const Argument& argument) {
+    RenameEntry entry = ParseRenameEntry(argument.spelled);
+    // The new name as written, letter case and all: it is a name to give, not to find.
+    std::string to = InDirectory(context.directory, entry.to);
+    OnScriptFile(context, entry.from, [&](ScriptPath& path, const std::string& shown) {
+        FileGlimpse before = Planned(context, shown);
+        RenameRom(path.path(), to, path);
+        if (IsExpected(context, path)) {
+            // The same file under its new name, which the block's later entries use;
+            // the rename gave it a new change time.
+            context.expected->path = to;
+            context.expected->stamp = Files(context).Open(to, FileAccess::read)->stamp();
+        }
+        if (context.planning != nullptr) {
+            RunPlanning& planning = *context.planning;
+            std::string from = UndoPath(shown);
+            if (auto known = planning.dataCrc32.find(from); known != planning.dataCrc32.end()) {
+                planning.dataCrc32[UndoPath(to)] = known->second;
+            }
+            Plan(context, PlannedWrite::Kind::renamed, UndoPath(to), before,
+                 Glimpse(to, *context.dryRun));
+            planning.plan.writes.back().renamedFrom = from;
+        }
+        if (context.dryRun != nullptr) {
+            context.done = RenameText(shown, to);
+        }
+    });
+}
+
 void Header(ScriptContext& context, const Argument& argument) {
     // Read whole before any file is looked at: bad digits write nothing.
     HeaderEntry entry = ParseHeaderEntry(argument.spelled);
@@ -337,7 +376,7 @@ struct CommandWord {
     const char* word;
     void (*run)(ScriptContext&, const Argument&);
 };
-constexpr std::array<CommandWord, 10> commandWords{{
+constexpr std::array<CommandWord, 11> commandWords{{
     {"REM", Remark},
     {"OPEN", Open},
     {"SAVE", Save},
@@ -346,6 +385,7 @@ constexpr std::array<CommandWord, 10> commandWords{{
     {"HEADER", Header},
     {"ADDHEADER", GiveHeader},
     {"REMOVEHEADER", TakeHeaderOff},
+    {"RENAME", RenameFile},
     {"EXPECT", Expect},
     {"SET", SetCommand},
 }};

@@ -15,12 +15,14 @@ struct PlannedWrite {
         inPlace,        // SAVE, CLEAN, HEADER: the first 16 bytes alone
         headerAdded,    // ADDHEADER: a new file, the header in front of the old content
         headerRemoved,  // REMOVEHEADER: a new file, the old content from byte 16 on
+        renamed,        // RENAME: the file unchanged under a new name, `path`
     };
     Kind kind = Kind::inPlace;
-    std::size_t script = 0;  // which of the run's scripts makes it, from 0
-    std::string entry;       // the entry that makes it, "fix-2.crs: entry 14, SAVE /roms/a.nes"
-    std::string path;        // the file, absolute, every link followed
-    bool existed = true;     // false: the write makes the file
+    std::size_t script = 0;   // which of the run's scripts makes it, from 0
+    std::string entry;        // the entry that makes it, "fix-2.crs: entry 14, SAVE /roms/a.nes"
+    std::string path;         // the file, absolute, every link followed
+    std::string renamedFrom;  // the name a RENAME took the file from, as `path` is told
+    bool existed = true;      // false: the write makes the file
     std::vector<std::uint8_t> before;  // the first 16 bytes, fewer for a shorter file
     std::vector<std::uint8_t> after;
     std::uint64_t sizeBefore = 0;

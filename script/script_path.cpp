@@ -126,6 +126,10 @@ void ScriptPath::Rename(const std::string& from, const std::string& to) {
     files_.Rename(from, Named(to));
 }
 
+void ScriptPath::Move(const std::string& from, const std::string& to) {
+    files_.Move(Named(from), Named(to));
+}
+
 void ScriptPath::Remove(const std::string& path) {
     files_.Remove(path);
 }

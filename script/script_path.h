@@ -54,6 +54,7 @@ class ScriptPath final : public FileSystem {
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
+    void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
 

@@ -10,6 +10,7 @@
 #include "core/ines_signature.h"
 #include "rom/expect_rom.h"
 #include "script/part_head.h"
+#include "script/rename_entry.h"
 #include "script/run_script.h"
 #include "script/script_lines.h"
 #include "script/script_parts.h"
@@ -22,7 +23,7 @@ std::string WhyNot(const PlannedWrite& write) {
     if (!write.existed) {
         return "made by " + write.entry + "; remove it to take it back";
     }
-    if (write.sizeBefore < headerSize) {
+    if (write.sizeBefore < headerSize && write.kind != PlannedWrite::Kind::renamed) {
         return "was " + std::to_string(write.sizeBefore) + " bytes long, shorter than a header, " +
                "before " + write.entry + "; no script word makes a file shorter";
     }
@@ -50,7 +51,9 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write) {
         EntryLine("HEADER " + write.path + " " + HexBytes(write.before));
     std::optional<std::string> add = EntryLine("ADDHEADER " + write.path);
     std::optional<std::string> remove = EntryLine("REMOVEHEADER " + write.path);
-    if (!expect || !header || !add || !remove) {
+    std::optional<std::string> back = RenameLine(write.path, write.renamedFrom);
+    if (!expect || !header || !add || !remove ||
+        (write.kind == PlannedWrite::Kind::renamed && !back)) {
         return std::nullopt;
     }
     // "entry 4, SAVE a.nes" as a remark, which a comma would end.
@@ -70,6 +73,9 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write) {
             // Any header first, for ADDHEADER gives the one the fields say; then the old bytes.
             lines.push_back(*add);
             lines.push_back(*header);
+            break;
+        case PlannedWrite::Kind::renamed:
+            lines.push_back(*back);
             break;
     }
     return lines;

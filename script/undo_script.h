@@ -17,7 +17,8 @@ inline constexpr const char* undoScriptRunner = "1.2.0";
 // byte: for every write, last first, a block of a remark, an EXPECT of the
 // file as the write leaves it, and what puts back the file it found: HEADER
 // with the 16 bytes before an in-place write, REMOVEHEADER after an
-// ADDHEADER, ADDHEADER and HEADER after a REMOVEHEADER. So a block takes
+// ADDHEADER, ADDHEADER and HEADER after a REMOVEHEADER, a RENAME back after
+// a RENAME. So a block takes
 // back its write only where the ROM is still as the run left it, and a run
 // stopped part way leaves ROMs whose later blocks are refused harmlessly.
 // Parts hold at most maxScriptEntries entries and start with a fix script's

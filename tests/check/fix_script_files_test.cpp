@@ -377,6 +377,10 @@ class FailingFiles final : public FileSystem {
         Call("Rename", to);
         SystemFiles().Rename(from, to);
     }
+    void Move(const std::string& from, const std::string& to) override {
+        Call("Move", to);
+        SystemFiles().Move(from, to);
+    }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
 

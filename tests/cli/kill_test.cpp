@@ -385,5 +385,66 @@ TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
     EXPECT_GT(outcomes.putBack, 0) << "no kill came after a ROM was written";
 }
 
+// A fix block that writes a header and then renames the ROM, with its undo,
+// killed at each call that writes: the ROM is under its old name or its new
+// one, whole, and never under both or neither; what it is under, its undo
+// takes back to the name and bytes it had.
+TEST(KilledRun, ARenamedRomIsUnderItsOldNameOrItsNewOne) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace a program here";
+    }
+    TempDir dir;
+    const std::string rom = std::string("NES\x1a\x01\x01\x01\x00\0\0\0\0\0\0\0\0", 16) +
+                            "123456789";  // data CRC-32 CBF43926
+    const std::string oldName = dir.File("game.nes");
+    const std::string newName = dir.File("Game (Rev 1).nes");
+    testing::WriteFileBytes(
+        dir.File("fix.crs"),
+        "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (a kill test)\n"
+        "EXPECT " +
+            oldName + " 4E45531A010101000000000000000000 CBF43926\nOPEN " + oldName +
+            "\nSET MAP 4\nSAVE " + oldName + "\nRENAME " + oldName + " -> " + newName + "\n");
+    std::set<std::string> before = Names(dir);
+    struct {
+        int old = 0;
+        int renamed = 0;
+        int other = 0;
+    } outcomes;
+    for (const char* call : writeCalls) {
+        for (int when = 1; when <= 3; ++when) {
+            testing::WriteFileBytes(oldName, rom);
+            std::string command =
+                std::string("strace -f -o /dev/null -e trace=") + call + " -e inject=" + call +
+                ":signal=SIGKILL:when=" + std::to_string(when) + " '" + OMBRIX_RUN_PATH + "' '" +
+                dir.File("fix.crs") + "' >/dev/null 2>&1 </dev/null";
+            EXPECT_NE(std::system(command.c_str()), -1);
+            bool atOld = testing::FileExists(oldName);
+            bool atNew = testing::FileExists(newName);
+            std::string how = std::string("killed at ") + call + " #" + std::to_string(when);
+            (atOld && !atNew   ? outcomes.old
+             : atNew && !atOld ? outcomes.renamed
+                               : outcomes.other) += 1;
+            EXPECT_NE(atOld, atNew) << how << ": the ROM under both names or neither";
+            if (testing::FileExists(dir.File("fix.undo.crs"))) {
+                std::system(("'" + std::string(OMBRIX_RUN_PATH) + "' '" + dir.File("fix.undo.crs") +
+                             "' >/dev/null 2>&1 </dev/null")
+                                .c_str());
+            }
+            EXPECT_TRUE(testing::FileExists(oldName) && testing::ReadFileBytes(oldName) == rom)
+                << how << ": the undo did not put the ROM back";
+            for (const std::string& name : Names(dir)) {
+                if (before.count(name) == 0) {
+                    std::filesystem::remove(name);
+                }
+            }
+        }
+    }
+    std::cout << "a header fix and a RENAME, killed at each write call: under the old name "
+              << outcomes.old << ", under the new name " << outcomes.renamed << ", anything else "
+              << outcomes.other << "\n";
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.renamed, 0) << "no kill came after the rename";
+}
+
 }  // namespace
 }  // namespace ombrix

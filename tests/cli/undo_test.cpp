@@ -38,10 +38,11 @@ const std::string raw = data;
 // The ROMs of a collection, beside the scripts.
 std::map<std::string, std::string> Roms(const TempDir& dir) {
     std::map<std::string, std::string> roms;
-    for (const auto& entry : fs::directory_iterator(dir.File("roms"))) {
-        roms[entry.path().filename().string()] =
-            entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
-                               : testing::ReadFileBytes(entry.path().string());
+    for (const auto& entry : fs::recursive_directory_iterator(dir.File("roms"))) {
+        roms[entry.path().lexically_relative(dir.File("roms")).string()] =
+            entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
+            : entry.is_directory() ? "(folder)"
+                                   : testing::ReadFileBytes(entry.path().string());
     }
     return roms;
 }
@@ -53,6 +54,7 @@ void MakeRoms(const TempDir& dir) {
         testing::WriteFileBytes(dir.File("roms/" + name), bytes);
     }
     fs::create_symlink("game.nes", dir.File("roms/link.nes"));
+    fs::create_directory(dir.File("roms/sub"));
 }
 
 TEST(Undo, PutsBackEveryRomAndItsOwnUndoDoesTheChangeAgain) {
@@ -72,6 +74,12 @@ TEST(Undo, PutsBackEveryRomAndItsOwnUndoDoesTheChangeAgain) {
         {"REMOVEHEADER of a ROM with a trainer", "REMOVEHEADER roms/trainer.nes"},
         {"ADDHEADER, then SAVE, of one ROM",
          "SET PRG 1\nADDHEADER roms/raw.bin\nOPEN roms/raw.bin\nSET MAP 3\nSAVE roms/raw.bin"},
+        {"RENAME within the folder", "RENAME roms/game.nes -> roms/Game (Rev 1).nes"},
+        {"RENAME in letter case alone", "RENAME roms/junk.nes -> roms/JUNK.nes"},
+        {"RENAME into a folder", "RENAME roms/game.nes -> roms/sub/game.nes"},
+        {"SAVE, then RENAME, then SAVE under the new name",
+         "OPEN roms/game.nes\nSET MAP 4\nSAVE roms/game.nes\nRENAME roms/game.nes -> "
+         "roms/Game.nes\nOPEN roms/Game.nes\nSET B TRUE\nSAVE roms/Game.nes"},
         {"several ROMs, an infosheet and a ROM written twice",
          "OPEN roms/game.nes\nSET MAP 1\nIS GAME roms/sheet.txt\nSAVE roms/game.nes\n"
          "CLEAN roms/junk.nes\nREMOVEHEADER roms/trainer.nes\nOPEN roms/game.nes\nSET PRG 2\n"

@@ -308,6 +308,9 @@ TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
         void Rename(const std::string& from, const std::string& to) override {
             SystemFiles().Rename(from, to);
         }
+        void Move(const std::string& from, const std::string& to) override {
+            SystemFiles().Move(from, to);
+        }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
     } files;
@@ -405,6 +408,9 @@ TEST(AddHeader, ReplacesNoFileThatTookTheNameWhileItCopied) {
         }
         void Rename(const std::string& from, const std::string& to) override {
             SystemFiles().Rename(from, to);
+        }
+        void Move(const std::string& from, const std::string& to) override {
+            SystemFiles().Move(from, to);
         }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
@@ -547,6 +553,9 @@ class ChangedWhileCopied final : public FileSystem {
     }
     void Rename(const std::string& from, const std::string& to) override {
         SystemFiles().Rename(from, to);
+    }
+    void Move(const std::string& from, const std::string& to) override {
+        SystemFiles().Move(from, to);
     }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }

@@ -75,6 +75,9 @@ class SwappingFiles final : public FileSystem {
     void Rename(const std::string& from, const std::string& to) override {
         SystemFiles().Rename(from, to);
     }
+    void Move(const std::string& from, const std::string& to) override {
+        SystemFiles().Move(from, to);
+    }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
 

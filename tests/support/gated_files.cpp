@@ -64,6 +64,10 @@ void GatedFiles::Rename(const std::string& from, const std::string& to) {
     below_.Rename(from, to);
 }
 
+void GatedFiles::Move(const std::string& from, const std::string& to) {
+    below_.Move(from, to);
+}
+
 void GatedFiles::Remove(const std::string& path) {
     below_.Remove(path);
 }

@@ -117,6 +117,12 @@ void TestFiles::Rename(const std::string& from, const std::string& to) {
     below_.Rename(from, to);
 }
 
+void TestFiles::Move(const std::string& from, const std::string& to) {
+    calls.push_back("Move " + from + " " + to);
+    Refuse("Move", to);
+    below_.Move(from, to);
+}
+
 void TestFiles::Remove(const std::string& path) {
     calls.push_back("Remove " + path);
     below_.Remove(path);

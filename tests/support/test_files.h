@@ -26,10 +26,10 @@ class TestFiles final : public FileSystem {
     int refusal = EFBIG;
     // Kinds of call that fail with `refusal` before they reach the files
     // below: "Sync", "Close" (the file is closed when dropped, as after a
-    // close that failed), "Rename", "SyncFolderOf".
+    // close that failed), "Rename", "Move", "SyncFolderOf".
     std::set<std::string> refused;
     // "Open PATH", "OpenIfExists PATH", "Exists PATH", "FinalPath PATH", "List PATH",
-    // "CreateBeside PATH", "Rename FROM TO", "Remove PATH", "SyncFolderOf
+    // "CreateBeside PATH", "Rename FROM TO", "Move FROM TO", "Remove PATH", "SyncFolderOf
     // PATH", and for an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
     // "WriteAt PATH OFFSET COUNT", "Truncate PATH LENGTH", "Sync PATH",
     // "Close PATH".
@@ -46,6 +46,7 @@ class TestFiles final : public FileSystem {
              const std::function<void(std::string_view name, bool folder)>& each) override;
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
+    void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
 
