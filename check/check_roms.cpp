@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "check/rom_paths.h"
 #include "core/failure.h"
+#include "core/replace_whole.h"
+#include "rom/rewrite_rom.h"
 
 namespace ombrix {
 namespace {
@@ -25,10 +28,24 @@ bool InMyGroups(std::uint32_t group) {
     return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
 }
 
+// The path a fix script's entries name the ROM by, too long for the system to take.
+std::string PathTooLongForScript(const std::string& path, FileSystem& files) {
+    try {
+        return PathTooLong(files, AbsolutePath(path));
+    } catch (const FileError&) {
+        return "";  // the working folder is gone: writing the script says so
+    }
+}
+
 // What giving the ROM a header would refuse, foreseen so that the fix script
-// leaves it out with the reason rather than fail there. Only a headerless
-// ROM's fix replaces its file, so only it is opened once more.
-std::string NotReplaceable(const std::string& path, FileSystem& files) {
+// leaves it out with the reason rather than fail there, in the order the run
+// would meet them. Only a headerless ROM's fix replaces its file, so only it
+// is opened once more.
+std::string NotReplaceable(const std::string& path, const std::string& pathTooLong,
+                           FileSystem& files) {
+    if (!pathTooLong.empty()) {
+        return pathTooLong;
+    }
     FileStatus status;
     try {
         status = files.Open(path, FileAccess::read)->status();
@@ -48,7 +65,11 @@ std::string NotReplaceable(const std::string& path, FileSystem& files) {
                ", which a file given a header in its place by user " + std::to_string(::geteuid()) +
                " could not keep";
     }
-    return "";
+    try {
+        return RewriteNameTooLong(AbsolutePath(path), files);
+    } catch (const FileError&) {
+        return "";
+    }
 }
 
 CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target,
@@ -61,8 +82,9 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
     } else {
         checked.result = CheckRomFile(database, rom.path, files);
     }
+    checked.pathTooLong = PathTooLongForScript(rom.path, files);
     if (checked.result.verdict == Verdict::headerless) {
-        checked.notReplaceable = NotReplaceable(rom.path, files);
+        checked.notReplaceable = NotReplaceable(rom.path, checked.pathTooLong, files);
     }
     AimFix(checked, target);
     return checked;
@@ -72,8 +94,8 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
 
 void AimFix(CheckedRom& rom, HeaderTarget target) {
     rom.fix = FixFor(rom.result, target);
-    if (rom.fix.addHeader && rom.fix.leftOut.empty()) {
-        rom.fix.leftOut = rom.notReplaceable;
+    if (rom.fix.Any() && rom.fix.leftOut.empty()) {
+        rom.fix.leftOut = rom.fix.addHeader ? rom.notReplaceable : rom.pathTooLong;
     }
     rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
 }

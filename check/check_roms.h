@@ -27,10 +27,14 @@ struct CheckedRom {
     // Its file changed after the check read it (the stamp says so): the row
     // is out of date until the ROM is checked again.
     bool changed = false;
-    // Why a new file could not take its place (more than one hard link), as
-    // the check found the file; "" when one could. A headerless ROM's fix
-    // is left out for it, whatever the target.
+    // Why a new file could not take its place (more than one hard link, a
+    // name too long for the system), as the check found the file; "" when
+    // one could. A headerless ROM's fix is left out for it, whatever the target.
     std::string notReplaceable = {};
+    // Why no fix script entry could reach the file: the absolute path they
+    // name is longer than the system takes; "" when it is not. Any other fix
+    // is left out for it.
+    std::string pathTooLong = {};
 };
 
 // Gives `rom` its fix to the `target` format, from what the check saw; the

@@ -308,6 +308,10 @@ void DryRun::Remove(const std::string& path) {
 
 void DryRun::SyncFolderOf(const std::string&) {}
 
+NameLimits DryRun::LimitsIn(const std::string& folder) {
+    return real_.LimitsIn(folder);
+}
+
 int DryRun::List(const std::string& folder,
                  const std::function<void(std::string_view name, bool folder)>& each) {
     const File* file = Known(folder);

@@ -35,6 +35,7 @@ class DryRun final : public FileSystem {
     void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
+    NameLimits LimitsIn(const std::string& folder) override;
 
   private:
     // A file that a dry write has touched, as a real run would have left it.

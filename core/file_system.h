@@ -37,6 +37,15 @@ struct FileStatus {
 
 struct FileStamp;
 
+// The longest name a folder may hold and the longest path the system takes,
+// in bytes, without the NUL that ends them.
+struct NameLimits {
+    std::size_t name = 0;
+    std::size_t path = 0;
+
+    bool operator==(const NameLimits&) const = default;
+};
+
 // One file opened by a FileSystem. Every failure throws FileError with the
 // path and the reason.
 class OpenFile {
@@ -135,6 +144,10 @@ class FileSystem {
     // Waits until the folder that holds `path` has its names on the disk, so
     // that a rename in it lasts a crash.
     virtual void SyncFolderOf(const std::string& path) = 0;
+    // The limits on names in `folder` and on paths, as the system gives them
+    // for that folder (its file system may take shorter names than most);
+    // where the system cannot say, those it is built with.
+    virtual NameLimits LimitsIn(const std::string& folder) = 0;
 
   protected:
     FileSystem() = default;

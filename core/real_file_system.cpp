@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,7 @@
 #include "core/folder_of.h"
 #include "core/may_give_owner.h"
 #include "core/move_refusals.h"
+#include "core/replace_whole.h"
 
 namespace ombrix {
 namespace {
@@ -339,29 +340,17 @@ void KeepAttributes(const std::string& path, int descriptor) {
     }
 }
 
-// A name beside `path` for the new file that will replace it: hidden, after
-// the file it replaces, with a random tail. The name part is cut so that the
-// tail still fits into a folder entry.
-std::string NameBeside(const std::string& path) {
+// A name beside `path` for the new file that will replace it, with a random tail.
+std::string RandomNameBeside(const std::string& path) {
     static constexpr char letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
-    std::size_t slash = path.find_last_of('/');
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    std::string name = "." + path.substr(start, 200) + ".";
-    for (int i = 0; i < 8; ++i) {
-        name += letters[letter(random)];
+    std::string tail;
+    for (std::size_t i = 0; i < nameBesideTail; ++i) {
+        tail += letters[letter(random)];
     }
-    return path.substr(0, start) + name;
-}
-
-// Whether `name` is one NameBeside gives for `path`'s file name `base`.
-bool NamedBeside(std::string_view name, const std::string& base) {
-    std::string start = "." + base.substr(0, 200) + ".";
-    return name.size() == start.size() + 8 && name.substr(0, start.size()) == start &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return NameBeside(path, tail);
 }
 
 // The names in `folder` that NameBeside could have given, listed once per
@@ -376,8 +365,8 @@ std::vector<std::string> TakeNamesBeside(const std::string& folder, const std::s
         if (DIR* listing = ::opendir(folder.c_str())) {
             while (const dirent* entry = ::readdir(listing)) {
                 std::string_view name = entry->d_name;
-                if (name.size() > 10 && name[0] == '.' &&
-                    NamedBeside(name, std::string(name.substr(1, name.size() - 10)))) {
+                if (name.size() > nameBesideTail + 2 && name[0] == '.' &&
+                    NamedBeside(name, name.substr(1, name.size() - nameBesideTail - 2))) {
                     names->second.emplace_back(name);
                 }
             }
@@ -538,7 +527,7 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
     // comes by a link through /proc); else under a hidden one from the start.
     bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
     for (int attempt = 0;; ++attempt) {
-        std::string name = NameBeside(path);
+        std::string name = RandomNameBeside(path);
         int descriptor = -1;
         if (unnamed) {
             descriptor = ::open(FolderOf(path).c_str(), O_RDWR | O_TMPFILE | openFlags, mode);
@@ -640,6 +629,18 @@ void RealFileSystem::SyncFolderOf(const std::string& path) {
     if (result < 0 && error != EINVAL) {
         throw FileError::FromErrno(path, error);
     }
+}
+
+NameLimits RealFileSystem::LimitsIn(const std::string& folder) {
+    // PATH_MAX counts the closing NUL.
+    NameLimits limits{NAME_MAX, PATH_MAX - 1};
+    if (long name = ::pathconf(folder.c_str(), _PC_NAME_MAX); name > 0) {
+        limits.name = static_cast<std::size_t>(name);
+    }
+    if (long path = ::pathconf(folder.c_str(), _PC_PATH_MAX); path > 1) {
+        limits.path = static_cast<std::size_t>(path - 1);
+    }
+    return limits;
 }
 
 void RealFileSystem::CheckCreatable(const std::string& path) {

@@ -22,6 +22,7 @@ class RealFileSystem final : public FileSystem {
     void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
+    NameLimits LimitsIn(const std::string& folder) override;
 
     // As Open, but never creates a file: a missing one fails as any other.
     std::unique_ptr<OpenFile> OpenExisting(const std::string& path, FileAccess access);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,25 @@ void ReplaceWhole(FileSystem& files, const std::string& path, std::string_view b
 // refuse the new file (throwing FileError) before it takes the name.
 void ReplaceWhole(FileSystem& files, const std::string& path,
                   const std::function<void(OpenFile& file)>& write);
+
+// The name the new file has beside `path` until it takes path's place (and,
+// where the system makes it without a name, once it is whole): hidden, after
+// the file it replaces, cut to 200 bytes so that the tail still fits into a
+// folder entry, then `tail`, nameBesideTail letters drawn at random.
+inline constexpr std::size_t nameBesideTail = 8;
+std::string NameBeside(const std::string& path, std::string_view tail);
+// Whether `name`, a name in a folder, is one NameBeside gives for a file named `base`.
+bool NamedBeside(std::string_view name, std::string_view base);
+
+// Why the system would refuse `path` for its length alone: "" when it takes
+// it. The limit is the one `files` gives for the path's folder.
+std::string PathTooLong(FileSystem& files, const std::string& path);
+
+// Why ReplaceWhole would fail at `path` for the length of a name it uses: the
+// path itself, or the name beside it that the new file has first, is longer
+// than the system takes there (the longest path, the folder's longest name).
+// "" when they fit. Asked of `files`, so that a dry run and a stand-in answer
+// for the files they stand for.
+std::string NameTooLongToReplace(FileSystem& files, const std::string& path);
 
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -107,6 +108,22 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
     rewritten.sizeBefore = skip + copied;
     rewritten.sizeAfter = front.size() + copied;
     return rewritten;
+}
+
+std::string RewriteNameTooLong(const std::string& path, FileSystem& files) {
+    if (std::string tooLong = PathTooLong(files, path); !tooLong.empty()) {
+        return tooLong;
+    }
+    std::string finalPath;
+    try {
+        finalPath = files.FinalPath(path);
+    } catch (const FileError& error) {
+        if (error.errorNumber() != ENAMETOOLONG) {
+            return "";
+        }
+        return "the path of the file it leads to is longer than the system takes";
+    }
+    return NameTooLongToReplace(files, finalPath);
 }
 
 }  // namespace ombrix

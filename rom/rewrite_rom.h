@@ -37,4 +37,10 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
                         std::uint64_t skip, FileSystem& files,
                         const std::optional<CheckedContent>& checked = std::nullopt);
 
+// Why RewriteRom would fail at `path` for the length of a name alone (see
+// NameTooLongToReplace): the new file goes beside the file the path leads
+// to. "" when the names fit, or when the path leads to no file, which the
+// rewrite itself then reports.
+std::string RewriteNameTooLong(const std::string& path, FileSystem& files);
+
 }  // namespace ombrix

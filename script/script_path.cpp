@@ -138,6 +138,10 @@ void ScriptPath::SyncFolderOf(const std::string& path) {
     files_.SyncFolderOf(Named(path));
 }
 
+NameLimits ScriptPath::LimitsIn(const std::string& folder) {
+    return files_.LimitsIn(folder);
+}
+
 int ScriptPath::List(const std::string& folder,
                      const std::function<void(std::string_view name, bool folder)>& each) {
     return files_.List(folder, each);

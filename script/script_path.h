@@ -57,6 +57,7 @@ class ScriptPath final : public FileSystem {
     void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
+    NameLimits LimitsIn(const std::string& folder) override;
 
   private:
     // `path`, or the file it names when it is the script's path.

@@ -13,6 +13,7 @@
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace ombrix {
 namespace {
@@ -161,6 +162,48 @@ TEST(CheckRoms, AimingAtAnotherTargetGivesThatChecksFix) {
         CheckedRom match = kept[0];
         AimFix(match, c.target);
         EXPECT_EQ(match.toFix, c.matchToFix);
+    }
+}
+
+// The limits come from the files the check reads, a folder of short names
+// here: a headerless ROM is left out where the name its new file first has
+// beside it would be longer than the folder takes, which is 10 bytes more
+// than the ROM's own.
+TEST(CheckRoms, AHeaderlessRomIsLeftOutWhereItsNewFilesNameWouldNotFit) {
+    TempDir dir;
+    testing::TestFiles files;
+    files.limits = NameLimits{143, 4095};
+    struct Case {
+        std::size_t nameLength;
+        bool fits;
+    };
+    for (Case c : {Case{133, true}, Case{134, false}}) {
+        SCOPED_TRACE(c.nameLength);
+        const std::string name = std::string(c.nameLength - 4, 'n') + ".nes";
+        testing::WriteFileBytes(dir.File(name), FixtureRomData('A'));
+        const std::vector<CheckedRom> roms =
+            CheckRoms(Fixture(), {{dir.File(name), std::nullopt}}, {}, HeaderTarget::keep, files)
+                .roms;
+        ASSERT_EQ(roms.size(), 1u);
+        EXPECT_EQ(roms[0].result.verdict, Verdict::headerless);
+        ASSERT_TRUE(roms[0].fix.addHeader);
+        EXPECT_TRUE(roms[0].toFix);
+        EXPECT_EQ(roms[0].fix.leftOut,
+                  c.fits ? ""
+                         : "the name a new file in its place has beside it first, ." + name +
+                               ".XXXXXXXX, is 144 bytes long, longer than its folder takes (143 "
+                               "bytes)");
+        // Only the headerless ROM's fix makes a new file: a header to fix at the same name is
+        // fixed.
+        testing::WriteFileBytes(dir.File(name),
+                                RomFile(InesHeader(2, 1, 1, 1), FixtureRomData('A')));
+        const std::vector<CheckedRom> withHeader =
+            CheckRoms(Fixture(), {{dir.File(name), std::nullopt}}, {}, HeaderTarget::keep, files)
+                .roms;
+        ASSERT_EQ(withHeader.size(), 1u);
+        EXPECT_EQ(withHeader[0].result.verdict, Verdict::differs);
+        EXPECT_EQ(withHeader[0].fix.leftOut, "");
+        dir.Empty();
     }
 }
 

@@ -383,6 +383,9 @@ class FailingFiles final : public FileSystem {
     }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+    NameLimits LimitsIn(const std::string& folder) override {
+        return SystemFiles().LimitsIn(folder);
+    }
 
   private:
     void Call(const std::string& kind, const std::string& path) {

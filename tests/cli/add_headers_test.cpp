@@ -2,13 +2,20 @@
 // header only with --add-headers, the dry run says what it would add and
 // writes nothing, the run gives each its header in front of its old content,
 // and the next check finds them matching.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +245,213 @@ TEST(AddHeaders, TheCheckLeavesOutARomWhoseOwnerANewFileCouldNotKeep) {
                   std::string::npos)
             << script;
         EXPECT_EQ(script.find("ADDHEADER"), std::string::npos) << script;
+    }
+}
+
+// Folders one inside the other below `top`, made and removed a folder at a
+// time from the one above, as no call takes a path past the longest the
+// system takes: the deepest's path is `length` bytes long, which may be more.
+class NestedFolders {
+  public:
+    NestedFolders(const std::string& top, std::size_t length, std::size_t longestName)
+        : path_(top) {
+        folders_.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        while (path_.size() < length) {
+            // A slash and a name each; never a last piece of a slash alone.
+            std::size_t left = length - path_.size();
+            std::size_t size = std::min(longestName, left - 1);
+            if (left - 1 - size == 1) {
+                --size;
+            }
+            std::string name(size, 'd');
+            if (::mkdirat(folders_.back(), name.c_str(), 0755) != 0) {
+                ADD_FAILURE() << "mkdirat: " << std::strerror(errno);
+                return;
+            }
+            folders_.push_back(
+                ::openat(folders_.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            names_.push_back(name);
+            path_ += "/" + name;
+        }
+    }
+
+    ~NestedFolders() {
+        if (DIR* deepest = ::fdopendir(::dup(folders_.back()))) {
+            std::vector<std::string> files;
+            while (const dirent* entry = ::readdir(deepest)) {
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
+                    files.push_back(entry->d_name);
+                }
+            }
+            ::closedir(deepest);
+            for (const std::string& file : files) {
+                ::unlinkat(folders_.back(), file.c_str(), 0);
+            }
+        }
+        for (std::size_t i = names_.size(); i > 0; --i) {
+            ::close(folders_[i]);
+            ::unlinkat(folders_[i - 1], names_[i - 1].c_str(), AT_REMOVEDIR);
+        }
+        ::close(folders_.front());
+    }
+    NestedFolders(const NestedFolders&) = delete;
+    NestedFolders& operator=(const NestedFolders&) = delete;
+
+    const std::string& path() const { return path_; }
+    int deepest() const { return folders_.back(); }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        int file = ::openat(deepest(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(file);
+    }
+
+    std::string Read(const std::string& name) const {
+        std::string bytes;
+        int file = ::openat(deepest(), name.c_str(), O_RDONLY | O_CLOEXEC);
+        char chunk[65536];
+        for (ssize_t count; file >= 0 && (count = ::read(file, chunk, sizeof chunk)) > 0;) {
+            bytes.append(chunk, static_cast<std::size_t>(count));
+        }
+        ::close(file);
+        return bytes;
+    }
+
+  private:
+    std::string path_;
+    std::vector<int> folders_;
+    std::vector<std::string> names_;
+};
+
+// The working folder of this process, and of the programs it starts, while it lives.
+class WorkingIn {
+  public:
+    explicit WorkingIn(int folder) : before_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_EQ(::fchdir(folder), 0) << std::strerror(errno);
+    }
+    ~WorkingIn() {
+        EXPECT_EQ(::fchdir(before_), 0) << std::strerror(errno);
+        ::close(before_);
+    }
+    WorkingIn(const WorkingIn&) = delete;
+    WorkingIn& operator=(const WorkingIn&) = delete;
+
+  private:
+    int before_;
+};
+
+// A path the system would not take, the ROM's or that of the new file that
+// gives it a header first, beside it, is foreseen: the check leaves the ROM
+// out and says why, as the run would fail there. The longest that fit are
+// fixed.
+TEST(AddHeaders, TheCheckLeavesOutARomWhosePathIsTooLongForTheSystem) {
+    TempDir dir;
+    const long longestName = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(dir.path().c_str(), _PC_PATH_MAX);
+    ASSERT_GT(longestName, 20);
+    ASSERT_GT(pathMax, 1000);
+    // Without the NUL that ends it.
+    const std::size_t longestPath = static_cast<std::size_t>(pathMax) - 1;
+    const std::size_t nameMax = static_cast<std::size_t>(longestName);
+    // The new file's name beside "A.nes", ".A.nes.XXXXXXXX", is 10 bytes longer.
+    constexpr std::size_t besideLonger = 10;
+    const std::string stillFits = std::to_string(longestPath) + " bytes)";
+    struct Case {
+        std::string name;
+        std::size_t folderLength;  // of the ROM's folder; 0 for one in dir
+        std::string file;
+        bool headerless;     // else its header is wrong, and a SAVE fixes it
+        bool fromInside;     // the check is given the name alone, in its folder
+        std::string reason;  // "" when it is fixed
+    };
+    const std::string a = "A.nes";
+    const std::vector<Case> cases{
+        {"a file name as long as a folder takes", 0, std::string(nameMax - 4, 'n') + ".nes", true,
+         false, ""},
+        {"a path whose new file's path is the longest", longestPath - besideLonger - a.size() - 1,
+         a, true, false, ""},
+        {"a path whose new file's path is a byte too long", longestPath - besideLonger - a.size(),
+         a, true, false,
+         "the name a new file in its place has beside it first, .A.nes.XXXXXXXX, makes a path "
+         "of " +
+             std::to_string(longestPath + 1) + " bytes, longer than the system takes (" +
+             stillFits},
+        {"a path longer than the system takes", longestPath + 100, a, true, true,
+         "its path is " + std::to_string(longestPath + 100 + 1 + a.size()) +
+             " bytes long, longer than the system takes (" + stillFits},
+        {"a header to fix, on a path longer than the system takes", longestPath + 100, a, false,
+         true,
+         "its path is " + std::to_string(longestPath + 100 + 1 + a.size()) +
+             " bytes long, longer than the system takes (" + stillFits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Empty();
+        std::filesystem::create_directories(dir.File("roms"));
+        std::optional<NestedFolders> deep;
+        if (c.folderLength != 0) {
+            deep.emplace(dir.File("roms"), c.folderLength, nameMax);
+        }
+        const std::string folder = deep ? deep->path() : dir.File("roms");
+        const std::string rom = folder + "/" + c.file;
+        const std::string bytes =
+            c.headerless ? FixtureRomData('A')
+                         : testing::RomFile(testing::InesHeader(2, 1, 1, 1), FixtureRomData('A'));
+        auto read = [&] { return deep ? deep->Read(c.file) : testing::ReadFileBytes(rom); };
+        if (deep) {
+            deep->Write(c.file, bytes);
+        } else {
+            testing::WriteFileBytes(rom, bytes);
+        }
+
+        std::vector<std::string> check{"--check",
+                                       "--db",
+                                       testing::GameDatabaseFixturePath(),
+                                       "--add-headers",
+                                       "--fix-script",
+                                       dir.File("fix.crs"),
+                                       c.fromInside ? c.file : rom};
+        RunOutput checked = [&] {
+            std::optional<WorkingIn> inside;
+            if (c.fromInside) {
+                inside.emplace(deep->deepest());
+            }
+            return OmbrixRun(dir, check);
+        }();
+        EXPECT_EQ(checked.status, 1) << checked.out << checked.err;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        if (c.reason.empty()) {
+            EXPECT_NE(checked.out.find("Fix script: " + dir.File("fix.crs") +
+                                       ": 1 ROM to fix, 0 left out"),
+                      std::string::npos)
+                << checked.out;
+            RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(read(), testing::RomFile(testing::InesHeader(2, 1, 0, 1), bytes));
+            continue;
+        }
+        EXPECT_NE(
+            checked.out.find("Fix script: " + dir.File("fix.crs") + ": 0 ROMs to fix, 1 left out"),
+            std::string::npos)
+            << checked.out;
+        const std::string absolute = c.fromInside ? folder + "/" + c.file : rom;
+        EXPECT_NE(script.find("\"REM left out: " + absolute +
+                              " (Fixture A - NROM vertical): " + c.reason + "\"\n"),
+                  std::string::npos)
+            << script.substr(0, 300) << "..." << script.substr(script.size() - 300);
+        RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        // What the check left out is what the run would have failed on.
+        testing::WriteFileBytes(dir.File("add.crs"),
+                                "SET PRG 2\r\nSET CHR 1\r\nSET VM TRUE\r\n" +
+                                    std::string(c.headerless ? "ADDHEADER " : "SAVE ") + absolute +
+                                    "\r\n");
+        RunOutput unforeseen = OmbrixRun(dir, {dir.File("add.crs")});
+        EXPECT_NE(unforeseen.status, 0) << unforeseen.out;
+        EXPECT_NE(unforeseen.err.find("File name too long"), std::string::npos) << unforeseen.err;
+        EXPECT_EQ(read(), bytes);
     }
 }
 

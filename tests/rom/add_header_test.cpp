@@ -313,6 +313,9 @@ TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
         }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+        NameLimits LimitsIn(const std::string& folder) override {
+            return SystemFiles().LimitsIn(folder);
+        }
     } files;
     Fixture f;
     auto before = testing::Snapshot(f.dir.path());
@@ -414,6 +417,9 @@ TEST(AddHeader, ReplacesNoFileThatTookTheNameWhileItCopied) {
         }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+        NameLimits LimitsIn(const std::string& folder) override {
+            return SystemFiles().LimitsIn(folder);
+        }
     } files(f);
     FieldPanel panel;
     FillPanel(panel);
@@ -559,6 +565,9 @@ class ChangedWhileCopied final : public FileSystem {
     }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+    NameLimits LimitsIn(const std::string& folder) override {
+        return SystemFiles().LimitsIn(folder);
+    }
 
   private:
     std::function<void()> change_;

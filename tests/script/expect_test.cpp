@@ -80,6 +80,9 @@ class SwappingFiles final : public FileSystem {
     }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
+    NameLimits LimitsIn(const std::string& folder) override {
+        return SystemFiles().LimitsIn(folder);
+    }
 
   private:
     void Opening(const std::string& path) {

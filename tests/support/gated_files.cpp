@@ -76,6 +76,10 @@ void GatedFiles::SyncFolderOf(const std::string& path) {
     below_.SyncFolderOf(path);
 }
 
+NameLimits GatedFiles::LimitsIn(const std::string& folder) {
+    return below_.LimitsIn(folder);
+}
+
 GatedFiles::Gate NumberedRomsFrom(int first) {
     char from[32];
     std::snprintf(from, sizeof from, "%05d.nes", first);

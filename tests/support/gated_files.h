@@ -45,6 +45,7 @@ class GatedFiles final : public FileSystem {
     void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
+    NameLimits LimitsIn(const std::string& folder) override;
 
   private:
     static Gate Only(std::string gated) {

@@ -134,6 +134,11 @@ void TestFiles::SyncFolderOf(const std::string& path) {
     below_.SyncFolderOf(path);
 }
 
+NameLimits TestFiles::LimitsIn(const std::string& folder) {
+    calls.push_back("LimitsIn " + folder);
+    return limits ? *limits : below_.LimitsIn(folder);
+}
+
 int TestFiles::List(const std::string& folder,
                     const std::function<void(std::string_view name, bool folder)>& each) {
     calls.push_back("List " + folder);

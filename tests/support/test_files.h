@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ class TestFiles final : public FileSystem {
     // below: "Sync", "Close" (the file is closed when dropped, as after a
     // close that failed), "Rename", "Move", "SyncFolderOf".
     std::set<std::string> refused;
+    // The limits on names and paths it gives instead of those below (a file
+    // system of short names, say).
+    std::optional<NameLimits> limits;
     // "Open PATH", "OpenIfExists PATH", "Exists PATH", "FinalPath PATH", "List PATH",
     // "CreateBeside PATH", "Rename FROM TO", "Move FROM TO", "Remove PATH", "SyncFolderOf
-    // PATH", and for an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
+    // PATH", "LimitsIn FOLDER", and for an open file "ReadAt PATH OFFSET COUNT", "ReadNext PATH",
     // "WriteAt PATH OFFSET COUNT", "Truncate PATH LENGTH", "Sync PATH",
     // "Close PATH".
     std::vector<std::string> calls;
@@ -49,6 +53,7 @@ class TestFiles final : public FileSystem {
     void Move(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
+    NameLimits LimitsIn(const std::string& folder) override;
 
   private:
     class WatchedFile;
