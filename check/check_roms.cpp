@@ -37,38 +37,43 @@ std::string PathTooLongForScript(const std::string& path, FileSystem& files) {
     }
 }
 
-// What giving the ROM a header would refuse, foreseen so that the fix script
-// leaves it out with the reason rather than fail there, in the order the run
-// would meet them. Only a headerless ROM's fix replaces its file, so only it
-// is opened once more.
-std::string NotReplaceable(const std::string& path, const std::string& pathTooLong,
-                           FileSystem& files) {
-    if (!pathTooLong.empty()) {
-        return pathTooLong;
+// What putting a new file in the ROM's place would refuse, foreseen so that
+// the fix script leaves it out with the reason rather than fail there, in
+// the order the run would meet them. `how` names the new file ("given a header").
+std::string NotReplaceable(const CheckedRom& rom, const std::string& how) {
+    if (!rom.pathTooLong.empty()) {
+        return rom.pathTooLong;
     }
-    FileStatus status;
-    try {
-        status = files.Open(path, FileAccess::read)->status();
-    } catch (const FileError& error) {
-        return error.text();
+    if (!rom.status) {
+        return rom.statusError;
     }
+    const FileStatus& status = *rom.status;
     if (status.links > 1) {
-        return "it has " + std::to_string(status.links) +
-               " hard links, and a file given a header in its place would leave the other "
-               "names with the old content";
+        return "it has " + std::to_string(status.links) + " hard links, and a file " + how +
+               " in its place would leave the other names with the old content";
     }
     // A new file is this user's, and only root may give it to another owner
     // or to a group this user is not in.
     if (::geteuid() != 0 && (status.owner != ::geteuid() || !InMyGroups(status.group))) {
         return "it belongs to user " + std::to_string(status.owner) + ", group " +
-               std::to_string(status.group) +
-               ", which a file given a header in its place by user " + std::to_string(::geteuid()) +
-               " could not keep";
+               std::to_string(status.group) + ", which a file " + how + " in its place by user " +
+               std::to_string(::geteuid()) + " could not keep";
+    }
+    return rom.rewriteNameTooLong;
+}
+
+// Only a ROM the database knows may get a fix that replaces its file, so
+// only it is opened once more, to look at its owner and links.
+void LookAtStatus(CheckedRom& rom, FileSystem& files) {
+    try {
+        rom.status = files.Open(rom.path, FileAccess::read)->status();
+    } catch (const FileError& error) {
+        rom.statusError = error.text();
     }
     try {
-        return RewriteNameTooLong(AbsolutePath(path), files);
+        rom.rewriteNameTooLong = RewriteNameTooLong(AbsolutePath(rom.path), files);
     } catch (const FileError&) {
-        return "";
+        rom.rewriteNameTooLong = "";
     }
 }
 
@@ -83,8 +88,10 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
         checked.result = CheckRomFile(database, rom.path, files);
     }
     checked.pathTooLong = PathTooLongForScript(rom.path, files);
-    if (checked.result.verdict == Verdict::headerless) {
-        checked.notReplaceable = NotReplaceable(rom.path, checked.pathTooLong, files);
+    if (Verdict verdict = checked.result.verdict; verdict == Verdict::headerless ||
+                                                  verdict == Verdict::match ||
+                                                  verdict == Verdict::differs) {
+        LookAtStatus(checked, files);
     }
     AimFix(checked, target);
     return checked;
@@ -93,9 +100,21 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
 }  // namespace
 
 void AimFix(CheckedRom& rom, HeaderTarget target) {
-    rom.fix = FixFor(rom.result, target);
+    CheckResult& result = rom.result;
+    if (!rom.asChecked) {
+        rom.asChecked = {result.verdict, result.differences, result.game};
+    } else {
+        result.verdict = rom.asChecked->verdict;
+        result.differences = rom.asChecked->differences;
+        result.game = rom.asChecked->game;
+    }
+    SeeAsTarget(result, target);
+    rom.fix = FixFor(result, target);
     if (rom.fix.Any() && rom.fix.leftOut.empty()) {
-        rom.fix.leftOut = rom.fix.addHeader ? rom.notReplaceable : rom.pathTooLong;
+        rom.fix.leftOut =
+            !rom.fix.Replaces()
+                ? rom.pathTooLong
+                : NotReplaceable(rom, rom.fix.addHeader ? "given a header" : "without its header");
     }
     rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,30 @@ struct CheckedRom {
     // Its file changed after the check read it (the stamp says so): the row
     // is out of date until the ROM is checked again.
     bool changed = false;
-    // Why a new file could not take its place (more than one hard link, a
-    // name too long for the system), as the check found the file; "" when
-    // one could. A headerless ROM's fix is left out for it, whatever the target.
-    std::string notReplaceable = {};
     // Why no fix script entry could reach the file: the absolute path they
-    // name is longer than the system takes; "" when it is not. Any other fix
-    // is left out for it.
+    // name is longer than the system takes; "" when it is not. Any fix is
+    // left out for it.
     std::string pathTooLong = {};
+    // The file's owner, group and links as the check found them, for a fix
+    // that puts a new file in its place; or why it could not be looked at;
+    // and why the name that new file has beside it first is too long.
+    std::optional<FileStatus> status = {};
+    std::string statusError = {};
+    std::string rewriteNameTooLong = {};
+    // The verdict, differences and game's values as the check found them,
+    // before a target saw them (SeeAsTarget); set by the first AimFix.
+    struct AsChecked {
+        Verdict verdict;
+        std::vector<FieldDifference> differences;
+        FieldValues game;
+    };
+    std::optional<AsChecked> asChecked = {};
 };
 
-// Gives `rom` its fix to the `target` format, from what the check saw; the
-// file is not read again.
+// Gives `rom` its fix to the `target` format and its verdict as the target
+// sees it, from what the check saw; the file is not read again. A fix that
+// puts a new file in its place is left out where one could not take it
+// (more than one hard link, an owner it could not keep).
 void AimFix(CheckedRom& rom, HeaderTarget target);
 
 struct CheckSummary {

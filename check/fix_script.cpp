@@ -13,6 +13,7 @@
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
 #include "script/script_lines.h"
+#include "script/undo_script.h"
 
 namespace ombrix {
 namespace {
@@ -86,11 +87,16 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     std::optional<std::string> clean = EntryLine("CLEAN " + rom.path);
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
-    if (!expect || !clean || !open || !save) {
+    std::optional<std::string> remove = EntryLine("REMOVEHEADER " + rom.path);
+    if (!expect || !clean || !open || !save || !remove) {
         ++script.leftOut;
         return {LeftOutLine(rom.path, name, "a script cannot spell this path")};
     }
     ++script.fixes;
+    if (fix.removeHeader) {
+        // The whole file checked first: what stays is the game's data.
+        return {RemarkLine(name + ": this takes its header off"), *expect, *remove};
+    }
     // EXPECT first: nothing in the block runs unless the file is the one
     // checked. CLEAN before the load, so the fields are saved over a clean header.
     std::vector<std::string> lines{RemarkLine(name), *expect};
@@ -114,8 +120,17 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     return lines;
 }
 
-std::string HeadLine(const PartHead& head, const std::string& databaseName) {
-    return RemarkLine(PartHeadText(head) + " (needs ombrix-run " + fixScriptRunner +
+// The oldest ombrix-run that knows every word the script for `roms` uses:
+// an older one passes over a word it does not know.
+const char* RunnerFor(const std::vector<CheckedRom>& roms) {
+    bool removes = std::any_of(roms.begin(), roms.end(), [](const CheckedRom& rom) {
+        return rom.toFix && rom.fix.removeHeader && rom.fix.leftOut.empty();
+    });
+    return removes ? undoScriptRunner : fixScriptRunner;
+}
+
+std::string HeadLine(const PartHead& head, const std::string& databaseName, const char* runner) {
+    return RemarkLine(PartHeadText(head) + " (needs ombrix-run " + runner +
                       " or later): the header fields of " + databaseName);
 }
 
@@ -135,7 +150,7 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
         }
     };
     FixBlocks blocks;
-    add(blocks.head, HeadLine({checkId, 1, 1}, databaseName));
+    add(blocks.head, HeadLine({checkId, 1, 1}, databaseName, RunnerFor(roms)));
     add(blocks.head, AfterHeadLine());
     FixScript counts;
     for (const CheckedRom& rom : roms) {
@@ -174,8 +189,9 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
     if (parts.empty()) {
         parts.push_back(RemarkLine("No ROM differs: there is nothing to fix."));
     }
+    const char* runner = RunnerFor(roms);
     for (std::size_t part = 0; part < parts.size(); ++part) {
-        parts[part].insert(0, HeadLine({checkId, part + 1, parts.size()}, databaseName));
+        parts[part].insert(0, HeadLine({checkId, part + 1, parts.size()}, databaseName, runner));
     }
     return script;
 }

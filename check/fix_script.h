@@ -44,7 +44,8 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
 
 // The ombrix-run that first knew EXPECT. Every part's first line, after its
 // PartHead, names it as the oldest that runs the part as meant (an older one
-// would pass over EXPECT, whose word it does not know).
+// would pass over EXPECT, whose word it does not know); a script that takes
+// headers off names the one that first knew REMOVEHEADER.
 inline constexpr const char* fixScriptRunner = "1.1.0";
 
 }  // namespace ombrix

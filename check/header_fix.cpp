@@ -1,9 +1,9 @@
 #include "check/header_fix.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "core/header_bytes.h"
 #include "core/joined.h"
@@ -130,21 +130,49 @@ HeaderFix ToInes(const CheckResult& result) {
     return fix;
 }
 
-HeaderFix FieldsFix(const CheckResult& result, HeaderTarget target) {
-    switch (target) {
-        case HeaderTarget::keep:
+HeaderFix FieldsFix(const CheckResult& result, TargetFormat format) {
+    switch (format) {
+        case TargetFormat::keep:
             // A header marked NES 2.0 stays so when written, whatever else it says.
             if (result.version == HeaderVersion::nes20 || HasNes20Marker(result.header) ||
                 NeedsNes20(*result.entry)) {
                 return ToNes20(result);
             }
             return ToInes(result);
-        case HeaderTarget::nes2:
+        case TargetFormat::nes2:
             return ToNes20(result);
-        case HeaderTarget::ines:
+        case TargetFormat::ines:
+        case TargetFormat::none:
             break;
     }
     return ToInes(result);
+}
+
+// A headered ROM's fix under the headerless target: its header comes off,
+// where what is left is the game's data as a file without a header holds it.
+HeaderFix RemoveHeaderFix(const CheckResult& result) {
+    const GameEntry& entry = *result.entry;
+    HeaderFix fix;
+    if (entry.trainer) {
+        // An iNES file holds the trainer first; a file without a header, last.
+        fix.leftOut =
+            "its game has a trainer, and nothing tells where a file without a header "
+            "holds it";
+    } else if (result.damagedSignature) {
+        fix.leftOut = "its signature is damaged, so nothing says its first 16 bytes are a header";
+    } else if (result.foundBy == FoundBy::prgAndChr) {
+        fix.leftOut =
+            "only its PRG and CHR ROM are the game's, so without its header it would "
+            "be no game the database knows";
+    } else if (std::uint64_t data = result.stamp ? result.stamp->size - headerSize : 0;
+               data > entry.rom.size) {
+        fix.leftOut = std::to_string(data - entry.rom.size) +
+                      " bytes follow the game's data, which a file without a header would keep "
+                      "as part of it";
+    } else {
+        fix.removeHeader = true;
+    }
+    return fix;
 }
 
 // The header a headerless ROM gets: iNES unless the game needs NES 2.0 to
@@ -160,8 +188,9 @@ HeaderFix HeaderlessFix(const CheckResult& result, HeaderTarget target) {
         return fix;
     }
     std::vector<std::string> needs = InesCannotSay(entry);
+    TargetFormat format = ProfileOf(target).format;
     bool nes20 =
-        target == HeaderTarget::nes2 || (target == HeaderTarget::keep && NeedsNes20(entry));
+        format == TargetFormat::nes2 || (format == TargetFormat::keep && NeedsNes20(entry));
     if (!nes20 && !needs.empty()) {
         fix.leftOut = "an iNES header cannot say " + Joined(needs, ", ");
         return fix;
@@ -211,29 +240,96 @@ HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version) {
     return header;
 }
 
+namespace {
+
+// The Analogue Nt Mini's 2017 firmware refuses a header with anything in byte 14 or 15.
+constexpr std::array<ComparedField, 2> bytes14And15{ComparedField::miscRoms,
+                                                    ComparedField::expansionDevice};
+
+// In the order of HeaderTarget, so a target is its row's index.
+constexpr std::array<TargetProfile, 5> targetProfiles{{
+    {HeaderTarget::keep, "keep", "Each header's own format", TargetFormat::keep, {}},
+    {HeaderTarget::nes2, "nes2", "NES 2.0", TargetFormat::nes2, {}},
+    {HeaderTarget::ines, "ines", "iNES", TargetFormat::ines, {}},
+    {HeaderTarget::headerless, "headerless", "No header", TargetFormat::none, {}},
+    {HeaderTarget::ntmini, "ntmini", "NES 2.0 without bytes 14-15 (Nt Mini)", TargetFormat::nes2,
+     bytes14And15},
+}};
+
+constexpr bool InTargetOrder() {
+    for (std::size_t i = 0; i < targetProfiles.size(); ++i) {
+        if (static_cast<std::size_t>(targetProfiles[i].target) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(InTargetOrder());
+
+}  // namespace
+
+std::span<const TargetProfile> TargetProfiles() {
+    return targetProfiles;
+}
+
+const TargetProfile& ProfileOf(HeaderTarget target) {
+    return targetProfiles[static_cast<std::size_t>(target)];
+}
+
 std::optional<HeaderTarget> TargetNamed(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, HeaderTarget>, 3> names{{
-        {"keep", HeaderTarget::keep},
-        {"nes2", HeaderTarget::nes2},
-        {"ines", HeaderTarget::ines},
-    }};
-    for (auto [word, target] : names) {
-        if (word == name) {
-            return target;
+    for (const TargetProfile& profile : targetProfiles) {
+        if (profile.word == name) {
+            return profile.target;
         }
     }
     return std::nullopt;
+}
+
+void SeeAsTarget(CheckResult& result, HeaderTarget target) {
+    const TargetProfile& profile = ProfileOf(target);
+    if (profile.format == TargetFormat::none && result.verdict == Verdict::headerless) {
+        result.verdict = Verdict::match;
+        return;
+    }
+    if (profile.zeroed.empty() || result.entry == nullptr) {
+        return;
+    }
+    FieldValues header = HeaderValues(result.header, result.version);
+    for (ComparedField field : profile.zeroed) {
+        std::size_t i = static_cast<std::size_t>(field);
+        if (result.game[i]) {
+            result.game[i] = 0;
+        }
+        std::erase_if(result.differences,
+                      [&](const FieldDifference& difference) { return difference.field == field; });
+        if (header[i].value_or(0) != 0) {
+            // In the order of the fields, as the check lists them.
+            auto at = std::find_if(result.differences.begin(), result.differences.end(),
+                                   [&](const FieldDifference& difference) {
+                                       return static_cast<std::size_t>(difference.field) > i;
+                                   });
+            result.differences.insert(at, {field, *header[i], 0});
+        }
+    }
+    if (result.verdict == Verdict::match || result.verdict == Verdict::differs) {
+        result.verdict = result.differences.empty() && !result.damagedSignature ? Verdict::match
+                                                                                : Verdict::differs;
+    }
 }
 
 HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
     if (result.entry == nullptr) {
         return {};
     }
+    TargetFormat format = ProfileOf(target).format;
     if (result.verdict == Verdict::headerless) {
         return HeaderlessFix(result, target);
     }
     if (result.verdict != Verdict::match && result.verdict != Verdict::differs) {
         return {};
+    }
+    if (format == TargetFormat::none) {
+        return result.foundBy == FoundBy::headerless ? HeaderFix{} : RemoveHeaderFix(result);
     }
     bool text = !TextFromByte7(result.header, result.version).empty();
     if (text && HasNes20Marker(result.header)) {
@@ -242,7 +338,7 @@ HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
         fix.leftOut = "byte 7 holds text that marks the header NES 2.0, which CLEAN keeps";
         return fix;
     }
-    HeaderFix fix = FieldsFix(result, target);
+    HeaderFix fix = FieldsFix(result, format);
     if (fix.leftOut.empty()) {
         // A fixed ROM has a clean header, whatever else its fix does.
         HeaderBytes fields = WithoutInesTvSystem(result.header, result.version);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,15 +10,42 @@
 
 namespace ombrix {
 
-// The header format a fix script writes.
+// What a fix script makes of the ROMs' headers.
 enum class HeaderTarget {
-    keep,  // NES 2.0 stays NES 2.0; iNES stays iNES unless the game needs NES 2.0 to run
-    nes2,  // NES 2.0 for every ROM
-    ines,  // iNES for every ROM; a game that needs more is left out
+    keep,        // NES 2.0 stays NES 2.0; iNES stays iNES unless the game needs NES 2.0 to run
+    nes2,        // NES 2.0 for every ROM
+    ines,        // iNES for every ROM; a game that needs more is left out
+    headerless,  // no header: a headered ROM's comes off
+    ntmini,      // NES 2.0 with nothing in bytes 14 and 15
 };
 
-// "keep", "nes2", "ines"; nothing for another word.
+// The header format a target writes.
+enum class TargetFormat { keep, nes2, ines, none };
+
+// One target: its word for --target and its caption in the window's "Fix
+// to:" list, the format it writes, and the fields it leaves out: a device
+// that refuses a header holding them gets 0 there whatever the game has, and
+// the check compares them with 0.
+struct TargetProfile {
+    HeaderTarget target;
+    const char* word;
+    const char* caption;
+    TargetFormat format;
+    std::span<const ComparedField> zeroed;
+};
+
+// Every target, in the order the help and the window list them.
+std::span<const TargetProfile> TargetProfiles();
+const TargetProfile& ProfileOf(HeaderTarget target);
+
+// The target a word of TargetProfiles names; nothing for another word.
 std::optional<HeaderTarget> TargetNamed(std::string_view name);
+
+// `result` as `target` sees it: under headerless a ROM without a header
+// matches, and a field the target leaves out is the game's only when 0.
+// For a result as the check found it; what it changes is its verdict, its
+// differences and the game's values.
+void SeeAsTarget(CheckResult& result, HeaderTarget target);
 
 // What a fix script does to one ROM's header: the fields it sets in order,
 // with a switch of format between those before and those after it.
@@ -36,13 +64,20 @@ struct HeaderFix {
     // For a headerless ROM: the 16 bytes that giving it a header puts in
     // front of its data, the game's fields in the target's format.
     std::optional<HeaderBytes> addHeader;
+    // For a headered ROM under the headerless target: REMOVEHEADER takes its
+    // header off.
+    bool removeHeader = false;
     // Why the script cannot give the header the database's fields; "" when it can.
     std::string leftOut;
 
     bool operator==(const HeaderFix&) const = default;
     // Whether the fix loads the header, sets fields and saves it.
     bool WritesFields() const { return !before.empty() || nes20 || !sets.empty() || rewrite; }
-    bool Any() const { return WritesFields() || clean || addHeader || !leftOut.empty(); }
+    bool Any() const {
+        return WritesFields() || clean || addHeader || removeHeader || !leftOut.empty();
+    }
+    // Whether the fix puts a new file in the ROM's place.
+    bool Replaces() const { return addHeader || removeHeader; }
 };
 
 // The header that holds the game's fields (`game`, as the check found them)
@@ -50,8 +85,9 @@ struct HeaderFix {
 // field the format cannot hold.
 HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version);
 
-// The fix for a ROM the check found in the database; nothing for any other.
-// A headerless ROM's fix is the header it would be given.
+// The fix for a ROM the check found in the database, seen as `target` sees
+// it (SeeAsTarget); nothing for any other. A headerless ROM's fix is the
+// header it would be given, a headered ROM's under headerless the header's removal.
 HeaderFix FixFor(const CheckResult& result, HeaderTarget target);
 
 }  // namespace ombrix

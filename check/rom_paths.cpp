@@ -17,16 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A .unh file is a ROM without its header, as sets that keep none name them.
 bool NamesRom(const fs::path& path) {
     std::string name = path.filename().string();
-    constexpr std::string_view extension = ".nes";
-    if (name.size() < extension.size()) {
-        return false;
+    for (std::string_view extension : romExtensions) {
+        if (name.size() < extension.size()) {
+            continue;
+        }
+        std::string end = name.substr(name.size() - extension.size());
+        std::transform(end.begin(), end.end(), end.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (end == extension) {
+            return true;
+        }
     }
-    std::string end = name.substr(name.size() - extension.size());
-    std::transform(end.begin(), end.end(), end.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return end == extension;
+    return false;
 }
 
 // Links to folders are not followed, so no loop can form. An entry that

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ombrix {
@@ -13,8 +15,11 @@ struct RomPath {
     std::optional<std::string> walkError;
 };
 
+// The endings of the files a folder's walk takes for ROMs, in any case.
+inline constexpr std::array<std::string_view, 2> romExtensions{".nes", ".unh"};
+
 // The files at `paths`: a file as named, whatever its name; a folder's ".nes"
-// files (in any case) in name order, each folder's files before its
+// and ".unh" files (in any case) in name order, each folder's files before its
 // subfolders, links to folders not followed. A file reached twice (named
 // again, inside a folder also named, through a link) comes once, where it is
 // first met. Throws FileError for a relative path when the working folder

@@ -108,6 +108,8 @@ std::vector<std::string> Notes(const CheckedRom& rom) {
     notes.insert(notes.end(), result.remarks.begin(), result.remarks.end());
     if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix script entry: " + rom.fix.leftOut);
+    } else if (rom.fix.removeHeader) {
+        notes.push_back("to fix: no header");
     } else if (result.verdict == Verdict::match && rom.fix.nes20) {
         notes.push_back(*rom.fix.nes20 ? "to fix: NES 2.0" : "to fix: iNES");
     }
@@ -246,13 +248,14 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
 
 std::string CheckUsage() {
     return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]\n"
-           "                         [--target keep|nes2|ines] [--add-headers] PATH...\n"
+           "                         [--target FORMAT] [--add-headers] PATH...\n"
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
-           "subfolders, for .nes files) against an NES 2.0 XML database, nes20db.xml. Each\n"
-           "ROM gets a line: match, differs (with header->database values), unknown (not\n"
-           "in the database, with what its size tells), headerless (the data of a game,\n"
-           "without a header), ambiguous (the database has its data twice, with other\n"
-           "fields) or error; then a summary. Nothing is written to any ROM.\n"
+           "subfolders, for .nes and .unh files) against an NES 2.0 XML database,\n"
+           "nes20db.xml. Each ROM gets a line: match, differs (with header->database\n"
+           "values), unknown (not in the database, with what its size tells), headerless\n"
+           "(the data of a game, without a header), ambiguous (the database has its data\n"
+           "twice, with other fields) or error; then a summary. Nothing is written to any\n"
+           "ROM.\n"
            "\n" +
            OptionHelp(Command::check) +
            "An option's value follows it as the next argument or after \"=\": --db FILE\n"
@@ -280,7 +283,8 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         TargetNamed(options->Value(OptionName::target).value_or("keep"));
     if (!target) {
         std::fputs(
-            UsageError(Command::check, "--target needs keep, nes2 or ines, not '" +
+            UsageError(Command::check, std::string("--target needs ") +
+                                           OptionOf(OptionName::target).valueWords + ", not '" +
                                            PrintableLine(*options->Value(OptionName::target)) + "'")
                 .c_str(),
             err);
@@ -288,6 +292,13 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     }
     if (options->Has(OptionName::addHeaders) && !options->Has(OptionName::fixScript)) {
         std::fputs(UsageError(Command::check, "--add-headers needs --fix-script").c_str(), err);
+        return ExitStatus::cannotRun;
+    }
+    if (options->Has(OptionName::addHeaders) && *target == HeaderTarget::headerless) {
+        std::fputs(UsageError(Command::check,
+                              "--add-headers gives headers, which --target headerless takes off")
+                       .c_str(),
+                   err);
         return ExitStatus::cannotRun;
     }
     bool tsv = options->Has(OptionName::tsv);
@@ -326,7 +337,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     }
     if (paths.empty()) {
         if (!present.empty()) {
-            std::fprintf(err, "ombrix-run: no ROM files (.nes) in %s\n",
+            std::fprintf(err, "ombrix-run: no ROM files (.nes, .unh) in %s\n",
                          PrintableLine(Joined(present, ", ")).c_str());
         }
         return status | ExitStatus::noRoms;

@@ -43,11 +43,16 @@ constexpr std::array<Option, optionCount> options{{
      "it is long; read it, then run the two commands the check\n"
      "prints after it: ombrix-run --dry-run with every part, which\n"
      "writes nothing, then ombrix-run with every part"},
-    {OptionName::target, Command::check, "--target", "FORMAT", "keep, nes2 or ines",
+    {OptionName::target, Command::check, "--target", "FORMAT",
+     "keep, nes2, ines, headerless or ntmini",
      "the header format the fix script writes: keep (the default)\n"
      "keeps each header's, and gives NES 2.0 to a game that iNES\n"
      "cannot say enough of to run; nes2 writes NES 2.0 for every\n"
-     "ROM; ines writes iNES only and leaves out what needs more"},
+     "ROM; ines writes iNES only and leaves out what needs more;\n"
+     "headerless takes each header off (REMOVEHEADER), a ROM\n"
+     "without one matching; ntmini writes NES 2.0 with bytes 14\n"
+     "and 15 zero (no misc ROM count, no expansion device), for\n"
+     "the Analogue Nt Mini's 2017 firmware"},
     {OptionName::addHeaders, Command::check, "--add-headers", nullptr, nullptr,
      "with --fix-script: give each headerless ROM the database\n"
      "knows a header (ADDHEADER). The one fix that writes more\n"

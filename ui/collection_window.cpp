@@ -64,17 +64,6 @@ const FilterChoice filterChoices[] = {
     {"Errors", Verdict::error},
 };
 
-// The formats a fix can write, in the order the list shows them.
-struct TargetChoice {
-    const char* caption;
-    HeaderTarget target;
-};
-const TargetChoice targetChoices[] = {
-    {"Each header's own format", HeaderTarget::keep},
-    {"NES 2.0", HeaderTarget::nes2},
-    {"iNES", HeaderTarget::ines},
-};
-
 // How the progress bar and Cancel show each stage of the work, in the order of the stages.
 struct StageLook {
     const char* format;
@@ -113,13 +102,12 @@ void AddCaptioned(QGridLayout* grid, int row, int column, const char* caption, Q
 }
 
 // A list of `choices`; the list's index is the choice's in `choices`.
-template <typename Choice, std::size_t count>
-QComboBox* Choices(const char* name, const char* accessible, const Choice (&choices)[count],
-                   QWidget* page) {
+template <typename Range>
+QComboBox* Choices(const char* name, const char* accessible, const Range& choices, QWidget* page) {
     auto* list = new QComboBox(page);
     list->setObjectName(QString::fromLatin1(name));
     list->setAccessibleName(QString::fromLatin1(accessible));
-    for (const Choice& choice : choices) {
+    for (const auto& choice : choices) {
         list->addItem(QString::fromLatin1(choice.caption));
     }
     return list;
@@ -206,7 +194,8 @@ QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
     filter_ = Choices("filter", "Show", filterChoices, page);
     AddCaptioned(grid, 0, 0, "Sh&ow:", filter_);
     AddCaptioned(grid, 0, 3, "S&earch:", BuildSearch(page));
-    target_ = Choices("target", "Fix to", targetChoices, page);
+    // The targets the command line's --target names, in its order.
+    target_ = Choices("target", "Fix to", TargetProfiles(), page);
     AddCaptioned(grid, 1, 0, "Fi&x to:", target_);
     addHeaders_ = new QCheckBox(QStringLiteral("Give headerless ROMs a &header"), page);
     addHeaders_->setObjectName(QStringLiteral("addHeaders"));
@@ -412,8 +401,9 @@ void CollectionWindow::ConnectControls() {
     connect(filter_, &QComboBox::currentIndexChanged, this,
             [this](int index) { shown_->SetFilter(filterChoices[index].verdict); });
     connect(search_, &QLineEdit::textChanged, shown_, &CheckFilterModel::SetSearch);
-    connect(target_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { work_->SetTarget(targetChoices[index].target); });
+    connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        work_->SetTarget(TargetProfiles()[static_cast<std::size_t>(index)].target);
+    });
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
     connect(save_, &QPushButton::clicked, this, &CollectionWindow::ChooseFixScript);
     connect(fixSelected_, &QPushButton::clicked, this, &CollectionWindow::FixSelected);

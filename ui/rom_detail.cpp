@@ -30,7 +30,8 @@ DryFix DryRunFix(const CheckedRom& rom) {
     bool headerless = rom.result.verdict == Verdict::headerless;
     DryRun dryRun;
     DryFix fix{RunFixBlocks(FixBlocksFor({rom}, headerless), &dryRun), std::nullopt};
-    if (fix.run.outcome != ScriptOutcome::ranThrough) {
+    // What is left once a header comes off is data, not a header.
+    if (fix.run.outcome != ScriptOutcome::ranThrough || rom.fix.removeHeader) {
         return fix;
     }
     // A header write changes the file where the path is; giving a header
@@ -141,7 +142,8 @@ std::string RomDetailText(const CheckedRom& rom) {
     if (!found.empty()) {
         found.insert(0, "\n");
     }
-    bool headerless = result.verdict == Verdict::headerless;
+    // Under the headerless target such a ROM is a match.
+    bool headerless = result.foundBy == FoundBy::headerless;
     text += "On disk: " + HexBytes(result.header, " ") +
             (headerless ? " (data: the file has no header)\n" : "\n");
     const ReadHeader onDisk{result.header, result.version};
@@ -163,6 +165,9 @@ std::string RomDetailText(const CheckedRom& rom) {
         text += "Given:   " + HexBytes(fix.header->bytes, " ") +
                 "\n  (the header Give headerless ROMs a header gives it, as --add-headers)\n\n" +
                 FieldTable(*fix.header, std::nullopt, "Given header", "");
+    } else if (rom.fix.removeHeader) {
+        text += "Fixed:   no header (it comes off; the file then holds the game's data alone)\n\n" +
+                FieldTable(onDisk, std::nullopt, "On disk", "");
     } else if (fix.header) {
         text += "Fixed:   " + HexBytes(fix.header->bytes, " ") + "\n\n" +
                 FieldTable(onDisk, fix.header, "On disk", "Fixed");

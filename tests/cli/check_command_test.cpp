@@ -773,7 +773,8 @@ TEST(CheckCommand, ExitsZeroOnlyWhenEveryRomMatches) {
 
     RunOutput empty = Check({"--db", Fixture(), dir.File("roms/empty")});
     EXPECT_EQ(empty.status, 8);
-    EXPECT_EQ(empty.err, "ombrix-run: no ROM files (.nes) in " + dir.File("roms/empty") + "\n");
+    EXPECT_EQ(empty.err,
+              "ombrix-run: no ROM files (.nes, .unh) in " + dir.File("roms/empty") + "\n");
 }
 
 // A PATH that is not there is no ROM: it is named on a line of its own and
@@ -803,7 +804,7 @@ TEST(CheckCommand, APathThatIsNotThereIsAnErrorOfItsOwn) {
                   "1 ROM: 1 match, 0 differ, 0 unknown, 0 errors\n"},
              Case{{"gone.nes", "empty"},
                   12,
-                  gone + "ombrix-run: no ROM files (.nes) in " + dir.File("empty") + "\n",
+                  gone + "ombrix-run: no ROM files (.nes, .unh) in " + dir.File("empty") + "\n",
                   ""},
              Case{{"dangling.nes"},
                   12,
@@ -1231,12 +1232,14 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
          {Case{{}, "ombrix-run: --check needs a ROM file or folder"},
           Case{{"--db"}, "ombrix-run: --db needs a file name"},
           Case{{dir.File("A.nes"), "--fix-script"}, "ombrix-run: --fix-script needs a file name"},
-          Case{{dir.File("A.nes"), "--target"}, "ombrix-run: --target needs keep, nes2 or ines"},
+          Case{{dir.File("A.nes"), "--target"},
+               "ombrix-run: --target needs keep, nes2, ines, headerless or ntmini"},
           Case{{"--target", "nes20", dir.File("A.nes")},
-               "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'"},
-          Case{{"--target=", dir.File("A.nes")}, "ombrix-run: --target needs keep, nes2 or ines"},
+               "ombrix-run: --target needs keep, nes2, ines, headerless or ntmini, not 'nes20'"},
+          Case{{"--target=", dir.File("A.nes")},
+               "ombrix-run: --target needs keep, nes2, ines, headerless or ntmini"},
           Case{{"--target=nes20", dir.File("A.nes")},
-               "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'"},
+               "ombrix-run: --target needs keep, nes2, ines, headerless or ntmini, not 'nes20'"},
           Case{{"--db=", dir.File("A.nes")}, "ombrix-run: --db needs a file name"},
           Case{{"--tsv=yes", dir.File("A.nes")}, "ombrix-run: --tsv takes no value"},
           Case{{"--add-headers", dir.File("A.nes")},

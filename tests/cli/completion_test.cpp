@@ -78,7 +78,7 @@ TEST(Completion, OffersTheOptionsOfTheTableForEachCommandLine) {
 }
 
 // The formats --target offers are those its usage error names, each one a
-// format the check takes, and no two the same.
+// format the check takes, no two the same, and none left out.
 TEST(Completion, OffersTheFormatsOfTarget) {
     std::string named = OptionOf(OptionName::target).valueWords;
     Words expected;
@@ -97,11 +97,15 @@ TEST(Completion, OffersTheFormatsOfTarget) {
         targets.insert(*target);
     }
     EXPECT_EQ(targets.size(), expected.size());
+    EXPECT_EQ(targets.size(), TargetProfiles().size()) << "a target the usage error leaves out";
     EXPECT_EQ(RunCompletions({"--check", "--target", ""}), expected);
     // bash splits "--target=" at the "=" unless COMP_WORDBREAKS lacks it.
     EXPECT_EQ(RunCompletions({"--check", "--target", "=", ""}), expected);
-    EXPECT_EQ(RunCompletions({"--check", "roms", "--target="}),
-              (Words{"--target=keep", "--target=nes2", "--target=ines"}));
+    Words prefixed;
+    for (const std::string& word : expected) {
+        prefixed.insert("--target=" + word);
+    }
+    EXPECT_EQ(RunCompletions({"--check", "roms", "--target="}), prefixed);
 }
 
 TEST(Completion, OffersTheFilesEachPlaceTakes) {

@@ -177,7 +177,9 @@ TEST(OmbrixRun, UsageErrorsAndInformation) {
              Case{"--dry-run=yes s.crs", "ombrix-run: --dry-run takes no value\n" + runHelp},
              Case{"--check --db", "ombrix-run: --db needs a file name\n" + checkHelp},
              Case{"--check --target=nes20 roms",
-                  "ombrix-run: --target needs keep, nes2 or ines, not 'nes20'\n" + checkHelp},
+                  "ombrix-run: --target needs keep, nes2, ines, headerless or ntmini, not "
+                  "'nes20'\n" +
+                      checkHelp},
          }) {
         SCOPED_TRACE(c.arguments);
         TempDir dir;
