@@ -55,10 +55,10 @@ constexpr std::array<Option, optionCount> options{{
      "the Analogue Nt Mini's 2017 firmware"},
     {OptionName::addHeaders, Command::check, "--add-headers", nullptr, nullptr,
      "with --fix-script: give each headerless ROM the database\n"
-     "knows a header (ADDHEADER). The one fix that writes more\n"
-     "than header bytes: a new file holds the header and the old\n"
-     "content, and takes the ROM's place; without it such ROMs are\n"
-     "left out"},
+     "knows a header (ADDHEADER). With --target headerless, the\n"
+     "one fix that writes more than header bytes: a new file holds\n"
+     "the header and the old content, and takes the ROM's place;\n"
+     "without it such ROMs are left out"},
 }};
 
 constexpr bool InEnumOrder() {

@@ -1244,6 +1244,9 @@ TEST(CheckCommand, RefusesAMistakenCommandLine) {
           Case{{"--tsv=yes", dir.File("A.nes")}, "ombrix-run: --tsv takes no value"},
           Case{{"--add-headers", dir.File("A.nes")},
                "ombrix-run: --add-headers needs --fix-script"},
+          Case{{"--add-headers", "--fix-script", dir.File("fix.crs"), "--target=headerless",
+                dir.File("A.nes")},
+               "ombrix-run: --add-headers gives headers, which --target headerless takes off"},
           Case{{"--fast", dir.File("A.nes")}, "ombrix-run: unexpected argument '--fast'"}}) {
         SCOPED_TRACE(c.firstLine);
         RunOutput run = Check(c.arguments);

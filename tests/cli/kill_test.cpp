@@ -292,6 +292,25 @@ TEST(KilledRun, AHeaderGivenIsTheOldRomOrTheNewWhole) {
     }
 }
 
+// A header taken off a ROM of a few megabytes, killed at random and at each
+// call that writes: the ROM is the old file or the old content alone.
+TEST(KilledRun, AHeaderTakenOffIsTheOldRomOrTheNewWhole) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("remove.crs"), "REMOVEHEADER rom.nes\r\n");
+    std::string data = testing::PatternBytes(0x5EED, 2 * 1024 * 1024 + 8192);
+    std::string rom = testing::RomFile(testing::InesHeader(128, 1, 4, 1), data);
+    KillCase c{"REMOVEHEADER", {dir.File("remove.crs")}, dir.File("rom.nes"), rom, {data}};
+    testing::WriteFileBytes(c.target, rom);
+    std::chrono::microseconds full = RunTime(c.arguments);
+    ASSERT_EQ(testing::ReadFileBytes(c.target), data);
+    Outcomes outcomes = KillAtRandom(dir, c, 60, full + full / 5);
+    EXPECT_EQ(outcomes.other, 0);
+    EXPECT_GT(outcomes.whole, 0) << "no kill came after the header was taken off";
+    if (!KillAtEachCall(dir, c)) {
+        GTEST_SKIP() << "strace cannot trace a program here";
+    }
+}
+
 // A fix run over ROMs that each get two writes (CLEAN, then SAVE), killed at
 // random and at each call that writes: every ROM is as it was, or the undo the
 // run wrote first puts every one back byte for byte.

@@ -209,6 +209,7 @@ class CollectionWindowTest : public QObject {
     void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
     void cancelStopsTheFixAfterTheRomInHand();
     void theFormatChosenAndTheHeaderOptInMakeTheFix();
+    void fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -1324,6 +1325,46 @@ void CollectionWindowTest::theFormatChosenAndTheHeaderOptInMakeTheFix() {
     QCOMPARE(now[7] & 0x0C, 0x08);
     QCOMPARE(now.substr(16), data);
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
+}
+
+// Fix to: lists every target of --target; "No header" sees a ROM without one
+// as a match and another target sees it as headerless again; its fix takes
+// the header off, and the row checked again matches.
+void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne() {
+    FixtureFolder folder;
+    const std::string match = folder.dir.File("a match.nes");
+    const std::string before = testing::ReadFileBytes(match);
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    window.SetReview([](const QString&) { return true; });
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    QStringList listed;
+    for (int i = 0; i < target->count(); ++i) {
+        listed.append(target->itemText(i));
+    }
+    QStringList profiles;
+    for (const TargetProfile& profile : TargetProfiles()) {
+        profiles.append(QString::fromLatin1(profile.caption));
+    }
+    QCOMPARE(listed, profiles);
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("headerless"));
+
+    target->setCurrentIndex(target->findText(QStringLiteral("No header")));
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
+    target->setCurrentIndex(target->findText(QStringLiteral("iNES")));
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("headerless"));
+    target->setCurrentIndex(target->findText(QStringLiteral("No header")));
+
+    QTableView* table = Table(window);
+    table->setCurrentIndex(table->model()->index(0, CheckTableModel::verdict));
+    QVERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("detail"))
+                ->toPlainText()
+                .contains(QStringLiteral("Fixed:   no header")));
+    table->clearSelection();
+    SelectRows(table, {0});
+    QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::ReadFileBytes(match), before.substr(16));
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(0), QStringLiteral("match"));
 }
 
 // Another program wrote a ROM while the user was away: when the window is

@@ -1,0 +1,200 @@
+// The targets beyond a header's own format, through the real program: the
+// check, its dry run, the run, the check again with nothing left to fix, and
+// the undo, every file compared whole; and what a target's run would refuse,
+// left out by the check with the reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check/header_fix.h"
+#include "core/header_bytes.h"
+#include "tests/cli/ombrix_run_program.h"
+#include "tests/support/gamedb_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FixtureRomData;
+using testing::InesHeader;
+using testing::OmbrixRun;
+using testing::RomFile;
+using testing::RunOutput;
+using testing::TempDir;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+// The header of game M as a full NES 2.0 header has it: one misc ROM, standard controllers.
+const std::string fullNes20M = Bytes({'N', 'E', 'S', 0x1A, 2, 1, 0, 8, 0, 0, 0, 0, 0, 0, 1, 1});
+
+struct File {
+    std::string before;
+    std::string after;
+};
+
+TEST(HeaderTargets, CheckDryRunRunCheckAgainUndo) {
+    const std::string a = FixtureRomData('A');
+    const std::string b = FixtureRomData('B');
+    const std::string gameC = FixtureRomData('C');
+    const std::string m = FixtureRomData('M');
+    const std::string inesA = RomFile(InesHeader(2, 1, 0, 1), a);
+    struct Case {
+        std::string target;
+        std::map<std::string, File> files;
+        std::size_t fixes;
+        std::string word;  // the script entry of each fix
+        std::string summaryAfter;
+    };
+    const Case cases[] = {
+        {"headerless",
+         {{"A.nes", {inesA, a}},
+          // A wrong header comes off as a right one does.
+          {"B.nes", {RomFile(InesHeader(8, 16, 1, 1), b), b}},
+          {"C.unh", {gameC, gameC}},
+          {"sub/D.UNH", {a, a}}},
+         2,
+         "REMOVEHEADER ",
+         "4 ROMs: 4 match, 0 differ, 0 unknown, 0 errors"},
+        {"ntmini",
+         {{"A.nes", {inesA, Bytes({'N', 'E', 'S', 0x1A, 2, 1, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0}) + a}},
+          {"M.nes",
+           {fullNes20M + m, Bytes({'N', 'E', 'S', 0x1A, 2, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0}) + m}}},
+         2,
+         "SAVE ",
+         "2 ROMs: 2 match, 0 differ, 0 unknown, 0 errors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TempDir dir;
+        const std::string roms = dir.File("roms");
+        std::filesystem::create_directories(roms + "/sub");
+        for (const auto& [name, file] : c.files) {
+            testing::WriteFileBytes(roms + "/" + name, file.before);
+        }
+        const std::vector<std::string> check{
+            "--check",           "--db",   testing::GameDatabaseFixturePath(),
+            "--target",          c.target, "--fix-script",
+            dir.File("fix.crs"), roms};
+        RunOutput first = OmbrixRun(dir, check);
+        EXPECT_EQ(first.status, 1) << first.out << first.err;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        EXPECT_EQ(Count(script, "\n" + c.word + roms + "/"), c.fixes) << script;
+        EXPECT_EQ(Count(script, "REM left out"), 0u) << script;
+
+        const auto before = testing::Snapshot(roms);
+        RunOutput dryRun = OmbrixRun(dir, {"--dry-run", dir.File("fix.crs")});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.out << dryRun.err;
+        EXPECT_TRUE(testing::Snapshot(roms) == before) << "the dry run wrote";
+
+        RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        for (const auto& [name, file] : c.files) {
+            EXPECT_EQ(testing::ReadFileBytes(roms + "/" + name), file.after) << name;
+        }
+
+        RunOutput again = OmbrixRun(dir, check);
+        EXPECT_EQ(again.status, 0) << again.out << again.err;
+        EXPECT_NE(again.out.find(c.summaryAfter), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find(": 0 ROMs to fix, 0 left out"), std::string::npos) << again.out;
+
+        RunOutput undo = OmbrixRun(dir, {dir.File("fix.undo.crs")});
+        EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+        EXPECT_TRUE(testing::Snapshot(roms) == before) << "the undo did not put every file back";
+    }
+}
+
+// Every target's check takes a folder's .unh files for ROMs, in any case, as
+// it does .nes files, and passes over other names.
+TEST(HeaderTargets, AFoldersUnhFilesAreCheckedUnderEveryTarget) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("roms/sub"));
+    testing::WriteFileBytes(dir.File("roms/C.unh"), FixtureRomData('C'));
+    testing::WriteFileBytes(dir.File("roms/sub/A.UNH"), FixtureRomData('A'));
+    testing::WriteFileBytes(dir.File("roms/A.unh.txt"), FixtureRomData('A'));
+    for (const TargetProfile& profile : TargetProfiles()) {
+        SCOPED_TRACE(profile.word);
+        RunOutput check = OmbrixRun(dir, {"--check", "--db", testing::GameDatabaseFixturePath(),
+                                          "--target", profile.word, dir.File("roms")});
+        EXPECT_NE(check.out.find(" " + dir.File("roms/C.unh") + ": Fixture C"), std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find(" " + dir.File("roms/sub/A.UNH") + ": Fixture A"),
+                  std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find("\n2 ROMs: "), std::string::npos) << check.out;
+    }
+}
+
+// What REMOVEHEADER would refuse or what would leave no game the database
+// knows, the headerless target's check leaves out with the reason; the run
+// has nothing that fails and changes no byte.
+TEST(HeaderTargets, TheHeaderlessTargetLeavesOutWhatItsRunCouldNotMakeAGame) {
+    const std::string inesA = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+    std::string damaged = inesA;
+    damaged[2] = 'X';
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool secondLink;
+        std::string game;
+        std::string reason;
+    };
+    for (const Case& c : {
+             Case{"a second hard link", inesA, true, "Fixture A - NROM vertical",
+                  "it has 2 hard links, and a file without its header in its place would leave "
+                  "the other names with the old content"},
+             Case{"a trainer", RomFile(InesHeader(1, 1, 0, 4), FixtureRomData('E')), false,
+                  "Fixture E - trainer",
+                  "its game has a trainer, and nothing tells where a file without a header holds "
+                  "it"},
+             Case{"bytes after the game", inesA + std::string(400, 'j'), false,
+                  "Fixture A - NROM vertical",
+                  "400 bytes follow the game's data, which a file without a header would keep "
+                  "as part of it"},
+             Case{"a damaged signature", damaged, false, "Fixture A - NROM vertical",
+                  "its signature is damaged, so nothing says its first 16 bytes are a header"},
+         }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("roms"));
+        const std::string rom = dir.File("roms/game.nes");
+        testing::WriteFileBytes(rom, c.bytes);
+        if (c.secondLink) {
+            std::filesystem::create_hard_link(rom, dir.File("game link.nes"));
+        }
+        RunOutput check =
+            OmbrixRun(dir, {"--check", "--db", testing::GameDatabaseFixturePath(), "--target",
+                            "headerless", "--fix-script", dir.File("fix.crs"), dir.File("roms")});
+        EXPECT_NE(
+            check.out.find("Fix script: " + dir.File("fix.crs") + ": 0 ROMs to fix, 1 left out"),
+            std::string::npos)
+            << check.out;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        EXPECT_NE(script.find("\"REM left out: " + rom + " (" + c.game + "): " + c.reason + "\"\n"),
+                  std::string::npos)
+            << script;
+        RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(testing::ReadFileBytes(rom), c.bytes);
+    }
+}
+
+}  // namespace
+}  // namespace ombrix
