@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         if (!undo) {
             return;
         }
-        ombrix::UndoScript script = ombrix::WriteUndoScript(plan, ombrix::NewCheckId());
+        ombrix::UndoScript script = ombrix::WriteUndoScript(plan, ombrix::NewCheckId(), *undo);
         // A run that changes no ROM leaves nothing to take back, and no file saying so.
         if (script.blocks != 0 && plan.dryRun) {
             ombrix::RefuseTakenUndoNames(*undo);
@@ -178,9 +178,17 @@ int main(int argc, char** argv) {
             for (std::size_t part = 0; part < script.parts.size(); ++part) {
                 parts += (part == 0 ? "" : ", ") + ombrix::PartPath(*undo, part);
             }
+            std::string cuts;
+            for (const ombrix::CutFile& cut : script.cuts) {
+                cuts += (cuts.empty() ? " and " : ", ") + cut.path;
+            }
+            if (!script.cuts.empty()) {
+                cuts += script.cuts.size() == 1 ? ", which keeps the bytes its trim cuts off"
+                                                : ", which keep the bytes its trims cut off";
+            }
             Describe("undo: the run first writes " + parts + ", " + std::to_string(script.blocks) +
                      (script.blocks == 1 ? " block that takes" : " blocks that take") +
-                     " back its writes");
+                     " back its writes" + cuts);
         } else if (script.blocks != 0) {
             undoParts = ombrix::WriteUndoFiles(*undo, script);
         }

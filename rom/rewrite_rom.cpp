@@ -30,49 +30,80 @@ void MustStillReach(FileSystem& files, const std::string& finalPath, const OpenF
     }
 }
 
-struct Copied {
-    std::uint64_t count = 0;
-    // Of the bytes copied that lie after the old file's first 16.
-    std::uint32_t crcAfterHeader = 0;
-};
-
-// `front`, then the old content from `skip` on, in large pieces.
-Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, OpenFile& from,
-                  OpenFile& to) {
-    if (!front.empty()) {
-        to.WriteAt(0, front);
-    }
-    std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t offset = 0;
-    for (;;) {
-        std::size_t count = from.ReadAt(skip + offset, chunk);
-        if (count == 0) {
-            return {offset, static_cast<std::uint32_t>(crc)};
-        }
-        to.WriteAt(front.size() + offset, std::span(chunk).first(count));
-        std::uint64_t at = skip + offset;
-        std::size_t inHeader =
-            at >= headerSize
-                ? 0
-                : static_cast<std::size_t>(std::min<std::uint64_t>(headerSize - at, count));
-        // zlib takes at most a uInt at a time; a chunk is far smaller.
-        crc = crc32(crc, chunk.data() + inHeader, static_cast<uInt>(count - inHeader));
-        offset += count;
-    }
-}
-
 std::string CrcText(std::uint32_t crc) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", crc);
     return text;
 }
 
+struct Copied {
+    std::uint64_t count = 0;  // of the old file's bytes read
+    std::uint64_t written = 0;
+    // Of the bytes read that lie after the old file's first 16.
+    std::uint32_t crcAfterHeader = 0;
+};
+
+// `front`, then the old content from `skip` on (up to `end.keep`), then
+// `end.tail`, in large pieces.
+Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, const RewriteEnd& end,
+                  OpenFile& from, OpenFile& to) {
+    if (!front.empty()) {
+        to.WriteAt(0, front);
+    }
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    Copied copied;
+    copied.written = front.size();
+    for (;;) {
+        std::size_t count = from.ReadAt(skip + copied.count, chunk);
+        if (count == 0) {
+            break;
+        }
+        std::uint64_t at = skip + copied.count;
+        std::size_t kept = count;
+        if (end.keep) {
+            kept = static_cast<std::size_t>(
+                std::min<std::uint64_t>(count, *end.keep - std::min(*end.keep, at)));
+        }
+        if (kept != 0) {
+            to.WriteAt(copied.written, std::span(chunk).first(kept));
+            copied.written += kept;
+        }
+        std::size_t inHeader =
+            at >= headerSize
+                ? 0
+                : static_cast<std::size_t>(std::min<std::uint64_t>(headerSize - at, count));
+        // zlib takes at most a uInt at a time; a chunk is far smaller.
+        crc = crc32(crc, chunk.data() + inHeader, static_cast<uInt>(count - inHeader));
+        copied.count += count;
+    }
+    copied.crcAfterHeader = static_cast<std::uint32_t>(crc);
+    if (end.tail == nullptr) {
+        return copied;
+    }
+    uLong tailCrc = crc32(0L, Z_NULL, 0);
+    std::uint64_t tailCount = 0;
+    while (std::size_t count = end.tail->ReadAt(tailCount, chunk)) {
+        to.WriteAt(copied.written, std::span(chunk).first(count));
+        copied.written += count;
+        tailCrc = crc32(tailCrc, chunk.data(), static_cast<uInt>(count));
+        tailCount += count;
+    }
+    if (tailCount != end.tailSize || static_cast<std::uint32_t>(tailCrc) != end.tailCrc32) {
+        throw FileError(end.tail->path(), "holds " + std::to_string(tailCount) + " bytes, CRC-32 " +
+                                              CrcText(static_cast<std::uint32_t>(tailCrc)) +
+                                              ", where " + std::to_string(end.tailSize) +
+                                              " bytes, CRC-32 " + CrcText(end.tailCrc32) +
+                                              " were expected: it is not the bytes that were cut");
+    }
+    return copied;
+}
+
 }  // namespace
 
 RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const std::uint8_t> front,
                         std::uint64_t skip, FileSystem& files,
-                        const std::optional<CheckedContent>& checked) {
+                        const std::optional<CheckedContent>& checked, const RewriteEnd& end) {
     FileStatus status = old.status();
     if (status.links > 1) {
         throw FileError(old.path(), "Has " + std::to_string(status.links) +
@@ -82,7 +113,7 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
     RewrittenRom rewritten;
     rewritten.finalPath = files.FinalPath(path);
     MustStillReach(files, rewritten.finalPath, old);
-    std::uint64_t copied = 0;
+    Copied copy;
     ReplaceWhole(files, rewritten.finalPath, [&](OpenFile& file) {
         if (FileStatus given = file.status(); given.owner != status.owner ||
                                               given.group != status.group ||
@@ -91,8 +122,7 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
                                                      StatusText(status) + " (it would get " +
                                                      StatusText(given) + ")");
         }
-        Copied copy = CopyBehind(front, skip, old, file);
-        copied = copy.count;
+        copy = CopyBehind(front, skip, end, old, file);
         // The name still holds the old file when this throws.
         if (checked && (skip + copy.count != checked->size ||
                         copy.crcAfterHeader != checked->crcAfterHeader)) {
@@ -103,10 +133,16 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
                                 std::to_string(checked->size) + " bytes, CRC-32 " +
                                 CrcText(checked->crcAfterHeader));
         }
+        if (end.keep && skip + copy.count <= *end.keep) {
+            throw FileError(rewritten.finalPath, "is " + std::to_string(skip + copy.count) +
+                                                     " bytes long now, not longer than the " +
+                                                     std::to_string(*end.keep) +
+                                                     " to keep: there is nothing to cut");
+        }
         MustStillReach(files, rewritten.finalPath, old);
     });
-    rewritten.sizeBefore = skip + copied;
-    rewritten.sizeAfter = front.size() + copied;
+    rewritten.sizeBefore = skip + copy.count;
+    rewritten.sizeAfter = copy.written;
     return rewritten;
 }
 

@@ -23,6 +23,18 @@ struct CheckedContent {
     std::uint32_t crcAfterHeader = 0;
 };
 
+// Where the new file's bytes end. By default the old content runs to its
+// end; `keep` cuts it after that many bytes of the old file (counted from
+// its start, `skip` included); `tail`, read whole, follows it and must be
+// `tailSize` bytes with the CRC-32 `tailCrc32` as it is copied. The old file
+// is read to its end either way, so `checked` still covers all of it.
+struct RewriteEnd {
+    std::optional<std::uint64_t> keep;
+    OpenFile* tail = nullptr;
+    std::uint64_t tailSize = 0;
+    std::uint32_t tailCrc32 = 0;
+};
+
 // Puts a new file in the place of `old`, opened for reading from `path`:
 // `front`, then the old content from offset `skip` on byte for byte. The new
 // file is made in the folder of the file the path leads to (a symbolic link
@@ -35,7 +47,8 @@ struct CheckedContent {
 // while it was copied is refused before the rename).
 RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const std::uint8_t> front,
                         std::uint64_t skip, FileSystem& files,
-                        const std::optional<CheckedContent>& checked = std::nullopt);
+                        const std::optional<CheckedContent>& checked = std::nullopt,
+                        const RewriteEnd& end = {});
 
 // Why RewriteRom would fail at `path` for the length of a name alone (see
 // NameTooLongToReplace): the new file goes beside the file the path leads

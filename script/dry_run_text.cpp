@@ -84,6 +84,20 @@ std::string RenameText(const std::string& from, const std::string& to) {
     return (FolderOf(from) != FolderOf(to) ? "moves " : "renames ") + from + " to " + to;
 }
 
+std::string TrimText(const std::string& path, const ResizedRom& trimmed) {
+    return "cuts " + path + LeadsTo(path, trimmed.finalPath) + " to its first " +
+           ByteCount(trimmed.sizeAfter) + ": " + ByteCount(trimmed.sizeBefore) + " -> " +
+           ByteCount(trimmed.sizeAfter) + ", " + ByteCount(trimmed.sizeBefore - trimmed.sizeAfter) +
+           " cut off";
+}
+
+std::string AppendText(const std::string& path, const std::string& cutPath,
+                       const ResizedRom& appended) {
+    return "puts the " + ByteCount(appended.sizeAfter - appended.sizeBefore) + " of " + cutPath +
+           " back behind " + path + LeadsTo(path, appended.finalPath) + ": " +
+           ByteCount(appended.sizeBefore) + " -> " + ByteCount(appended.sizeAfter);
+}
+
 std::string ExpectText(const std::string& path, const ExpectedRom& expected) {
     return "checks " + path + ": header " + HexBytes(expected.header, " ") + " and CRC-32 " +
            Crc32Text(expected.dataCrc32) + " of the data as expected";

@@ -6,6 +6,7 @@
 
 #include "rom/add_header.h"
 #include "rom/expect_rom.h"
+#include "rom/trim_rom.h"
 
 namespace ombrix {
 
@@ -42,6 +43,13 @@ std::string RemoveHeaderText(const std::string& path, const RemovedHeader& remov
 
 // What a dry run says of a RENAME: "renames FROM to TO", or "moves" to another folder.
 std::string RenameText(const std::string& from, const std::string& to);
+// What a dry run says of a TRIM: the file the path leads to where that is
+// another, the size before and after, and how many bytes go.
+std::string TrimText(const std::string& path, const ResizedRom& trimmed);
+
+// What a dry run says of an APPEND: as for TRIM, and the file the bytes come from.
+std::string AppendText(const std::string& path, const std::string& cutPath,
+                       const ResizedRom& appended);
 
 // What a dry run says of an EXPECT that found the file as expected.
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);

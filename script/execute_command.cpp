@@ -1,5 +1,6 @@
 #include "script/execute_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "rom/load_header.h"
 #include "rom/put_header.h"
 #include "rom/rename_rom.h"
+#include "rom/trim_rom.h"
 #include "rom/write_header.h"
 #include "script/dry_run_text.h"
 #include "script/expect_entry.h"
@@ -332,6 +334,57 @@ void RenameFile(ScriptContext& context, const Argument& argument) {
     });
 }
 
+// The bytes of `finalPath` from `from` on, as the dry run has them: what a
+// trim cuts off, which its undo puts back.
+std::vector<std::uint8_t> BytesFrom(DryRun& dryRun, const std::string& finalPath,
+                                    std::uint64_t from) {
+    std::unique_ptr<OpenFile> file = dryRun.Open(finalPath, FileAccess::read);
+    std::vector<std::uint8_t> bytes(file->size() - std::min(file->size(), from));
+    bytes.resize(file->ReadAt(from, bytes));
+    return bytes;
+}
+
+void Trim(ScriptContext& context, const Argument& argument) {
+    TrimEntry entry = ParseTrimEntry(argument.spelled);
+    OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
+        FileGlimpse before = Planned(context, shown);
+        std::vector<std::uint8_t> cut;
+        if (context.planning != nullptr && entry.length >= headerSize) {
+            cut = BytesFrom(*context.dryRun, UndoPath(shown), entry.length);
+        }
+        ResizedRom trimmed = TrimRom(path.path(), entry.length, path, MustCopy(context, path));
+        Replaced(context, path, trimmed.finalPath);
+        if (context.planning != nullptr) {
+            Plan(context, PlannedWrite::Kind::trimmed, trimmed.finalPath, before,
+                 Glimpse(trimmed.finalPath, *context.dryRun));
+            context.planning->plan.writes.back().cut = std::move(cut);
+        }
+        if (context.dryRun != nullptr) {
+            context.done = TrimText(shown, trimmed);
+        }
+    });
+}
+
+void Append(ScriptContext& context, const Argument& argument) {
+    AppendEntry entry = ParseAppendEntry(argument.spelled);
+    // The cut file is found as any path of the script is, in its folder when relative.
+    ScriptPath cutPath(Files(context), context.folders, context.directory, entry.cutPath);
+    std::unique_ptr<OpenFile> cutFile = cutPath.Open(cutPath.path(), FileAccess::read);
+    OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
+        FileGlimpse before = Planned(context, shown);
+        ResizedRom appended = AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32},
+                                        path, MustCopy(context, path));
+        Replaced(context, path, appended.finalPath);
+        if (context.planning != nullptr) {
+            Plan(context, PlannedWrite::Kind::appended, appended.finalPath, before,
+                 Glimpse(appended.finalPath, *context.dryRun));
+        }
+        if (context.dryRun != nullptr) {
+            context.done = AppendText(shown, cutFile->path(), appended);
+        }
+    });
+}
+
 void Header(ScriptContext& context, const Argument& argument) {
     // Read whole before any file is looked at: bad digits write nothing.
     HeaderEntry entry = ParseHeaderEntry(argument.spelled);
@@ -376,7 +429,7 @@ struct CommandWord {
     const char* word;
     void (*run)(ScriptContext&, const Argument&);
 };
-constexpr std::array<CommandWord, 11> commandWords{{
+constexpr std::array<CommandWord, 13> commandWords{{
     {"REM", Remark},
     {"OPEN", Open},
     {"SAVE", Save},
@@ -386,6 +439,8 @@ constexpr std::array<CommandWord, 11> commandWords{{
     {"ADDHEADER", GiveHeader},
     {"REMOVEHEADER", TakeHeaderOff},
     {"RENAME", RenameFile},
+    {"TRIM", Trim},
+    {"APPEND", Append},
     {"EXPECT", Expect},
     {"SET", SetCommand},
 }};

@@ -1,8 +1,10 @@
 #include "script/expect_entry.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/failure.h"
@@ -27,6 +29,21 @@ std::string_view LastWord(std::string_view& text) {
     return word;
 }
 
+// A length in decimal digits alone, within 64 bits.
+std::optional<std::uint64_t> ReadLength(std::string_view text) {
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::uint32_t Crc32Of(const std::array<std::uint8_t, 4>& crc) {
+    return static_cast<std::uint32_t>(crc[0]) << 24 | static_cast<std::uint32_t>(crc[1]) << 16 |
+           static_cast<std::uint32_t>(crc[2]) << 8 | crc[3];
+}
+
 }  // namespace
 
 ExpectEntry ParseExpectEntry(const std::string& argument) {
@@ -42,9 +59,7 @@ ExpectEntry ParseExpectEntry(const std::string& argument) {
             "data as 8");
     }
     entry.path = std::string(rest);
-    entry.rom.dataCrc32 = static_cast<std::uint32_t>(crc[0]) << 24 |
-                          static_cast<std::uint32_t>(crc[1]) << 16 |
-                          static_cast<std::uint32_t>(crc[2]) << 8 | crc[3];
+    entry.rom.dataCrc32 = Crc32Of(crc);
     return entry;
 }
 
@@ -58,6 +73,29 @@ HeaderEntry ParseHeaderEntry(const std::string& argument) {
     }
     entry.path = std::string(rest);
     return entry;
+}
+
+TrimEntry ParseTrimEntry(const std::string& argument) {
+    std::string_view rest = argument;
+    std::optional<std::uint64_t> length = ReadLength(LastWord(rest));
+    if (rest.empty() || !length) {
+        throw InvalidArgument("TRIM takes a path and the length to keep in decimal digits");
+    }
+    return {std::string(rest), *length};
+}
+
+AppendEntry ParseAppendEntry(const std::string& argument) {
+    std::string_view rest = argument;
+    std::string_view crcText = LastWord(rest);
+    std::optional<std::uint64_t> size = ReadLength(LastWord(rest));
+    std::string_view cutPath = LastWord(rest);
+    std::array<std::uint8_t, 4> crc{};
+    if (rest.empty() || cutPath.empty() || !size || !ReadHexBytes(crcText, crc)) {
+        throw InvalidArgument(
+            "APPEND takes a path, the file of the bytes to put back, their length in decimal "
+            "digits and their CRC-32 as 8 hexadecimal digits");
+    }
+    return {std::string(rest), std::string(cutPath), *size, Crc32Of(crc)};
 }
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,26 @@ struct HeaderEntry {
     HeaderBytes header{};
 };
 HeaderEntry ParseHeaderEntry(const std::string& argument);
+
+// The argument of a TRIM entry: a path, then the length to keep in decimal
+// digits, its last word. Throws InvalidArgument as above.
+struct TrimEntry {
+    std::string path;
+    std::uint64_t length = 0;
+};
+TrimEntry ParseTrimEntry(const std::string& argument);
+
+// The argument of an APPEND entry: a path, then the file of cut bytes (one
+// word, a path without blanks), their length in decimal digits and their
+// CRC-32 as 8 hexadecimal digits, its last three words. Throws
+// InvalidArgument as above.
+struct AppendEntry {
+    std::string path;
+    std::string cutPath;
+    std::uint64_t cutSize = 0;
+    std::uint32_t cutCrc32 = 0;
+};
+AppendEntry ParseAppendEntry(const std::string& argument);
 
 // The file an EXPECT checked, kept open (for reading) so that no other file
 // can take its identity. Until the next EXPECT, every open of that path (as

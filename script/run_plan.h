@@ -16,6 +16,8 @@ struct PlannedWrite {
         headerAdded,    // ADDHEADER: a new file, the header in front of the old content
         headerRemoved,  // REMOVEHEADER: a new file, the old content from byte 16 on
         renamed,        // RENAME: the file unchanged under a new name, `path`
+        trimmed,        // TRIM: a new file, the old content up to sizeAfter
+        appended,       // APPEND: a new file, the old content and cut bytes behind it
     };
     Kind kind = Kind::inPlace;
     std::size_t script = 0;   // which of the run's scripts makes it, from 0
@@ -28,6 +30,7 @@ struct PlannedWrite {
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
     std::uint32_t dataCrc32After = 0;  // of everything after the first 16 bytes
+    std::vector<std::uint8_t> cut;     // what a trim cuts off, for the undo to keep
 };
 
 // What a run will write: the scripts it runs and, in the order the run makes

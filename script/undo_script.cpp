@@ -1,7 +1,9 @@
 #include "script/undo_script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/failure.h"
 #include "core/file_lock.h"
@@ -9,6 +11,7 @@
 #include "core/hex_bytes.h"
 #include "core/ines_signature.h"
 #include "rom/expect_rom.h"
+#include "rom/trim_rom.h"
 #include "script/part_head.h"
 #include "script/rename_entry.h"
 #include "script/run_script.h"
@@ -19,7 +22,7 @@ namespace ombrix {
 namespace {
 
 // Why a write cannot be taken back by the words a script has; "" when it can.
-std::string WhyNot(const PlannedWrite& write) {
+std::string WhyNot(const PlannedWrite& write, const std::string& undoPath) {
     if (!write.existed) {
         return "made by " + write.entry + "; remove it to take it back";
     }
@@ -33,6 +36,9 @@ std::string WhyNot(const PlannedWrite& write) {
     if (write.kind == PlannedWrite::Kind::headerRemoved && StartsWithInesSignature(write.after)) {
         return write.entry + " leaves it starting with a header again, which ADDHEADER refuses";
     }
+    if (write.kind == PlannedWrite::Kind::trimmed && undoPath.empty()) {
+        return write.entry + " cuts bytes off, and this undo has no folder to keep them in";
+    }
     return "";
 }
 
@@ -43,7 +49,10 @@ bool ChangesNothing(const PlannedWrite& write) {
 }
 
 // The entries that take back `write`; nothing when a path cannot be spelled.
-std::optional<std::vector<std::string>> Block(const PlannedWrite& write) {
+// A trim's cut bytes are kept in `cutPath`, which an APPEND names by its
+// name alone: the undo finds it in its own folder.
+std::optional<std::vector<std::string>> Block(const PlannedWrite& write,
+                                              const std::string& cutPath) {
     std::optional<std::string> expect =
         EntryLine("EXPECT " + write.path + " " + HexBytes(write.after) + " " +
                   Crc32Text(write.dataCrc32After));
@@ -52,7 +61,12 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write) {
     std::optional<std::string> add = EntryLine("ADDHEADER " + write.path);
     std::optional<std::string> remove = EntryLine("REMOVEHEADER " + write.path);
     std::optional<std::string> back = RenameLine(write.path, write.renamedFrom);
-    if (!expect || !header || !add || !remove ||
+    std::optional<std::string> trim =
+        EntryLine("TRIM " + write.path + " " + std::to_string(write.sizeBefore));
+    std::optional<std::string> append = EntryLine(
+        "APPEND " + write.path + " " + std::filesystem::path(cutPath).filename().string() + " " +
+        std::to_string(write.cut.size()) + " " + Crc32Text(BytesCrc32(write.cut)));
+    if (!expect || !header || !add || !remove || !trim || !append ||
         (write.kind == PlannedWrite::Kind::renamed && !back)) {
         return std::nullopt;
     }
@@ -77,6 +91,12 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write) {
         case PlannedWrite::Kind::renamed:
             lines.push_back(*back);
             break;
+        case PlannedWrite::Kind::trimmed:
+            lines.push_back(*append);
+            break;
+        case PlannedWrite::Kind::appended:
+            lines.push_back(*trim);
+            break;
     }
     return lines;
 }
@@ -91,7 +111,8 @@ std::string ScriptList(const RunPlan& plan) {
 
 }  // namespace
 
-UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId) {
+UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId,
+                           const std::string& undoPath) {
     const std::string afterHead = RemarkLine(
         "Each block puts a ROM back as that run found it unless it changed since. Read it; run "
         "it with --dry-run; then run it.");
@@ -114,9 +135,12 @@ UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId) {
             if (write->script != script || ChangesNothing(*write)) {
                 continue;
             }
-            std::string why = WhyNot(*write);
+            std::string why = WhyNot(*write, undoPath);
+            bool cuts = write->kind == PlannedWrite::Kind::trimmed;
+            std::string cutPath =
+                cuts && why.empty() ? CutPath(undoPath, undo.cuts.size() + 1) : "";
             std::optional<std::vector<std::string>> lines;
-            if (why.empty() && !(lines = Block(*write))) {
+            if (why.empty() && !(lines = Block(*write, cutPath))) {
                 why = "a script cannot spell this path";
             }
             if (!why.empty()) {
@@ -131,6 +155,9 @@ UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId) {
             }
             entries += lines->size();
             ++undo.blocks;
+            if (cuts) {
+                undo.cuts.push_back({cutPath, write->cut});
+            }
         }
     }
     if (parts.empty()) {
@@ -151,8 +178,44 @@ std::string DefaultUndoPath(const std::string& firstPart) {
         .string();
 }
 
+std::string CutPath(const std::string& undoPath, std::size_t cut) {
+    std::filesystem::path name(undoPath);
+    std::string stem = name.stem().string();
+    std::replace_if(
+        stem.begin(), stem.end(), [](char c) { return c == ' ' || c == ',' || c == '"'; }, '_');
+    return (name.parent_path() / (stem + ".cut-" + std::to_string(cut) + ".bin")).string();
+}
+
+namespace {
+
+// The cut files of an undo at `path` that are there: any number, whatever
+// gaps lie between them, as StaleParts finds parts.
+std::vector<std::string> CutFilesThere(const std::string& path, FileSystem& files) {
+    std::string first = CutPath(path, 1);
+    std::filesystem::path folder = std::filesystem::path(first).parent_path();
+    std::string name = std::filesystem::path(first).filename().string();
+    std::string prefix = name.substr(0, name.size() - std::string_view("1.bin").size());
+    std::vector<std::string> there;
+    files.List(folder.empty() ? "." : folder.string(), [&](std::string_view entry, bool) {
+        std::string_view number = entry;
+        if (!number.starts_with(prefix) || !number.ends_with(".bin")) {
+            return;
+        }
+        number = number.substr(prefix.size(), number.size() - prefix.size() - 4);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos) {
+            there.push_back((folder / entry).string());
+        }
+    });
+    std::sort(there.begin(), there.end());
+    return there;
+}
+
+}  // namespace
+
 void RefuseTakenUndoNames(const std::string& path, FileSystem& files) {
     std::vector<std::string> taken = StaleParts(path, 1, files);
+    std::vector<std::string> cuts = CutFilesThere(path, files);
+    taken.insert(taken.end(), cuts.begin(), cuts.end());
     if (files.Exists(path)) {
         taken.insert(taken.begin(), path);
     }
@@ -173,7 +236,34 @@ std::vector<std::string> WriteUndoFiles(const std::string& path, const UndoScrip
                                         FileSystem& files) {
     FileLock lock = LockParts(path);
     RefuseTakenUndoNames(path, files);
-    return WriteScriptParts(path, undo.parts, files, "an undo script");
+    // The cut bytes first: an undo script is never there without them.
+    std::vector<std::string> written;
+    auto removeWritten = [&] {
+        for (const std::string& cut : written) {
+            try {
+                files.Remove(cut);
+            } catch (const FileError&) {
+                // Kept: the next run names it as taken, so it is not lost unseen.
+            }
+        }
+    };
+    try {
+        for (const CutFile& cut : undo.cuts) {
+            std::unique_ptr<OpenFile> file = files.CreateBeside(cut.path);
+            file->WriteAt(0, cut.bytes);
+            file->Sync();
+            file->Close();
+            files.Rename(file->path(), cut.path);
+            written.push_back(cut.path);
+        }
+        // The parts' own folder sync makes the cut files' names last too.
+        return WriteScriptParts(path, undo.parts, files, "an undo script");
+    } catch (const FolderNotSynced&) {
+        throw;
+    } catch (const FileError&) {
+        removeWritten();
+        throw;
+    }
 }
 
 }  // namespace ombrix
