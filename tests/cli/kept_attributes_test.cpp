@@ -63,6 +63,7 @@ TEST(KeptAttributes, AReplacedFileKeepsAllItHadOrIsRefused) {
     }
     const std::string add = "SET MAP 4\r\nSET PRG 1\r\nADDHEADER raw.bin\r\n";
     const std::string sheet = "IS GAME sheet.txt\r\n";
+    const std::string trim = "TRIM raw.bin 8192\r\n";
     for (const KeepCase& c : {
              KeepCase{"an ACL", true, "setfacl -m u:nobody:rw raw.bin", add, "raw.bin", ""},
              KeepCase{"a user attribute", true, "setfattr -n user.origin -v shop raw.bin", add,
@@ -72,6 +73,12 @@ TEST(KeptAttributes, AReplacedFileKeepsAllItHadOrIsRefused) {
              // A new file would take the folder's default ACL; the old had none.
              KeepCase{"no ACL in a folder with a default one", true, "setfacl -d -m g:nogroup:rw .",
                       add, "raw.bin", ""},
+             KeepCase{"an ACL and a user attribute, trimmed", true,
+                      "setfacl -m u:nobody:rw raw.bin && setfattr -n user.origin -v shop raw.bin",
+                      trim, "raw.bin", ""},
+             KeepCase{"read-only, the owner's own, trimmed", false,
+                      "chown nobody:nogroup raw.bin && chmod 444 raw.bin", trim, "raw.bin",
+                      "Permission denied"},
              KeepCase{"a sheet with an ACL", true, "setfacl -m u:nobody:r sheet.txt", sheet,
                       "sheet.txt", ""},
              KeepCase{"an ACL, the owner's own", false,

@@ -311,27 +311,51 @@ TEST(KilledRun, AHeaderTakenOffIsTheOldRomOrTheNewWhole) {
     }
 }
 
-// A fix run over ROMs that each get two writes (CLEAN, then SAVE), killed at
-// random and at each call that writes: every ROM is as it was, or the undo the
-// run wrote first puts every one back byte for byte.
-TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
+// A ROM of a few megabytes cut short, and its undo putting the cut bytes
+// back, killed at random and at each call that writes: the ROM is the old
+// file or the new whole, never one cut or grown part way.
+TEST(KilledRun, ATrimAndItsUndoLeaveTheOldRomOrTheNewWhole) {
     TempDir dir;
-    const std::string header(
-        "NES\x1a\x01\x01\x01\x00"
-        "DiskDude",
-        16);
-    const std::string rom = header + "123456789";  // data CRC-32 CBF43926
-    std::string script =
-        "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (a kill test)\n";
-    std::vector<std::string> roms;
-    for (int i = 0; i < 40; ++i) {
-        roms.push_back(dir.File("rom " + std::to_string(i) + ".nes"));
-        const std::string& path = roms.back();
-        script += "REM rom " + std::to_string(i) + "\nEXPECT " + path +
-                  " 4E45531A010101004469736B44756465 CBF43926\nCLEAN " + path + "\nOPEN " + path +
-                  "\nSET MAP 4\nSAVE " + path + "\n";
+    const std::string rom = testing::PatternBytes(0x7A1D, 2 * 1024 * 1024 + 16);
+    const std::size_t kept = 1024 * 1024 + 16;
+    testing::WriteFileBytes(dir.File("trim.crs"), "TRIM rom.nes " + std::to_string(kept) + "\r\n");
+    // The undo a trim leaves and the file of the bytes it cut; its EXPECT and
+    // APPEND alone, as a plain script, which leaves no undo of its own.
+    testing::WriteFileBytes(dir.File("rom.nes"), rom);
+    ASSERT_GT(RunTime({"--undo", dir.File("undo.crs"), dir.File("trim.crs")}).count(), 0);
+    ASSERT_EQ(testing::ReadFileBytes(dir.File("undo.cut-1.bin")), rom.substr(kept));
+    std::string undo = testing::ReadFileBytes(dir.File("undo.crs"));
+    std::string append = undo.substr(undo.find("\nEXPECT ") + 1);
+    ASSERT_NE(append.find("\nAPPEND "), std::string::npos) << undo;
+    testing::WriteFileBytes(dir.File("append.crs"), append);
+    const KillCase cases[] = {
+        {"TRIM", {dir.File("trim.crs")}, dir.File("rom.nes"), rom, {rom.substr(0, kept)}},
+        {"APPEND of the cut bytes, as the trim's undo does it",
+         {dir.File("append.crs")},
+         dir.File("rom.nes"),
+         rom.substr(0, kept),
+         {rom}},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteFileBytes(c.target, c.old);
+        std::chrono::microseconds full = RunTime(c.arguments);
+        ASSERT_EQ(c.wholes.count(testing::ReadFileBytes(c.target)), 1u)
+            << "the run did not go through";
+        Outcomes outcomes = KillAtRandom(dir, c, 60, full + full / 5);
+        EXPECT_EQ(outcomes.other, 0);
+        EXPECT_GT(outcomes.whole, 0) << "no kill came after the new file took the name";
+        if (!KillAtEachCall(dir, c)) {
+            GTEST_SKIP() << "strace cannot trace a program here";
+        }
     }
-    testing::WriteFileBytes(dir.File("fix.crs"), script);
+}
+
+// Runs the fix script "fix.crs" in `dir` over `roms`, each `rom` before it,
+// killed at random and at each call that writes, and counts what each kill
+// left: unchanged, put back by the undo, or anything else (which fails).
+void KillFixRun(const TempDir& dir, const std::string& name, const std::vector<std::string>& roms,
+                const std::string& rom) {
     auto fresh = [&] {
         for (const std::string& path : roms) {
             testing::WriteFileBytes(path, rom);
@@ -339,9 +363,17 @@ TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
     };
     fresh();
     std::set<std::string> before = Names(dir);
+    // What a run wrote beside the ROMs: its undo, with any bytes it cut off.
+    auto removeUndo = [&] {
+        for (const std::string& name : Names(dir)) {
+            if (before.count(name) == 0) {
+                std::filesystem::remove(name);
+            }
+        }
+    };
     ASSERT_GT(RunTime({dir.File("fix.crs")}).count(), 0);
     ASSERT_NE(testing::ReadFileBytes(roms.back()), rom) << "the run changed nothing";
-    std::filesystem::remove(dir.File("fix.undo.crs"));
+    removeUndo();
 
     struct {
         int unchanged = 0;
@@ -365,15 +397,11 @@ TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
         }
         (!changed ? outcomes.unchanged : back ? outcomes.putBack : outcomes.other) += 1;
         EXPECT_TRUE(back) << how << ": a ROM neither as it was nor put back";
-        for (const std::string& name : Names(dir)) {
-            if (before.count(name) == 0) {
-                std::filesystem::remove(name);
-            }
-        }
+        removeUndo();
         fresh();
     };
     std::chrono::microseconds full = RunTime({dir.File("fix.crs")});
-    std::filesystem::remove(dir.File("fix.undo.crs"));
+    removeUndo();
     fresh();
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<long> delay(0, (full + full / 5).count());
@@ -387,7 +415,8 @@ TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
     }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") == 0) {
         for (const char* call : {"pwrite64", "fsync", "rename", "write"}) {
-            for (int when : {1, 2, 3, 41}) {
+            // Past the first ROM's writes too: a trim's run writes the cut bytes of all first.
+            for (int when : {1, 2, 3, 41, 45, 60, 85}) {
                 std::string command =
                     std::string("strace -f -o /dev/null -e trace=") + call + " -e inject=" + call +
                     ":signal=SIGKILL:when=" + std::to_string(when) + " '" + OMBRIX_RUN_PATH +
@@ -397,7 +426,7 @@ TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
             }
         }
     }
-    std::cout << "a fix run with its undo, killed: unchanged " << outcomes.unchanged
+    std::cout << name << ": a fix run with its undo, killed: unchanged " << outcomes.unchanged
               << ", put back by the undo " << outcomes.putBack << ", anything else "
               << outcomes.other << "\n";
     EXPECT_EQ(outcomes.other, 0);
@@ -463,6 +492,48 @@ TEST(KilledRun, ARenamedRomIsUnderItsOldNameOrItsNewOne) {
               << outcomes.other << "\n";
     EXPECT_EQ(outcomes.other, 0);
     EXPECT_GT(outcomes.renamed, 0) << "no kill came after the rename";
+}
+
+// A fix run over ROMs that each get two writes (CLEAN, then SAVE), or a trim,
+// killed at random and at each call that writes: every ROM is as it was, or
+// the undo the run wrote first (with the bytes a trim cuts off) puts every
+// one back byte for byte.
+TEST(KilledRun, EveryRomAFixRunChangedIsPutBackByItsUndo) {
+    const std::string header(
+        "NES\x1a\x01\x01\x01\x00"
+        "DiskDude",
+        16);
+    struct Case {
+        const char* name;
+        std::string rom;
+        std::string (*block)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"CLEAN and SAVE", header + "123456789",  // data CRC-32 CBF43926
+         [](const std::string& path) {
+             return "EXPECT " + path + " 4E45531A010101004469736B44756465 CBF43926\nCLEAN " + path +
+                    "\nOPEN " + path + "\nSET MAP 4\nSAVE " + path + "\n";
+         }},
+        {"TRIM", header + "123456789overdump",
+         [](const std::string& path) {
+             return "EXPECT " + path + " 4E45531A010101004469736B44756465 4C760285\nTRIM " + path +
+                    " 25\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string& rom = c.rom;
+        std::string script =
+            "REM Corvalen Ombrix fix script: check 5F0C2A9E71B3D846 part 1 of 1 (a kill test)\n";
+        std::vector<std::string> roms;
+        for (int i = 0; i < 40; ++i) {
+            roms.push_back(dir.File("rom " + std::to_string(i) + ".nes"));
+            script += "REM rom " + std::to_string(i) + "\n" + c.block(roms.back());
+        }
+        testing::WriteFileBytes(dir.File("fix.crs"), script);
+        KillFixRun(dir, c.name, roms, rom);
+    }
 }
 
 }  // namespace

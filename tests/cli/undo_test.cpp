@@ -34,6 +34,8 @@ const std::string junk = std::string("NES\x1a\x01\x01\x10\x44iskDude!", 16) + da
 const std::string trainer =
     std::string("NES\x1a\x01\x01\x04\x00\0\0\0\0\0\0\0\0", 16) + std::string(512, 'T') + data;
 const std::string raw = data;
+// An overdump: the game's data, then 8 KiB of it again.
+const std::string over = game + data.substr(0, 8192);
 
 // The ROMs of a collection, beside the scripts.
 std::map<std::string, std::string> Roms(const TempDir& dir) {
@@ -49,8 +51,11 @@ std::map<std::string, std::string> Roms(const TempDir& dir) {
 
 void MakeRoms(const TempDir& dir) {
     fs::create_directory(dir.File("roms"));
-    for (const auto& [name, bytes] : std::map<std::string, std::string>{
-             {"game.nes", game}, {"junk.nes", junk}, {"trainer.nes", trainer}, {"raw.bin", raw}}) {
+    for (const auto& [name, bytes] : std::map<std::string, std::string>{{"game.nes", game},
+                                                                        {"junk.nes", junk},
+                                                                        {"trainer.nes", trainer},
+                                                                        {"raw.bin", raw},
+                                                                        {"over.nes", over}}) {
         testing::WriteFileBytes(dir.File("roms/" + name), bytes);
     }
     fs::create_symlink("game.nes", dir.File("roms/link.nes"));
@@ -80,6 +85,13 @@ TEST(Undo, PutsBackEveryRomAndItsOwnUndoDoesTheChangeAgain) {
         {"SAVE, then RENAME, then SAVE under the new name",
          "OPEN roms/game.nes\nSET MAP 4\nSAVE roms/game.nes\nRENAME roms/game.nes -> "
          "roms/Game.nes\nOPEN roms/Game.nes\nSET B TRUE\nSAVE roms/Game.nes"},
+        {"TRIM of an overdump", "TRIM roms/over.nes 24592"},
+        {"TRIM through a link", "TRIM roms/link.nes 16400"},
+        {"TRIM, then SAVE, of one ROM",
+         "TRIM roms/over.nes 24592\nOPEN roms/over.nes\nSET MAP 1\nSAVE roms/over.nes"},
+        {"ADDHEADER, then TRIM, of one ROM",
+         "SET PRG 1\nADDHEADER roms/raw.bin\nTRIM roms/raw.bin 16400"},
+        {"two TRIMs of one ROM", "TRIM roms/over.nes 30000\nTRIM roms/over.nes 20000"},
         {"several ROMs, an infosheet and a ROM written twice",
          "OPEN roms/game.nes\nSET MAP 1\nIS GAME roms/sheet.txt\nSAVE roms/game.nes\n"
          "CLEAN roms/junk.nes\nREMOVEHEADER roms/trainer.nes\nOPEN roms/game.nes\nSET PRG 2\n"
@@ -91,6 +103,18 @@ TEST(Undo, PutsBackEveryRomAndItsOwnUndoDoesTheChangeAgain) {
         MakeRoms(dir);
         testing::WriteFileBytes(dir.File("change.crs"), c.script + "\n");
         std::map<std::string, std::string> before = Roms(dir);
+
+        // A dry run writes no ROM, no undo and no file of cut bytes.
+        RunOutput dry =
+            OmbrixRun(dir, {"--dry-run", "--undo", dir.File("undo.crs"), dir.File("change.crs")});
+        ASSERT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(Roms(dir), before);
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "roms" || name == "change.crs" || name == "stdout" ||
+                        name == "stderr")
+                << name << ": written by a dry run";
+        }
 
         RunOutput change = OmbrixRun(dir, {"--undo", dir.File("undo.crs"), dir.File("change.crs")});
         ASSERT_EQ(change.status, 0) << change.err;
@@ -164,6 +188,10 @@ TEST(Undo, ARunDoesNotStartWhereItsUndoCannotBeWritten) {
     const Case cases[] = {
         {"an earlier undo", {"undo.crs"}, "undo.crs", "undo.crs is there already"},
         {"a part of an earlier undo", {"undo-3.crs"}, "undo.crs", "undo-3.crs is there already"},
+        {"the cut bytes of an earlier undo",
+         {"undo.cut-2.bin"},
+         "undo.crs",
+         "undo.cut-2.bin is there already"},
         {"a folder that is not there", {}, "gone/undo.crs", "No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -23,6 +23,7 @@
 #include "core/failure.h"
 #include "core/file_stamp.h"
 #include "panel/field_panel.h"
+#include "rom/trim_rom.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -208,8 +209,23 @@ TEST(AddHeader, RefusesWhatItMustNotReplaceAndChangesNothing) {
     }
 }
 
-// Giving a header and taking it off, each from the file it takes and to the
-// file it leaves; both put a new file in the old one's place.
+// Where a trim cuts the data: not at a piece of the copy's end, so a byte
+// kept or cut at the wrong side of a piece shows.
+constexpr std::size_t trimmedData = 1024 * 1024 + 333;
+
+// The bytes a trim of the fixture's data cut off, in a folder of their own.
+const std::string& CutFile(const std::string& data) {
+    static TempDir dir;
+    static const std::string path = [&] {
+        testing::WriteFileBytes(dir.File("cut.bin"), data.substr(trimmedData));
+        return dir.File("cut.bin");
+    }();
+    return path;
+}
+
+// Giving a header and taking it off, cutting a file short and putting the
+// cut bytes back, each from the file it takes and to the file it leaves; all
+// put a new file in the old one's place.
 struct Operation {
     const char* name;
     std::function<std::string(const std::string& data)> before;
@@ -225,6 +241,22 @@ const Operation operations[] = {
     {"REMOVEHEADER", [](const std::string& data) { return inesHeader + data; },
      [](const std::string& data) { return data; },
      [](FieldPanel&, const std::string& rom, FileSystem& files) { RemoveHeader(rom, files); }},
+    {"TRIM", [](const std::string& data) { return inesHeader + data; },
+     [](const std::string& data) { return inesHeader + data.substr(0, trimmedData); },
+     [](FieldPanel&, const std::string& rom, FileSystem& files) {
+         TrimRom(rom, 16 + trimmedData, files);
+     }},
+    {"APPEND", [](const std::string& data) { return inesHeader + data.substr(0, trimmedData); },
+     [](const std::string& data) { return inesHeader + data; },
+     [](FieldPanel&, const std::string& rom, FileSystem& files) {
+         std::string data = Headerless();
+         std::string cut = data.substr(trimmedData);
+         std::unique_ptr<OpenFile> cutFile = SystemFiles().Open(CutFile(data), FileAccess::read);
+         AppendCut(rom, *cutFile,
+                   {cut.size(),
+                    BytesCrc32({reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()})},
+                   files);
+     }},
 };
 
 TEST(AddHeader, KeepsTheOwnerGroupAndPermissions) {
@@ -617,6 +649,45 @@ TEST(AddHeader, RefusesACopyOfOtherContentThanTheCheckedOne) {
             EXPECT_NE(error.text().find(c.refusal), std::string::npos) << error.text();
             EXPECT_NE(error.text().find("where EXPECT checked 25 bytes, CRC-32 CBF43926"),
                       std::string::npos)
+                << error.text();
+        }
+        EXPECT_EQ(testing::ReadFileBytes(rom), c.changedTo) << "the ROM keeps its name and bytes";
+        EXPECT_EQ(testing::Snapshot(dir.path()).size(), 1u) << "no new file is left";
+    }
+}
+
+// A trim reads what it cuts off too: EXPECT binds the whole file, and the
+// cut bytes are the ones its undo puts back.
+TEST(TrimRom, RefusesACopyOfOtherContentThanTheCheckedOne) {
+    const std::string data = "no header, data:123456789";  // CRC-32 CBF43926 after 16 bytes
+    struct Case {
+        std::string name;
+        std::string changedTo;  // "" when nothing changes
+    };
+    for (const Case& c :
+         {Case{"unchanged", ""}, Case{"a cut byte rewritten", data.substr(0, 24) + "0"},
+          Case{"a kept byte rewritten", "no header, data:023456789"},
+          Case{"truncated to what it keeps", data.substr(0, 20)}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string rom = dir.File("Game.nes");
+        testing::WriteFileBytes(rom, data);
+        ChangedWhileCopied files([&] {
+            if (!c.changedTo.empty()) {
+                testing::WriteFileBytes(rom, c.changedTo);
+            }
+        });
+        const CheckedContent checked{data.size(), 0xCBF43926};
+        if (c.changedTo.empty()) {
+            TrimRom(rom, 20, files, checked);
+            EXPECT_EQ(testing::ReadFileBytes(rom), data.substr(0, 20));
+            continue;
+        }
+        try {
+            TrimRom(rom, 20, files, checked);
+            ADD_FAILURE() << "a copy of other content took the ROM's place";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.text().find("changed while it was copied"), std::string::npos)
                 << error.text();
         }
         EXPECT_EQ(testing::ReadFileBytes(rom), c.changedTo) << "the ROM keeps its name and bytes";

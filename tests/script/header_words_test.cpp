@@ -1,4 +1,5 @@
-// HEADER puts 16 given bytes back in place, REMOVEHEADER takes a header off:
+// HEADER puts 16 given bytes back in place, REMOVEHEADER takes a header off,
+// TRIM cuts a file short and APPEND puts cut bytes back:
 // whole files compared after each, the bytes that must not change included,
 // and a dry run ends as the real run and sees the files the real run leaves.
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ const std::string data = std::string(16384, '\x5A') + std::string(8192, '\xA5');
 // Byte 6 bit 2: 512 bytes of trainer follow the header.
 const std::string trainerHeader("NES\x1a\x01\x01\x04\x00\0\0\0\0\0\0\0\0", 16);
 const std::string trainer(512, '\x77');
+// Bytes behind a game's data, and the file a trim kept them in.
+const std::string extra = "overdump!";
+const std::string extraCheck = " 9 8382BDBC";  // its length and CRC-32, as APPEND takes them
 
 std::map<std::string, std::string> Fixture() {
     return {
@@ -39,6 +43,8 @@ std::map<std::string, std::string> Fixture() {
         {"raw.bin", data},
         {"bare.nes", inesHeader},
         {"short.nes", inesHeader.substr(0, 10)},
+        {"over.nes", inesHeader + data + extra},
+        {"cut.bin", extra},
     };
 }
 
@@ -129,6 +135,47 @@ TEST(HeaderWords, WriteWhatTheySayAndLeaveEveryOtherByte) {
          "REMOVEHEADER game.nes\nADDHEADER game.nes\nHEADER game.nes " + junkHex,
          "",
          {{"game.nes", junkHeader + data}}},
+        {"TRIM cuts what follows the data",
+         "TRIM over.nes 24592",
+         "",
+         {{"over.nes", inesHeader + data}}},
+        {"TRIM takes a path with blanks, and a file through a link",
+         "TRIM my game.nes 16400\nTRIM link.nes 20000",
+         "",
+         {{"my game.nes", (inesHeader + data).substr(0, 16400)},
+          {"game.nes", (inesHeader + data).substr(0, 20000)}}},
+        {"TRIM to the file's own length",
+         "TRIM game.nes 24592",
+         "not longer than the 24592 to keep",
+         {}},
+        {"TRIM shorter than a header", "TRIM game.nes 15", "TRIM keeps at least 16 bytes", {}},
+        {"TRIM with a length that is no number",
+         "TRIM game.nes 24k",
+         "TRIM takes a path and the length to keep in decimal digits",
+         {}},
+        {"TRIM without a path", "TRIM 24592", "TRIM takes a path", {}},
+        {"APPEND puts cut bytes back",
+         "APPEND game.nes cut.bin" + extraCheck,
+         "",
+         {{"game.nes", inesHeader + data + extra}}},
+        {"TRIM, then APPEND, give the file back",
+         "TRIM over.nes 24592\nAPPEND over.nes cut.bin" + extraCheck,
+         "",
+         {}},
+        {"APPEND of a cut file of another length",
+         "APPEND game.nes cut.bin 10 8382BDBC",
+         "not the 10 that were cut",
+         {}},
+        {"APPEND of a cut file with other bytes",
+         "APPEND game.nes cut.bin 9 8382BDBD",
+         "it is not the bytes that were cut",
+         {}},
+        {"APPEND of no bytes", "APPEND game.nes cut.bin 0 00000000", "at least one byte", {}},
+        {"APPEND of a missing cut file",
+         "APPEND game.nes gone.bin" + extraCheck,
+         "No such file or directory",
+         {}},
+        {"APPEND without the CRC-32", "APPEND game.nes cut.bin 9", "APPEND takes a path", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +217,11 @@ TEST(HeaderWords, WriteWhatTheySayAndLeaveEveryOtherByte) {
 TEST(HeaderWords, ADryRunSaysWhatTheyWouldWrite) {
     TempDir dir;
     DryRun dryRun;
-    WordsRun dry = RunIn(dir, "HEADER my game.nes " + junkHex + "\nREMOVEHEADER link.nes", &dryRun);
+    WordsRun dry = RunIn(
+        dir,
+        "HEADER my game.nes " + junkHex +
+            "\nREMOVEHEADER link.nes\nTRIM over.nes 24592\nAPPEND over.nes cut.bin" + extraCheck,
+        &dryRun);
     std::string d = dir.path();
     std::string real = fs::canonical(dir.path()).string();
     EXPECT_EQ(dry.outcome, ScriptOutcome::ranThrough);
@@ -183,6 +234,11 @@ TEST(HeaderWords, ADryRunSaysWhatTheyWouldWrite) {
                   "00 00 00 00 00 00 00 from " +
                       d + "/link.nes, which leads to " + real +
                       "/game.nes: 24592 bytes -> 24576 bytes, the content after the header kept",
+                  "entry 3, TRIM over.nes 24592: cuts " + d +
+                      "/over.nes to its first 24592 bytes: 24601 bytes -> 24592 bytes, 9 bytes cut "
+                      "off",
+                  "entry 4, APPEND over.nes cut.bin" + extraCheck + ": puts the 9 bytes of " + d +
+                      "/cut.bin back behind " + d + "/over.nes: 24592 bytes -> 24601 bytes",
               }));
 }
 
