@@ -365,9 +365,9 @@ void KillFixRun(const TempDir& dir, const std::string& name, const std::vector<s
     std::set<std::string> before = Names(dir);
     // What a run wrote beside the ROMs: its undo, with any bytes it cut off.
     auto removeUndo = [&] {
-        for (const std::string& name : Names(dir)) {
-            if (before.count(name) == 0) {
-                std::filesystem::remove(name);
+        for (const std::string& file : Names(dir)) {
+            if (before.count(file) == 0) {
+                std::filesystem::remove(file);
             }
         }
     };
