@@ -95,7 +95,7 @@ void Plan(ScriptContext& context, PlannedWrite::Kind kind, const std::string& fi
     write.after = after.header;
     write.sizeBefore = before.size;
     write.sizeAfter = after.size;
-    if (kind == PlannedWrite::Kind::headerAdded || kind == PlannedWrite::Kind::headerRemoved) {
+    if (kind != PlannedWrite::Kind::inPlace && kind != PlannedWrite::Kind::renamed) {
         // A new file: its data is other bytes, which the dry run holds.
         planning.dataCrc32.erase(finalPath);
     }
