@@ -107,23 +107,39 @@ void FieldPanel::VmChanged() {
     }
 }
 
-void ResetPanel(FieldPanel& panel) {
+namespace {
+
+void EmptyFields(FieldPanel& panel, bool keepFile) {
     panel.SetVm(false);
     panel.SetHm(false);
     panel.SetPrg("");
     panel.SetChrs("");
     panel.SetBat(false);
-    panel.SetRomPath("");
+    if (!keepFile) {
+        panel.SetRomPath("");
+    }
     panel.SetTrain(false);
     panel.SetMapper("");
     panel.SetVram(false);
     panel.SetMapname("");
     panel.SetFormat(PanelFormat::asLoaded);
     panel.SetLoadedNes20(false);
-    panel.SetFieldsFrom("");
+    if (!keepFile) {
+        panel.SetFieldsFrom("");
+    }
     for (std::size_t field = 0; field < nes20FieldCount; ++field) {
         panel.UnsetNes20(static_cast<Nes20Field>(field));
     }
+}
+
+}  // namespace
+
+void ResetPanel(FieldPanel& panel) {
+    EmptyFields(panel, false);
+}
+
+void ClearHeaderFields(FieldPanel& panel) {
+    EmptyFields(panel, true);
 }
 
 void ShowChrCount(FieldPanel& panel, std::uint8_t count) {

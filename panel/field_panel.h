@@ -151,6 +151,10 @@ class FieldPanel {
 // fields come from no file.
 void ResetPanel(FieldPanel& panel);
 
+// The same, but `romPath` and the file the fields came from stay: the fields
+// of a file that has no header, whose first bytes are game data, not fields.
+void ClearHeaderFields(FieldPanel& panel);
+
 // The count in decimal digits without a blank: 0 gives "0", 255 gives "255".
 void ShowChrCount(FieldPanel& panel, std::uint8_t count);
 void ShowPrgCount(FieldPanel& panel, std::uint8_t count);

@@ -32,6 +32,7 @@
 #include "panel/save_plan.h"
 #include "rom/clean_header.h"
 #include "rom/header_report.h"
+#include "rom/headerless_rom.h"
 #include "rom/load_header.h"
 #include "rom/no_rom_chosen.h"
 #include "rom/write_header.h"
@@ -195,12 +196,14 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     FitStatusLine();
     connect(form_, &FieldForm::Rescaled, this, &MainForm::FitStatusLine);
     connect(form_, &FieldForm::Nes20Edited, this, [this] {
+        fieldsAsLoaded_ = false;
         if (database_ != nullptr && database_->Entry() != nullptr) {
             ShowDatabaseLine();
         }
     });
     // A new path, or a reset after a write: the report no longer applies.
     pathListener_ = panel().AddListener([this](PanelField field) {
+        fieldsAsLoaded_ = false;
         if (field == PanelField::romPath) {
             statusLine_->Show(StatusLine::Part::header, QString());
             statusLine_->Show(StatusLine::Part::database, QString());
@@ -265,6 +268,9 @@ void MainForm::FindDatabase() {
     statusLine_->SetShownLines(StatusLine::shownLines + StatusLine::databaseLines);
     connect(database_, &DatabaseCheck::Checked, this, [this](const QString& line) {
         databaseLine_ = line;
+        if (!database_->Headerless().empty()) {
+            ShowNoFieldsForHeaderless();
+        }
         ShowDatabaseLine();
     });
 }
@@ -379,7 +385,7 @@ void MainForm::FollowScreen() {
 void MainForm::Load() {
     std::optional<HeaderReport> report;
     if (Attempt(loadWording, [this, &report] { report = LoadCommand(panel(), prompts()); })) {
-        ShowLoaded();
+        ShowLoaded(report);
     }
     form_->ShowNes20Fields();
     ShowFileReport(report);
@@ -660,7 +666,7 @@ void MainForm::LoadDropped(const std::string& path) {
             ChosenFilePrompts dropped(prompts(), path);
             report = LoadCommand(panel(), dropped);
         })) {
-        ShowLoaded();
+        ShowLoaded(report);
     }
     form_->ShowNes20Fields();
     ShowFileReport(report);
@@ -705,10 +711,22 @@ void MainForm::ShowEvent(const QString& text) {
     statusLine_->Show(StatusLine::Part::event, text);
 }
 
-void MainForm::ShowLoaded() {
+void MainForm::ShowLoaded(const std::optional<HeaderReport>& report) {
     ShowEvent(!NoRomChosen(panel().romPath())
                   ? QStringLiteral("Loaded %1").arg(FileName(panel().romPath()))
                   : QStringLiteral("Load cancelled: no ROM chosen"));
+    fieldsAsLoaded_ = report.has_value();
+    if (report && !HeaderlessGuess(*report).empty()) {
+        ShowNoFieldsForHeaderless();
+    }
+}
+
+void MainForm::ShowNoFieldsForHeaderless() {
+    if (!fieldsAsLoaded_) {
+        return;
+    }
+    ClearHeaderFields(panel());
+    form_->ShowNes20Fields();
 }
 
 // What the header and size of the file that `romPath` names reveal, as the

@@ -104,7 +104,11 @@ class MainForm : public QMainWindow {
     // message, and the status line says it too. False after a failure.
     bool Attempt(const FailureWording& wording, const std::function<void()>& command);
     void ShowEvent(const QString& text);
-    void ShowLoaded();
+    // After a load: what it came to, and for a file without a header no fields.
+    void ShowLoaded(const std::optional<HeaderReport>& report);
+    // A file without a header has no fields to show: its first bytes are game
+    // data. Only fields a load read and nothing changed since are emptied.
+    void ShowNoFieldsForHeaderless();
     void ShowFileReport(const std::optional<HeaderReport>& loaded = std::nullopt);
     void ShowDatabaseLine();
     void FindDatabase();
@@ -131,6 +135,8 @@ class MainForm : public QMainWindow {
     // The collection windows whose Fix Selected is writing.
     std::set<const QObject*> fixesWriting_;
     bool writing_ = false;  // inside one of the form's commands that write
+    // The fields on screen are the last load's, unchanged since.
+    bool fieldsAsLoaded_ = false;
     FileSystem* checkFiles_ = nullptr;
 };
 

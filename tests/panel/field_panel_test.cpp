@@ -105,30 +105,44 @@ TEST(PairRule, HandlersRunNestedOnRealChangesOnly) {
     EXPECT_EQ(PairOf(panel), Pair(0, 1));
 }
 
+// ClearHeaderFields empties the same, but the file stays: the one the panel
+// is for, and the one its fields came from.
 TEST(ResetPanel, EmptiesEveryTextAndKeepsALinkedPairLinked) {
-    for (Pair before : {Pair{0, 0}, Pair{1, 0}, Pair{0, 1}}) {
-        SCOPED_TRACE(::testing::Message() << before.first << before.second);
-        FieldPanel panel = PanelWith(before);
-        panel.SetMapper("4");
-        panel.SetMapname("MMC3");
-        panel.SetPrg("2");
-        panel.SetChrs("1");
-        panel.SetRomPath("/roms/a.nes");
-        panel.SetBat(true);
-        panel.SetTrain(true);
-        panel.SetVram(true);
+    struct Emptying {
+        const char* name;
+        void (*empty)(FieldPanel&);
+        bool keepsFile;
+    };
+    for (Emptying emptying : {Emptying{"ResetPanel", ResetPanel, false},
+                              Emptying{"ClearHeaderFields", ClearHeaderFields, true}}) {
+        for (Pair before : {Pair{0, 0}, Pair{1, 0}, Pair{0, 1}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << emptying.name << " " << before.first << before.second);
+            FieldPanel panel = PanelWith(before);
+            panel.SetMapper("4");
+            panel.SetMapname("MMC3");
+            panel.SetPrg("2");
+            panel.SetChrs("1");
+            panel.SetRomPath("/roms/a.nes");
+            panel.SetFieldsFrom("/roms/b.nes");
+            panel.SetBat(true);
+            panel.SetTrain(true);
+            panel.SetVram(true);
 
-        ResetPanel(panel);
+            emptying.empty(panel);
 
-        bool linked = before != Pair{0, 0};
-        EXPECT_EQ(PairOf(panel), linked ? Pair(0, 1) : Pair(0, 0));
-        for (PanelField field : {PanelField::mapper, PanelField::mapname, PanelField::prg,
-                                 PanelField::chrs, PanelField::romPath}) {
-            EXPECT_EQ(panel.Text(field), "");
+            bool linked = before != Pair{0, 0};
+            EXPECT_EQ(PairOf(panel), linked ? Pair(0, 1) : Pair(0, 0));
+            for (PanelField field :
+                 {PanelField::mapper, PanelField::mapname, PanelField::prg, PanelField::chrs}) {
+                EXPECT_EQ(panel.Text(field), "");
+            }
+            EXPECT_EQ(panel.romPath(), emptying.keepsFile ? "/roms/a.nes" : "");
+            EXPECT_EQ(panel.fieldsFrom(), emptying.keepsFile ? "/roms/b.nes" : "");
+            EXPECT_FALSE(panel.bat());
+            EXPECT_FALSE(panel.train());
+            EXPECT_FALSE(panel.vram());
         }
-        EXPECT_FALSE(panel.bat());
-        EXPECT_FALSE(panel.train());
-        EXPECT_FALSE(panel.vram());
     }
 }
 

@@ -2295,14 +2295,21 @@ void MainFormTest::closingAWindowDuringItsFixTellsTheFormOfItsRom() {
 // alone gives it away: the form says so, and Save and Clean Header refuse
 // it with the reason, writing nothing. A damaged signature in front of a
 // game's data is still a header Clean Header repairs.
+HeaderBytes FirstSixteen(const std::string& bytes) {
+    HeaderBytes header{};
+    std::copy_n(bytes.begin(), header.size(), header.begin());
+    return header;
+}
+
 void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt_data() {
-    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("database");  // "" for none
     QTest::addColumn<std::string>("bytes");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("databaseLine");
-    QTest::addColumn<QString>("why");  // "": the command writes
+    QTest::addColumn<QString>("why");  // "": the file has a header, and the command writes
     QTest::addColumn<QString>("event");
+    const QString fixture = QString::fromStdString(testing::GameDatabaseFixturePath());
     const std::string headerless = testing::FixtureRomData('A');
     const QString bySize =
         "No header, it seems: no \"NES\" 1A signature, and 40960 bytes are whole 8 KiB units. "
@@ -2315,25 +2322,49 @@ void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt_data
         "the database knows the whole file as \"Fixture A - NROM vertical\"";
     const QString databaseLine =
         "Database: Fixture A - NROM vertical: the whole file is its data, with no header in front";
+    // A PlayChoice-10 dump's data with its misc ROM: a size of no whole 8 KiB units.
+    const std::string withMiscRom = testing::FixtureRomData('V');
+    const QString miscReport = QString::fromStdString(
+        HeaderReportText(DescribeHeader(FirstSixteen(withMiscRom), withMiscRom.size())));
     for (const char* item : {"mnuSave", "mnuCLeanHeader"}) {
         QString event = QString(item) == "mnuSave" ? "Nothing saved: A.nes has no header"
                                                    : "Nothing cleaned: A.nes has no header";
         QTest::addRow("by its size, %s", item)
-            << false << headerless << item << bySize << QString() << sizeWhy << event;
+            << QString() << headerless << item << bySize << QString() << sizeWhy << event;
         QTest::addRow("by the database, %s", item)
-            << true << headerless << item << bySize << databaseLine << databaseWhy << event;
+            << fixture << headerless << item << bySize << databaseLine << databaseWhy << event;
+        QTest::addRow("by the database alone, %s", item)
+            << QString::fromStdString(testing::MiscRomFixturePath()) << withMiscRom << item
+            << miscReport
+            << "Database: Fixture V - NROM (PlayChoice-10): the whole file is its data, with no "
+               "header in front"
+            << "the database knows the whole file as \"Fixture V - NROM (PlayChoice-10)\"" << event;
     }
     const std::string damaged =
         "NES\x1b" + FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A').substr(4);
     QTest::newRow("damaged signature")
-        << false << damaged << "mnuCLeanHeader"
+        << QString() << damaged << "mnuCLeanHeader"
         << "Damaged signature 4E 45 53 1B: Clean Header repairs it. iNES header. Size matches: "
            "40976 bytes."
         << QString() << QString() << "Header of A.nes cleaned";
 }
 
+// What the form shows of the header: the texts and the boxes.
+QStringList FieldsShown(Window& w) {
+    QStringList shown;
+    for (const char* text : {"mapper", "mapname", "prg", "chrs"}) {
+        shown << w.Text(text)->text();
+    }
+    for (const char* box : {"vm", "hm", "bat", "train", "vram", "nes2"}) {
+        if (w.Check(box)->isChecked()) {
+            shown << box;
+        }
+    }
+    return shown;
+}
+
 void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt() {
-    QFETCH(bool, database);
+    QFETCH(QString, database);
     QFETCH(std::string, bytes);
     QFETCH(QString, item);
     QFETCH(QString, report);
@@ -2341,9 +2372,8 @@ void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt() {
     QFETCH(QString, why);
     QFETCH(QString, event);
     DataHome home;
-    if (database) {
-        QVERIFY(QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()),
-                            home.Database()));
+    if (!database.isEmpty()) {
+        QVERIFY(QFile::copy(database, home.Database()));
     }
     QTemporaryDir dir;
     const QString rom = dir.filePath("A.nes");
@@ -2352,8 +2382,20 @@ void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt() {
     w.prompts.fileAnswers = {Path(rom)};
     w.Choose("MenuFileLoad");
     QCOMPARE(w.Report(), report);
-    if (database) {
+    if (!database.isEmpty()) {
         QTRY_COMPARE(w.Status()->Text(StatusLine::Part::database), databaseLine);
+    }
+    // The first bytes of a file without a header are game data, no fields:
+    // none are shown, as in a form with nothing loaded (whose mirroring pair
+    // keeps one box checked). The status line still tells the file.
+    const QStringList none{"", "", "", "", "vm"};
+    if (why.isEmpty()) {
+        QCOMPARE(FieldsShown(w),
+                 (QStringList{"0", QString::fromStdString(w.Name(0)), "2", "1", "vm"}));
+    } else {
+        QCOMPARE(FieldsShown(w), none);
+        QVERIFY(!w.Find("Frame4")->isVisibleTo(w.Client()));
+        QCOMPARE(w.Report(), report);
     }
     w.prompts.calls.clear();
     w.prompts.messageAnswers = {MessageAnswer::no};
@@ -2370,8 +2412,17 @@ void MainFormTest::aHeaderlessRomIsToldAndNeitherSaveNorCleanHeaderWritesIt() {
     QCOMPARE(w.prompts.calls, (std::vector{MessageCall(refusal, "No Header", MessageIcon::critical,
                                                        MessageButtons::ok)}));
     QCOMPARE(FileBytes(rom), bytes);
-    // Refused, not forgotten: the fields and the file stay for another try.
+    // Refused, not forgotten: the file stays for another try.
     QCOMPARE(w.panel.romPath(), Path(rom));
+    QCOMPARE(FieldsShown(w), none);
+
+    // The next ROM with a header shows its fields again.
+    const QString next = dir.filePath("B.nes");
+    WriteBytes(next, FixtureRom(testing::InesHeader(8, 16, 4, 2), 'B'));
+    w.prompts.fileAnswers = {Path(next)};
+    w.Choose("MenuFileLoad");
+    QCOMPARE(FieldsShown(w),
+             (QStringList{"4", QString::fromStdString(w.Name(4)), "8", "16", "hm", "bat"}));
 }
 
 // A script that OPENs another file leaves that file's fields on screen; the
