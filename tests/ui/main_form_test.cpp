@@ -247,6 +247,8 @@ class MainFormTest : public QObject {
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree_data();
     void applyDatabaseFieldsFillsThePanelAndSaveMakesItAgree();
     void theHeaderBytesTipShowsTheDiskAndWhatSaveWrites();
+    void theHeaderBytesTipShowsAnEditedTimingOfAnInesRom_data();
+    void theHeaderBytesTipShowsAnEditedTimingOfAnInesRom();
     void oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix();
     void aRomTheFormWritesIsMarkedInItsRowAndCheckedAgain();
     void exitWhileACheckRunsEndsTheProgram();
@@ -1983,6 +1985,49 @@ void MainFormTest::theHeaderBytesTipShowsTheDiskAndWhatSaveWrites() {
         }
     }
     QCOMPARE(rows.size(), 2);
+}
+
+// An iNES header as loaded keeps its TV-system bit in byte 9, which an edited
+// timing of PAL sets: the tip's row is the save's own bytes.
+void MainFormTest::theHeaderBytesTipShowsAnEditedTimingOfAnInesRom_data() {
+    QTest::addColumn<bool>("byScript");
+    QTest::addColumn<bool>("pal");
+    QTest::newRow("through the NES 2.0 frame and back") << false << true;
+    QTest::newRow("by a script's SET TIMING 1") << true << true;
+    QTest::newRow("NTSC through the NES 2.0 frame and back") << false << false;
+    QTest::newRow("by a script's SET TIMING 0") << true << false;
+}
+
+void MainFormTest::theHeaderBytesTipShowsAnEditedTimingOfAnInesRom() {
+    QFETCH(bool, byScript);
+    QFETCH(bool, pal);
+    QTemporaryDir dir;
+    QString rom = dir.filePath("game.nes");
+    std::string bytes = Mmc3Rom();
+    bytes[9] = pal ? '\0' : '\x01';
+    WriteBytes(rom, bytes);
+    QString script = dir.filePath("pal.crs");
+    WriteBytes(script, pal ? "SET TIMING 1\r\n" : "SET TIMING 0\r\n");
+    Window w;
+    w.prompts.fileAnswers = {Path(rom)};
+    w.Choose("MenuFileLoad");
+    if (byScript) {
+        w.prompts.fileAnswers = {Path(script)};
+        w.Choose("mnuRunScript");
+    } else {
+        w.Check("nes2")->click();
+        Pick(List(w, "timing"), pal ? "PAL" : "NTSC");
+        w.Check("nes2")->click();
+    }
+    QCOMPARE(w.panel.format(), PanelFormat::asLoaded);
+    std::string edited = bytes;
+    edited[9] = pal ? '\x01' : '\0';
+    QCOMPARE(w.form.HeaderBytesTip(),
+             "On disk:     " + HexOf(bytes) + "\nSave writes: " + HexOf(edited));
+    w.prompts.messageAnswers = {MessageAnswer::no};
+    w.Choose("mnuSave");
+    QCOMPARE(HeaderHex(FileBytes(rom)), HeaderHex(edited));
+    QCOMPARE(FileBytes(rom), edited);
 }
 
 // A collection window's Fix Selected waits while the form runs a script; the
