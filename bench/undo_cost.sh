@@ -3,17 +3,30 @@
 # and 199 blocks of REM, EXPECT, OPEN, SET MAP, SAVE over ROMs of 256 KiB)
 # run as the check writes it, which plans the run and writes fix.undo.crs
 # first, beside the same entries without the head line, a plain script that
-# writes no undo. Alternately RUNS times each from fresh copies of the ROMs;
-# the medians and their ratio are shown, and both must leave the same ROMs.
+# writes no undo. Alternately RUNS times each from fresh copies of the ROMs
+# (written back to the disk before the clock starts, so that no run pays for
+# the copy); the best and median of each and their ratios are shown, and
+# every run must leave the same ROMs.
+#
+# Other builds run the same two scripts in the same rounds, for a ratio
+# between builds: OTHER="before=/path/to/bin ba43416=/path/to/other/bin"
+# (each a folder holding an ombrix-run).
 #
 # Usage: bench/undo_cost.sh [RUNS]   (7 by default)
 # Environment: BIN (default build/bench/bin), WORK (scratch folder, default
-#              build/bench/undo-cost), ROMS (199), SIZE (KiB of data a ROM, 256).
+#              build/bench/undo-cost), ROMS (199), SIZE (KiB of data a ROM, 256),
+#              OTHER (above).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-7}
-run=$(realpath "${BIN:-build/bench/bin}")/ombrix-run
+declare -A bins=([this]=$(realpath "${BIN:-build/bench/bin}"))
+labels=(this)
+for other in ${OTHER:-}; do
+    bins[${other%%=*}]=$(realpath "${other#*=}")
+    labels+=("${other%%=*}")
+done
+run=${bins[this]}/ombrix-run
 work=${WORK:-build/bench/undo-cost}
 roms=${ROMS:-199}
 size=${SIZE:-256}
@@ -47,9 +60,13 @@ PY
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
+best() {
+    sort -n | head -1
+}
 fresh() {
     rm -rf "$work/roms" "$work"/fix.undo*.crs
     cp -r "$work/pristine" "$work/roms"
+    sync
 }
 us() {  # command...: runs it, prints its wall time in microseconds
     local start end
@@ -59,15 +76,22 @@ us() {  # command...: runs it, prints its wall time in microseconds
     echo $(((end - start) / 1000))
 }
 
-declare -A times sums
+declare -A times
+expected=
 for ((i = 0; i < runs; i++)); do
-    for script in fix plain; do
-        fresh
-        times[$script]+="$(us "$run" "$work/$script.crs") "
-        sum=$(cat "$work"/roms/* | md5sum)
-        sums[$script]=$sum
+    # The order turns every round: a program started right after another runs slower.
+    arms=()
+    for label in "${labels[@]}"; do
+        arms+=("$label fix" "$label plain")
     done
-    [ "${sums[fix]}" = "${sums[plain]}" ] || { echo "the two runs left different ROMs" >&2; exit 1; }
+    for ((a = 0; a < ${#arms[@]}; a++)); do
+        read -r label script <<<"${arms[(a + i) % ${#arms[@]}]}"
+        fresh
+        times[$label $script]+="$(us "${bins[$label]}/ombrix-run" "$work/$script.crs") "
+        sum=$(cat "$work"/roms/* | md5sum)
+        [ -n "$expected" ] || expected=$sum
+        [ "$sum" = "$expected" ] || { echo "$label $script left other ROMs" >&2; exit 1; }
+    done
 done
 fresh
 "$run" "$work/fix.crs" 2>/dev/null
@@ -76,8 +100,21 @@ fresh
 [ "$(cat "$work"/roms/* | md5sum)" = "$(cat "$work"/pristine/* | md5sum)" ] ||
     { echo "the undo did not put the ROMs back" >&2; exit 1; }
 
-with=$(tr ' ' '\n' <<<"${times[fix]}" | grep . | median)
-without=$(tr ' ' '\n' <<<"${times[plain]}" | grep . | median)
-echo "a fix run of 1000 entries ($roms ROMs of $size KiB), median of $runs:"
-printf '  with its undo     %8d us\n  without an undo   %8d us\n  ratio             %8s\n' \
-    "$with" "$without" "$(awk -v a="$with" -v b="$without" 'BEGIN { printf "%.3f", a / b }')"
+declare -A bests medians
+for arm in "${!times[@]}"; do
+    bests[$arm]=$(tr ' ' '\n' <<<"${times[$arm]}" | grep . | best)
+    medians[$arm]=$(tr ' ' '\n' <<<"${times[$arm]}" | grep . | median)
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "a fix run of 1000 entries ($roms ROMs of $size KiB), $runs rounds, best / median:"
+for label in "${labels[@]}"; do
+    f="$label fix" p="$label plain"
+    printf '  %-8s with its undo %7d / %7d us, without %7d / %7d us, ratio %s / %s\n' \
+        "$label" "${bests[$f]}" "${medians[$f]}" "${bests[$p]}" "${medians[$p]}" \
+        "$(ratio "${bests[$f]}" "${bests[$p]}")" "$(ratio "${medians[$f]}" "${medians[$p]}")"
+done
+for label in "${labels[@]:1}"; do
+    printf '  the plain script, this build / %s: %s / %s\n' "$label" \
+        "$(ratio "${bests[this plain]}" "${bests[$label plain]}")" \
+        "$(ratio "${medians[this plain]}" "${medians[$label plain]}")"
+done

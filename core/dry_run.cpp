@@ -11,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/header_bytes.h"
 #include "core/may_give_owner.h"
 #include "core/move_refusals.h"
 
@@ -34,6 +35,59 @@ FileStatus StatusBeside(const std::string& path) {
 }
 
 }  // namespace
+
+// A file on disk as it was first seen: its first bytes are at hand, and only
+// a read beyond them, or of its owner, opens the file again.
+class DryRun::SeenFile final : public OpenFile {
+  public:
+    SeenFile(RealFileSystem& real, std::string path, const Seen& seen, FileAccess access)
+        : OpenFile(std::move(path)), real_(real), seen_(seen), access_(access) {}
+
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+        const std::vector<std::uint8_t>& head = seen_.head;
+        bool wholeHeld = head.size() == seen_.size;
+        if (offset + bytes.size() > head.size() && !(wholeHeld || offset >= seen_.size)) {
+            return Real().ReadAt(offset, bytes);
+        }
+        if (offset >= head.size()) {
+            return 0;
+        }
+        std::size_t count = std::min<std::uint64_t>(bytes.size(), head.size() - offset);
+        std::span<const std::uint8_t> held = std::span(head).subspan(offset, count);
+        std::copy(held.begin(), held.end(), bytes.begin());
+        return count;
+    }
+    std::size_t ReadNext(std::span<char> bytes) override { return Real().ReadNext(bytes); }
+    // A dry file keeps its writes itself; nothing writes through to this one.
+    void WriteAt(std::uint64_t, std::span<const std::uint8_t>) override {
+        throw FileError(path(), "a dry run writes nothing");
+    }
+    void Truncate(std::uint64_t) override { throw FileError(path(), "a dry run writes nothing"); }
+    void Sync() override {}
+    void Close() override {
+        if (file_) {
+            file_->Close();
+        }
+    }
+    std::uint64_t size() const override { return seen_.size; }
+    bool regular() const override { return seen_.regular; }
+    FileIdentity identity() const override { return seen_.stamp.identity; }
+    FileStatus status() const override { return Real().status(); }
+    FileStamp stamp() const override { return seen_.stamp; }
+
+  private:
+    OpenFile& Real() const {
+        if (!file_) {
+            file_ = real_.OpenExisting(path(), access_);
+        }
+        return *file_;
+    }
+
+    RealFileSystem& real_;
+    const Seen& seen_;
+    FileAccess access_;
+    mutable std::unique_ptr<OpenFile> file_;
+};
 
 // An open file of a dry run: the real file below, when there is one, and the
 // run's record of it, made at the first write.
@@ -153,6 +207,27 @@ void DryRun::RefuseUnderMadeFile(const std::string& path) {
     }
 }
 
+std::unique_ptr<OpenFile> DryRun::OpenOnDisk(const std::string& path, FileAccess access) {
+    if (!looksOnce_) {
+        return real_.OpenExisting(path, access);
+    }
+    auto seen = seen_.find(path);
+    if (seen == seen_.end()) {
+        return Remember(path, real_.OpenExisting(path, access), access);
+    }
+    return std::make_unique<SeenFile>(real_, path, seen->second, access);
+}
+
+std::unique_ptr<OpenFile> DryRun::Remember(const std::string& path, std::unique_ptr<OpenFile> file,
+                                           FileAccess access) {
+    Seen first{file->regular(), file->size(), file->stamp(), {}};
+    first.head.resize(headerSize);
+    first.head.resize(file->ReadAt(0, first.head));
+    file->Close();
+    const Seen& seen = seen_.insert_or_assign(path, std::move(first)).first->second;
+    return std::make_unique<SeenFile>(real_, path, seen, access);
+}
+
 std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess access) {
     RefuseUnderMadeFile(path);
     if (access == FileAccess::stream) {
@@ -176,8 +251,8 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
     if (file == nullptr || file->onDisk) {
         try {
             // The same open as a real run's, for the same failures; it writes nothing.
-            return std::make_unique<DryFile>(*this, path,
-                                             real_.OpenExisting(Below(path, file), access), file);
+            return std::make_unique<DryFile>(*this, path, OpenOnDisk(Below(path, file), access),
+                                             file);
         } catch (const FileError& error) {
             if (access != FileAccess::update || error.errorNumber() != ENOENT || file != nullptr) {
                 throw;
@@ -200,9 +275,16 @@ std::unique_ptr<OpenFile> DryRun::OpenIfExists(const std::string& path, FileAcce
     if (access != FileAccess::stream && file != nullptr && !file->onDisk) {
         return std::make_unique<DryFile>(*this, path, nullptr, file);
     }
-    std::unique_ptr<OpenFile> real = real_.OpenIfExists(Below(path, file), access);
+    const std::string& below = Below(path, file);
+    if (looksOnce_ && access != FileAccess::stream && seen_.contains(below)) {
+        return std::make_unique<DryFile>(*this, path, OpenOnDisk(below, access), file);
+    }
+    std::unique_ptr<OpenFile> real = real_.OpenIfExists(below, access);
     if (!real || access == FileAccess::stream) {
         return real;
+    }
+    if (looksOnce_) {
+        real = Remember(below, std::move(real), access);
     }
     return std::make_unique<DryFile>(*this, path, std::move(real), file);
 }
@@ -222,7 +304,7 @@ bool DryRun::Exists(const std::string& path) {
     if (file != nullptr && file->gone) {
         return false;
     }
-    return OwnFile(file) || real_.Exists(path);
+    return OwnFile(file) || seen_.contains(path) || real_.Exists(path);
 }
 
 std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {

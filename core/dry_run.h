@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_stamp.h"
 #include "core/file_system.h"
 #include "core/real_file_system.h"
 
@@ -18,9 +19,16 @@ namespace ombrix {
 // that a real run would create is checked (its folder exists and may be
 // written to) but not made. A file replaced whole is checked the same way; its
 // new bytes take the old name, as the rename would give them.
+//
+// A dry run that plans the real run just before it, and is never shown, may
+// look at each file on disk once (`Looks::once`): a later open of the same
+// name finds the file as the first open did, its kind, size, stamp and first
+// 16 bytes, without asking the system again. A plan opens each ROM several
+// times, and the real run checks every file again anyway.
 class DryRun final : public FileSystem {
   public:
-    DryRun() = default;
+    enum class Looks { everyTime, once };
+    explicit DryRun(Looks looks = Looks::everyTime) : looksOnce_(looks == Looks::once) {}
     DryRun(const DryRun&) = delete;
     DryRun& operator=(const DryRun&) = delete;
 
@@ -58,6 +66,20 @@ class DryRun final : public FileSystem {
     };
     class DryFile;
 
+    // A file on disk as the first open of its name found it.
+    struct Seen {
+        bool regular = true;
+        std::uint64_t size = 0;
+        FileStamp stamp;
+        std::vector<std::uint8_t> head;  // the first bytes, all of them for a short file
+    };
+    class SeenFile;
+    // The real file at `path`, or what the first look at it found.
+    std::unique_ptr<OpenFile> OpenOnDisk(const std::string& path, FileAccess access);
+    // Keeps what `file`, just opened, shows of itself, and closes it.
+    std::unique_ptr<OpenFile> Remember(const std::string& path, std::unique_ptr<OpenFile> file,
+                                       FileAccess access);
+
     // The record of `path` when a dry write has touched it; null otherwise.
     File* Known(const std::string& path);
     // Whether the run has put a file at `path` that the real one below it
@@ -79,6 +101,8 @@ class DryRun final : public FileSystem {
     RealFileSystem real_;
     std::map<std::string, File> files_;
     std::uint64_t made_ = 0;  // files made by this run
+    bool looksOnce_ = false;
+    std::map<std::string, Seen> seen_;
 };
 
 }  // namespace ombrix

@@ -66,7 +66,11 @@ std::string Set(FieldPanel& panel, const std::string& argument) {
 // leads an in-place write where it led the run's. Not followed here, for a
 // plan must cost the run little, and following costs a look at every folder.
 std::string UndoPath(const std::string& shown) {
-    return std::filesystem::absolute(shown).lexically_normal().string();
+    // Most paths are absolute and plain already; a plan takes one for every write.
+    bool plain = shown.starts_with('/') && !shown.ends_with('/') && !shown.ends_with("/.") &&
+                 !shown.ends_with("/..") && shown.find("//") == std::string::npos &&
+                 shown.find("/./") == std::string::npos && shown.find("/../") == std::string::npos;
+    return plain ? shown : std::filesystem::absolute(shown).lexically_normal().string();
 }
 
 // The CRC-32 of the data of `finalPath` as the dry run has it: an EXPECT's
@@ -114,8 +118,10 @@ void Written(ScriptContext& context, const std::string& path, Write write, Descr
     FileGlimpse before = Glimpse(path, *context.dryRun);
     write();
     FileGlimpse after = Glimpse(path, *context.dryRun);
-    context.done = describe(before, after);
-    if (rom && context.planning != nullptr) {
+    if (context.planning == nullptr) {
+        context.done = describe(before, after);
+    } else if (rom) {
+        // A plan is told to nobody; it only notes the write.
         Plan(context, PlannedWrite::Kind::inPlace, UndoPath(path), before, after);
     }
 }
@@ -414,7 +420,7 @@ void Expect(ScriptContext& context, const Argument& argument) {
         if (context.planning != nullptr) {
             context.planning->dataCrc32[UndoPath(shown)] = expect.rom.dataCrc32;
         }
-        if (context.dryRun != nullptr) {
+        if (context.dryRun != nullptr && context.planning == nullptr) {
             context.done = ExpectText(shown, expect.rom);
         }
     });

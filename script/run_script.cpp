@@ -321,7 +321,7 @@ RunPlan PlanOf(const FieldPanel& panel, const std::vector<Script>& scripts,
     }
     FieldPanel fields = panel.Unheard();
     CancellingPrompts quiet;
-    DryRun dryRun;
+    DryRun dryRun(DryRun::Looks::once);
     RunOptions dry{.dryRun = &dryRun, .firstEntry = options.firstEntry};
     RunAccepted(fields, quiet, scripts, dry, &planning);
     return std::move(planning.plan);

@@ -101,39 +101,42 @@ TEST(DryRun, WritesNothingAndEndsAsTheRealRun) {
              "SET NES2 TRUE\r\nSET MAP 268\r\nADDHEADER raw.bin\r\nOPEN raw.bin",
              "ADDHEADER missing.bin",
          }) {
-        SCOPED_TRACE(script);
-        TempDir dryDir;
-        TempDir realDir;
-        MakeFixture(dryDir, script);
-        MakeFixture(realDir, script);
-        auto before = testing::Snapshot(dryDir.path());
+        // A run that looks at each file once must end the same way.
+        for (DryRun::Looks looks : {DryRun::Looks::everyTime, DryRun::Looks::once}) {
+            SCOPED_TRACE(script + (looks == DryRun::Looks::once ? " (looking once)" : ""));
+            TempDir dryDir;
+            TempDir realDir;
+            MakeFixture(dryDir, script);
+            MakeFixture(realDir, script);
+            auto before = testing::Snapshot(dryDir.path());
 
-        DryRun dryRun;
-        ScriptRun dry = RunScript(dryDir, &dryRun);
-        ScriptRun real = RunScript(realDir, nullptr);
+            DryRun dryRun(looks);
+            ScriptRun dry = RunScript(dryDir, &dryRun);
+            ScriptRun real = RunScript(realDir, nullptr);
 
-        EXPECT_EQ(testing::Snapshot(dryDir.path()), before) << "the dry run wrote";
-        EXPECT_EQ(dry.outcome, real.outcome);
-        EXPECT_EQ(dry.calls, real.calls);
-        EXPECT_EQ(dry.prg, real.prg);
-        // The same reasons, each naming the file in its own folder.
-        auto inFolder = [](std::vector<std::string> reasons, const TempDir& dir) {
-            for (std::string& reason : reasons) {
-                for (std::size_t at = reason.find(dir.path()); at != std::string::npos;
-                     at = reason.find(dir.path(), at)) {
-                    reason.replace(at, dir.path().size(), "DIR");
+            EXPECT_EQ(testing::Snapshot(dryDir.path()), before) << "the dry run wrote";
+            EXPECT_EQ(dry.outcome, real.outcome);
+            EXPECT_EQ(dry.calls, real.calls);
+            EXPECT_EQ(dry.prg, real.prg);
+            // The same reasons, each naming the file in its own folder.
+            auto inFolder = [](std::vector<std::string> reasons, const TempDir& dir) {
+                for (std::string& reason : reasons) {
+                    for (std::size_t at = reason.find(dir.path()); at != std::string::npos;
+                         at = reason.find(dir.path(), at)) {
+                        reason.replace(at, dir.path().size(), "DIR");
+                    }
                 }
-            }
-            return reasons;
-        };
-        EXPECT_EQ(inFolder(dry.reasons, dryDir), inFolder(real.reasons, realDir));
-        EXPECT_TRUE(real.described.empty());
-        std::size_t ran =
-            dry.outcome == ScriptOutcome::ranThrough
-                ? static_cast<std::size_t>(std::count(script.begin(), script.end(), '\n') +
-                                           std::count(script.begin(), script.end(), ',') + 1)
-                : dry.described.size();
-        EXPECT_EQ(dry.described.size(), ran) << "one line for every entry that ran";
+                return reasons;
+            };
+            EXPECT_EQ(inFolder(dry.reasons, dryDir), inFolder(real.reasons, realDir));
+            EXPECT_TRUE(real.described.empty());
+            std::size_t ran =
+                dry.outcome == ScriptOutcome::ranThrough
+                    ? static_cast<std::size_t>(std::count(script.begin(), script.end(), '\n') +
+                                               std::count(script.begin(), script.end(), ',') + 1)
+                    : dry.described.size();
+            EXPECT_EQ(dry.described.size(), ran) << "one line for every entry that ran";
+        }
     }
 }
 
