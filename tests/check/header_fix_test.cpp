@@ -216,6 +216,19 @@ TEST(FixFor, WritesTheFieldsOfTheFormatTheTargetChooses) {
          RomFile(With(diskDude, 7, 'H'), FixtureRomData('A')),
          HeaderTarget::keep,
          {"byte 7 holds text that marks the header NES 2.0, which CLEAN keeps"}},
+        {"an iNES game that matches gets NES 2.0 with bytes 14 and 15 zero for ntmini", a,
+         HeaderTarget::ntmini,
+         std::vector<std::string>{"SET NES2 TRUE", "SET SUB 0", "SET PRGRAM 0", "SET PRGNVRAM 0",
+                                  "SET CHRRAM 0", "SET CHRNVRAM 0", "SET CONSOLE 0", "SET TIMING 0",
+                                  "SET MISC 0", "SET EXP 0"}},
+        {"an NES 2.0 header's expansion device goes for ntmini",
+         aNes20File,
+         HeaderTarget::ntmini,
+         {"SET EXP 0"}},
+        {"an NES 2.0 header without bytes 14 and 15 matches for ntmini",
+         RomFile(With(aNes20, 15, 0), FixtureRomData('A')),
+         HeaderTarget::ntmini,
+         {}},
         {"a ROM of no game has nothing to fix",
          RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(0x1234, 40960)),
          HeaderTarget::nes2,
@@ -284,9 +297,10 @@ TEST(FixFor, SavesOverTextInByte7WhereNoFieldDiffers) {
 // nothing to fix.
 TEST(FixFor, GivesAHeaderlessRomTheHeaderThatMatches) {
     TempDir dir;
-    for (HeaderTarget target : {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines}) {
+    for (HeaderTarget target :
+         {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines, HeaderTarget::ntmini}) {
         for (char letter = 'A'; letter <= 'T'; ++letter) {
-            SCOPED_TRACE(std::string(1, letter) + " " + std::to_string(static_cast<int>(target)));
+            SCOPED_TRACE(std::string(1, letter) + " " + ProfileOf(target).word);
             testing::WriteFileBytes(dir.File("rom.nes"), FixtureRomData(letter));
             CheckRun run = CheckRoms(Fixture(), {{dir.File("rom.nes"), std::nullopt}}, {}, target);
             const CheckedRom& headerless = run.roms.at(0);
@@ -308,17 +322,42 @@ TEST(FixFor, GivesAHeaderlessRomTheHeaderThatMatches) {
             // Under keep a PAL game gets NES 2.0 too: few readers look at the TV-system bit.
             const GameEntry& game = *given.result.entry;
             EXPECT_EQ(HasNes20Marker(header),
-                      target == HeaderTarget::nes2 ||
+                      target == HeaderTarget::nes2 || target == HeaderTarget::ntmini ||
                           (target == HeaderTarget::keep &&
                            (!InesCannotSay(game).empty() || game.region == 1)));
+            if (target == HeaderTarget::ntmini) {
+                EXPECT_EQ(header[14], 0);
+                EXPECT_EQ(header[15], 0);
+            }
         }
     }
 }
 
-TEST(TargetNamed, KnowsTheThreeFormats) {
+// Under headerless a ROM without a header is a match with nothing to fix,
+// and seen by another target again it is headerless with its fix.
+TEST(FixFor, TheHeaderlessTargetMatchesARomWithoutAHeader) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("rom.nes"), FixtureRomData('A'));
+    CheckRun run =
+        CheckRoms(Fixture(), {{dir.File("rom.nes"), std::nullopt}}, {}, HeaderTarget::headerless);
+    CheckedRom& rom = run.roms.at(0);
+    EXPECT_EQ(rom.result.verdict, Verdict::match);
+    EXPECT_FALSE(rom.toFix);
+    AimFix(rom, HeaderTarget::keep);
+    EXPECT_EQ(rom.result.verdict, Verdict::headerless);
+    EXPECT_TRUE(rom.fix.addHeader);
+    AimFix(rom, HeaderTarget::headerless);
+    EXPECT_EQ(rom.result.verdict, Verdict::match);
+    EXPECT_EQ(rom.fix, HeaderFix{});
+}
+
+TEST(TargetNamed, KnowsEveryTargetByItsWordAlone) {
+    for (const TargetProfile& profile : TargetProfiles()) {
+        EXPECT_EQ(TargetNamed(profile.word), profile.target) << profile.word;
+        EXPECT_EQ(ProfileOf(profile.target).word, profile.word);
+    }
     EXPECT_EQ(TargetNamed("keep"), HeaderTarget::keep);
-    EXPECT_EQ(TargetNamed("nes2"), HeaderTarget::nes2);
-    EXPECT_EQ(TargetNamed("ines"), HeaderTarget::ines);
+    EXPECT_EQ(TargetNamed("headerless"), HeaderTarget::headerless);
     EXPECT_EQ(TargetNamed("NES2"), std::nullopt);
     EXPECT_EQ(TargetNamed(""), std::nullopt);
 }
