@@ -44,10 +44,10 @@ std::string NotReplaceable(const CheckedRom& rom, const std::string& how) {
     if (!rom.pathTooLong.empty()) {
         return rom.pathTooLong;
     }
-    if (!rom.status) {
-        return rom.statusError;
+    if (!rom.result.status) {
+        return "";  // no file was read, so none is replaced
     }
-    const FileStatus& status = *rom.status;
+    const FileStatus& status = *rom.result.status;
     if (status.links > 1) {
         return "it has " + std::to_string(status.links) + " hard links, and a file " + how +
                " in its place would leave the other names with the old content";
@@ -62,14 +62,10 @@ std::string NotReplaceable(const CheckedRom& rom, const std::string& how) {
     return rom.rewriteNameTooLong;
 }
 
-// Only a ROM the database knows may get a fix that replaces its file, so
-// only it is opened once more, to look at its owner and links.
-void LookAtStatus(CheckedRom& rom, FileSystem& files) {
-    try {
-        rom.status = files.Open(rom.path, FileAccess::read)->status();
-    } catch (const FileError& error) {
-        rom.statusError = error.text();
-    }
+// Whether the name a new file in the ROM's place has beside it first is
+// too long, looked at only where the target's fix may replace the file: the
+// folder's limits cost a look at the file system for each ROM.
+void LookAtNewName(CheckedRom& rom, FileSystem& files) {
     try {
         rom.rewriteNameTooLong = RewriteNameTooLong(AbsolutePath(rom.path), files);
     } catch (const FileError&) {
@@ -88,10 +84,11 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
         checked.result = CheckRomFile(database, rom.path, files);
     }
     checked.pathTooLong = PathTooLongForScript(rom.path, files);
-    if (Verdict verdict = checked.result.verdict; verdict == Verdict::headerless ||
-                                                  verdict == Verdict::match ||
-                                                  verdict == Verdict::differs) {
-        LookAtStatus(checked, files);
+    Verdict verdict = checked.result.verdict;
+    bool takesHeaderOff = ProfileOf(target).format == TargetFormat::none &&
+                          (verdict == Verdict::match || verdict == Verdict::differs);
+    if (verdict == Verdict::headerless || takesHeaderOff) {
+        LookAtNewName(checked, files);
     }
     AimFix(checked, target);
     return checked;

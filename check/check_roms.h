@@ -32,11 +32,10 @@ struct CheckedRom {
     // name is longer than the system takes; "" when it is not. Any fix is
     // left out for it.
     std::string pathTooLong = {};
-    // The file's owner, group and links as the check found them, for a fix
-    // that puts a new file in its place; or why it could not be looked at;
-    // and why the name that new file has beside it first is too long.
-    std::optional<FileStatus> status = {};
-    std::string statusError = {};
+    // Why the name a new file in its place has beside it first is too long,
+    // as the check found the folder; "" when it is not. Looked at for a
+    // headerless ROM, and for the others where the check's target takes
+    // headers off.
     std::string rewriteNameTooLong = {};
     // The verdict, differences and game's values as the check found them,
     // before a target saw them (SeeAsTarget); set by the first AimFix.

@@ -59,6 +59,7 @@ class FileHandle {
     // The size of a regular file when it was opened, or as the dry run has it.
     std::uint64_t size() const { return file_->size(); }
     FileStamp stamp() const { return file_->stamp(); }
+    FileStatus status() const { return file_->status(); }
 
   private:
     std::unique_ptr<OpenFile> file_;

@@ -504,6 +504,7 @@ CheckResult CheckRomFile(const GameDatabase& database, const std::string& path, 
         RomHashes hashes = HashRomFile(path, files);
         CheckResult result = CheckHashes(database, hashes);
         result.stamp = hashes.stamp;
+        result.status = hashes.status;
         return result;
     } catch (const FileError& failure) {
         CheckResult result;

@@ -66,6 +66,9 @@ struct CheckResult {
     // The file as the check's open found it; for an error, as the system saw
     // it then, and nothing when it could not be looked at.
     std::optional<FileStamp> stamp;
+    // Its owner, group, permissions and links as the check's open found
+    // them, for a fix that would put a new file in its place.
+    std::optional<FileStatus> status;
 };
 
 // Every difference as the report names it: a damaged signature first

@@ -199,6 +199,7 @@ RomHashes HashRomFile(const std::string& path, FileSystem& files) {
     FileHandle file = FileHandle::OpenForReading(path, files);
     RomHashes hashes;
     hashes.stamp = file.stamp();
+    hashes.status = file.status();
     std::vector<std::uint8_t> buffer(chunkSize);
     std::size_t count = file.ReadAt(signatureOffset, buffer);
     if (count < headerSize) {

@@ -51,6 +51,8 @@ struct RomHashes {
     // The file as the open found it, before a byte was read: what a later
     // look at the file compares to tell whether it changed since.
     std::optional<FileStamp> stamp;
+    // Its owner, group, permissions and links, as the same open found them.
+    std::optional<FileStatus> status;
     // The PRG ROM where the header declares it, when the file holds it.
     std::optional<RomDigest> prg;
     // The size and CRC-32 of the CHR ROM after it (no SHA-1: it is worked out
