@@ -104,13 +104,17 @@ std::string SizeText(std::uint64_t bytes) {
                             : std::to_string(bytes) + " bytes";
 }
 
+std::string RamSizeText(std::uint64_t bytes) {
+    return bytes == 0 ? "none" : SizeText(bytes);
+}
+
 std::string ShortValueText(ComparedField field, std::uint64_t value) {
     const ComparedFieldWords& words = WordsOf(field);
     switch (words.form) {
         case ValueForm::flag:
             return value != 0 ? words.shortOn : words.shortOff;
         case ValueForm::ramSize:
-            return SizeText(value);
+            return RamSizeText(value);
         case ValueForm::romSize:
             return value % words.unit == 0 ? std::to_string(value / words.unit) : SizeText(value);
         case ValueForm::number:

@@ -61,10 +61,14 @@ struct ComparedFieldWords {
 
 const ComparedFieldWords& WordsOf(ComparedField field);
 
-// A value as the report writes it: "4", "V", "yes", "8 KiB", "0".
+// A value as the report writes it: "4", "V", "yes", "8 KiB", "none", "0".
 std::string ShortValueText(ComparedField field, std::uint64_t value);
 
 // "8 KiB", "512 bytes", "0".
 std::string SizeText(std::uint64_t bytes);
+
+// A RAM size: "none" for no RAM, as the window's lists of sizes say it, so
+// that a header's and a database's size read alike; else as SizeText.
+std::string RamSizeText(std::uint64_t bytes);
 
 }  // namespace ombrix

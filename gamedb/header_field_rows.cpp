@@ -101,7 +101,7 @@ std::string ValueText(const ReadHeader& header, const RowWords& row) {
         case Form::inesRam:
             return value == 0 ? "not given" : SizeText(value * inesRamUnit);
         case Form::ramShift:
-            return value == 0 ? "none" : SizeText(RamSize(value));
+            return RamSizeText(RamSize(value));
         case Form::tvSystem:
             return value != 0 ? "PAL" : "NTSC";
         case Form::named:

@@ -161,9 +161,8 @@ void FillList(QComboBox& box, const ListField& list) {
     for (std::uint32_t value = 0; value <= limit; ++value) {
         if (list.ramSize) {
             std::uint64_t bytes = RamSize(value);
-            box.addItem(
-                bytes == 0 ? QStringLiteral("none") : QString::fromStdString(SizeText(bytes)),
-                QVariant::fromValue<qulonglong>(bytes));
+            box.addItem(QString::fromStdString(RamSizeText(bytes)),
+                        QVariant::fromValue<qulonglong>(bytes));
             continue;
         }
         // The extended type's 0 to 2 are byte 7's own types: not given this way.

@@ -31,6 +31,10 @@ TEST(DatabaseLine, SaysWhatTheDatabaseHasAndWhatTheHeaderSays) {
           {ComparedField::fourScreen, 0, 1}},
          "Database: Super Game (Japan): PRG 8, CHR 16, horizontal, battery, no trainer, "
          "four-screen (loaded: 4, 0, vertical, no battery, trainer, no four-screen)"},
+        // No RAM reads as the window's lists say it, on either side.
+        {Verdict::differs,
+         {{ComparedField::prgRam, 0, 8192}, {ComparedField::chrRam, 8192, 0}},
+         "Database: Super Game (Japan): PRG-RAM 8 KiB, CHR-RAM none (loaded: none, 8 KiB)"},
         {Verdict::differs,
          {},
          "Database: Super Game (Japan): signature 4E 45 53 1A (loaded: 58 45 53 1A)",

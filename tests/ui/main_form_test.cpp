@@ -2616,7 +2616,7 @@ void MainFormTest::theDatabaseLineAndApplyWorkFromTheFieldsOnScreen() {
 
     w.Check("nes2")->click();
     QCOMPARE(database(), name +
-                             "fields differ from the database: PRG-NVRAM 0, database 8 KiB; "
+                             "fields differ from the database: PRG-NVRAM none, database 8 KiB; "
                              "expansion device unspecified, database standard controllers");
     w.Choose("mnuApplyDatabase");
     QCOMPARE(line->Text(StatusLine::Part::event),
