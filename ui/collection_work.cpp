@@ -156,7 +156,7 @@ void CollectionWork::Work(std::string databasePath, std::string folder) {
                 },
             .cancel = [this] { return cancelled_.load(); },
         };
-        CheckRun run = CheckRoms(*database, paths, listener, HeaderTarget::keep, CheckFiles());
+        CheckRun run = CheckRoms(*database, paths, listener, target_.load(), CheckFiles());
         QMetaObject::invokeMethod(
             this, [this, cancelled = run.cancelled] { Done(cancelled); }, Qt::QueuedConnection);
     } catch (const Failure& failure) {
@@ -208,6 +208,7 @@ void CollectionWork::SetTarget(HeaderTarget target) {
     if (fixing_) {
         return;
     }
+    target_ = target;
     rows_->SetTarget(target);
     emit RowsReplaced();
 }
@@ -380,9 +381,9 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
         // Checked again, so that each row says what the file is now; the ROMs
         // a cancel kept from the fix are as they were. Not at the end of the
         // program: the fix is done, its rows go with the window.
-        CheckRun again = CheckRoms(*database, PathsOf(roms, run.reached),
-                                   {.cancel = [this] { return closing_.load(); }},
-                                   HeaderTarget::keep, CheckFiles());
+        CheckRun again =
+            CheckRoms(*database, PathsOf(roms, run.reached),
+                      {.cancel = [this] { return closing_.load(); }}, target_.load(), CheckFiles());
         QMetaObject::invokeMethod(
             this,
             [this, run, roms = std::move(again.roms)]() mutable { Fixed(run, std::move(roms)); },
@@ -535,7 +536,7 @@ void CollectionWork::Compare(std::vector<Stamped> looked,
     }
     CheckRun run =
         CheckRoms(*database, paths, {.cancel = [this] { return compareCancelled_.load(); }},
-                  HeaderTarget::keep, CheckFiles());
+                  target_.load(), CheckFiles());
     QMetaObject::invokeMethod(
         this,
         [this, again = std::move(again), changed = std::move(changed), roms = std::move(run.roms),

@@ -180,6 +180,9 @@ class CollectionWork : public QObject {
     std::vector<CheckedRom> checked_;  // given by the check, not yet taken; under mutex_
     bool flushPosted_ = false;         // under mutex_
     std::atomic<bool> cancelled_{false};
+    // The target Fix to: chose, which the checks' threads check for: a
+    // target that takes headers off has them look at more of each file.
+    std::atomic<HeaderTarget> target_{HeaderTarget::keep};
     bool finished_ = false;
     bool checkCancelled_ = false;  // the last check was cancelled: its rows are not all
     std::thread worker_;
