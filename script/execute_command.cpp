@@ -67,10 +67,9 @@ std::string Set(FieldPanel& panel, const std::string& argument) {
 // plan must cost the run little, and following costs a look at every folder.
 std::string UndoPath(const std::string& shown) {
     // Most paths are absolute and plain already; a plan takes one for every write.
-    bool plain = shown.starts_with('/') && !shown.ends_with('/') && !shown.ends_with("/.") &&
-                 !shown.ends_with("/..") && shown.find("//") == std::string::npos &&
-                 shown.find("/./") == std::string::npos && shown.find("/../") == std::string::npos;
-    return plain ? shown : std::filesystem::absolute(shown).lexically_normal().string();
+    return IsPlainAbsolutePath(shown)
+               ? shown
+               : std::filesystem::absolute(shown).lexically_normal().string();
 }
 
 // The CRC-32 of the data of `finalPath` as the dry run has it: an EXPECT's
@@ -452,6 +451,10 @@ constexpr std::array<CommandWord, 13> commandWords{{
 }};
 
 }  // namespace
+
+std::string SetField(FieldPanel& panel, const std::string& argument) {
+    return Set(panel, UpperCaseText(TrimmedText(argument)));
+}
 
 bool ExecuteCommand(ScriptContext& context, const std::string& command,
                     const std::string& argument) {

@@ -13,6 +13,7 @@
 #include "core/prompts.h"
 #include "core/text_ops.h"
 #include "panel/field_panel.h"
+#include "script/block_plan.h"
 #include "script/entry_text.h"
 #include "script/execute_command.h"
 #include "script/part_head.h"
@@ -318,6 +319,15 @@ RunPlan PlanOf(const FieldPanel& panel, const std::vector<Script>& scripts,
                 planning.plan.firstPart = script.path;
             }
         }
+    }
+    std::vector<PlannedScript> planned;
+    for (const Script& script : scripts) {
+        planned.push_back({&script.path, &script.entries});
+    }
+    if (std::optional<std::vector<PlannedWrite>> writes =
+            PlanFixBlocks(panel, planned, options.firstEntry)) {
+        planning.plan.writes = std::move(*writes);
+        return std::move(planning.plan);
     }
     FieldPanel fields = panel.Unheard();
     CancellingPrompts quiet;

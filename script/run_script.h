@@ -48,13 +48,14 @@ struct RunOptions {
     // are told by their numbers in the whole.
     std::size_t firstEntry = 1;
     // Told, once the scripts are read and accepted and before the first entry
-    // of a run of fix scripts, what the run will write: a dry run of it, from
-    // the same fields, finds that (a dry run is told too, to say what it would
-    // write first). A Failure it throws
-    // stops the run before anything is written, "Script error, commands
-    // aborted." with its text (the undo of the run is written here, or the run
-    // does not start). With planEveryRun, told of any run; the plan costs a
-    // dry run, which a run that wants no undo is spared.
+    // of a run of fix scripts, what the run will write, from the same fields:
+    // worked out from the blocks where PlanFixBlocks can, else by a dry run of
+    // the whole run (a dry run is told too, to say what it would write
+    // first). A Failure it throws stops the run before anything is written,
+    // "Script error, commands aborted." with its text (the undo of the run is
+    // written here, or the run does not start). With planEveryRun, told of
+    // any run; the plan costs a look at every ROM at least, which a run that
+    // wants no undo is spared.
     std::function<void(const RunPlan&)> beforeFirstEntry = {};
     bool planEveryRun = false;
 };

@@ -6,6 +6,12 @@
 #include "core/failure.h"
 
 namespace ombrix {
+
+bool IsPlainAbsolutePath(const std::string& path) {
+    return path.starts_with('/') && !path.ends_with('/') && !path.ends_with("/.") &&
+           !path.ends_with("/..") && path.find("//") == std::string::npos &&
+           path.find("/./") == std::string::npos && path.find("/../") == std::string::npos;
+}
 namespace {
 
 std::string AsItStands(const std::string& scriptDirectory, const std::string& spelled) {

@@ -10,6 +10,10 @@
 
 namespace ombrix {
 
+// Whether `path` is absolute and plain: no "." or ".." and no doubled or
+// trailing slash, so that it names a file as an undo would name it.
+bool IsPlainAbsolutePath(const std::string& path);
+
 // A script path names a real file. Script commands see their paths upper
 // cased, and Linux names are case-sensitive, so the path is matched:
 // - a relative path is taken in `scriptDirectory`;

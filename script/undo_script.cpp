@@ -56,18 +56,34 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write,
     std::optional<std::string> expect =
         EntryLine("EXPECT " + write.path + " " + HexBytes(write.after) + " " +
                   Crc32Text(write.dataCrc32After));
-    std::optional<std::string> header =
-        EntryLine("HEADER " + write.path + " " + HexBytes(write.before));
-    std::optional<std::string> add = EntryLine("ADDHEADER " + write.path);
-    std::optional<std::string> remove = EntryLine("REMOVEHEADER " + write.path);
-    std::optional<std::string> back = RenameLine(write.path, write.renamedFrom);
-    std::optional<std::string> trim =
-        EntryLine("TRIM " + write.path + " " + std::to_string(write.sizeBefore));
-    std::optional<std::string> append = EntryLine(
-        "APPEND " + write.path + " " + std::filesystem::path(cutPath).filename().string() + " " +
-        std::to_string(write.cut.size()) + " " + Crc32Text(BytesCrc32(write.cut)));
-    if (!expect || !header || !add || !remove || !trim || !append ||
-        (write.kind == PlannedWrite::Kind::renamed && !back)) {
+    // Only the lines this kind of write needs: a plan of a thousand writes spells each.
+    std::vector<std::optional<std::string>> back;
+    switch (write.kind) {
+        case PlannedWrite::Kind::inPlace:
+            back.push_back(EntryLine("HEADER " + write.path + " " + HexBytes(write.before)));
+            break;
+        case PlannedWrite::Kind::headerAdded:
+            back.push_back(EntryLine("REMOVEHEADER " + write.path));
+            break;
+        case PlannedWrite::Kind::headerRemoved:
+            // Any header first, for ADDHEADER gives the one the fields say; then the old bytes.
+            back.push_back(EntryLine("ADDHEADER " + write.path));
+            back.push_back(EntryLine("HEADER " + write.path + " " + HexBytes(write.before)));
+            break;
+        case PlannedWrite::Kind::renamed:
+            back.push_back(RenameLine(write.path, write.renamedFrom));
+            break;
+        case PlannedWrite::Kind::trimmed:
+            back.push_back(EntryLine(
+                "APPEND " + write.path + " " + std::filesystem::path(cutPath).filename().string() +
+                " " + std::to_string(write.cut.size()) + " " + Crc32Text(BytesCrc32(write.cut))));
+            break;
+        case PlannedWrite::Kind::appended:
+            back.push_back(
+                EntryLine("TRIM " + write.path + " " + std::to_string(write.sizeBefore)));
+            break;
+    }
+    if (!expect || std::ranges::any_of(back, [](const auto& line) { return !line; })) {
         return std::nullopt;
     }
     // "entry 4, SAVE a.nes" as a remark, which a comma would end.
@@ -76,27 +92,8 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write,
         entry.replace(comma, 2, ": ");
     }
     std::vector<std::string> lines{RemarkLine("takes back " + entry), *expect};
-    switch (write.kind) {
-        case PlannedWrite::Kind::inPlace:
-            lines.push_back(*header);
-            break;
-        case PlannedWrite::Kind::headerAdded:
-            lines.push_back(*remove);
-            break;
-        case PlannedWrite::Kind::headerRemoved:
-            // Any header first, for ADDHEADER gives the one the fields say; then the old bytes.
-            lines.push_back(*add);
-            lines.push_back(*header);
-            break;
-        case PlannedWrite::Kind::renamed:
-            lines.push_back(*back);
-            break;
-        case PlannedWrite::Kind::trimmed:
-            lines.push_back(*append);
-            break;
-        case PlannedWrite::Kind::appended:
-            lines.push_back(*trim);
-            break;
+    for (const std::optional<std::string>& line : back) {
+        lines.push_back(*line);
     }
     return lines;
 }
