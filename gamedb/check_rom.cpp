@@ -313,7 +313,7 @@ std::vector<std::string> DifferenceTexts(const CheckResult& result) {
     return texts;
 }
 
-std::string DifferenceText(const FieldDifference& difference) {
+std::string DifferenceText(const FieldDifference& difference, std::string_view arrow) {
     const ComparedFieldWords& words = WordsOf(difference.field);
     std::string header = ShortValueText(difference.field, difference.header);
     std::string database = ShortValueText(difference.field, difference.database);
@@ -323,7 +323,7 @@ std::string DifferenceText(const FieldDifference& difference) {
         header = SizeText(difference.header);
         database = SizeText(difference.database);
     }
-    return std::string(words.name) + " " + header + "->" + database;
+    return std::string(words.name) + " " + header + std::string(arrow) + database;
 }
 
 FieldValues HeaderValues(const HeaderBytes& header, HeaderVersion version) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/file_system.h"
@@ -24,8 +25,9 @@ struct FieldDifference {
 
     bool operator==(const FieldDifference&) const = default;
 };
-// "mapper 1->4", "PRG 4->8", "mirroring H->V", "battery no->yes", "PRG-RAM 0->8 KiB", ...
-std::string DifferenceText(const FieldDifference& difference);
+// "mapper 1->4", "PRG 4->8", "mirroring H->V", "battery no->yes", "PRG-RAM 0->8 KiB", ...;
+// a sentence's words take " -> ".
+std::string DifferenceText(const FieldDifference& difference, std::string_view arrow = "->");
 
 // Which of the file's digests found the game.
 enum class FoundBy {
