@@ -154,6 +154,50 @@ void CheckTableModel::Clear(const std::string& top) {
     endResetModel();
 }
 
+FixReviewModel::FixReviewModel(const FixReview& review, QObject* parent)
+    : QAbstractTableModel(parent), review_(review) {}
+
+int FixReviewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(review_.rows.size());
+}
+
+int FixReviewModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Column::columns;
+}
+
+QVariant FixReviewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const FixReview::Row& row = review_.rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ToolTipRole) {
+        // The path whole beside a name cut short, and a long change whole.
+        return index.column() == Column::change ? row.change : row.path;
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (index.column()) {
+        case Column::file:
+            return row.file;
+        case Column::folder:
+            return row.folder;
+        case Column::change:
+            return row.change;
+        default:
+            return {};
+    }
+}
+
+QVariant FixReviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    static const char* const titles[] = {"File", "Folder", "Change"};
+    return section >= 0 && section < Column::columns ? QString::fromLatin1(titles[section])
+                                                     : QVariant();
+}
+
 QStringList SearchWords(const QString& search) {
     return search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }

@@ -61,6 +61,42 @@ class CheckTableModel : public QAbstractTableModel {
     HeaderTarget target_ = HeaderTarget::keep;
 };
 
+// What Fix Selected would do, for the user to say yes or no to: a row for
+// each ROM it would run, in the order it runs them.
+struct FixReview {
+    struct Row {
+        QString path;
+        QString file;
+        QString folder;
+        // In words (FixWords), or why the dry run would leave the ROM as it is.
+        QString change;
+        bool fixes = false;  // the dry run ran the ROM's entries whole
+    };
+    std::vector<Row> rows;
+    std::size_t fixes = 0;  // the rows whose entries ran whole
+    // The entries run dry and what each would do, for a reader who wants the script's steps.
+    QString entries;
+};
+
+// The review's rows as a table: file, folder, change.
+class FixReviewModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum Column { file, folder, change, columns };
+
+    explicit FixReviewModel(const FixReview& review, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    const FixReview& review_;
+};
+
 // The words of what the user searches for: the parts between blanks.
 QStringList SearchWords(const QString& search);
 // Whether each of `words` is found, case ignored, in one of `texts`, in any
@@ -78,6 +114,8 @@ class CheckFilterModel : public QSortFilterProxyModel {
     void SetFilter(std::optional<Verdict> verdict);
     // What the file or the game name must hold, as SearchFinds reads it.
     void SetSearch(const QString& search);
+    // Whether the model's row passes the filter and the search as they are now.
+    bool Shows(int sourceRow) const { return filterAcceptsRow(sourceRow, {}); }
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

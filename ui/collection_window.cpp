@@ -28,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -374,7 +376,18 @@ QHBoxLayout* CollectionWindow::BuildBottomRow() {
     saved_->setWordWrap(true);
     saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(saved_, 1);
-    save_ = Button("&Save Fix Script...", "saveFixScript", "Save Fix Script", this);
+    save_ = Button("&Save Fix Script", "saveFixScript", "Save Fix Script", this);
+    // Which rows the script is for is asked first, on the button's menu.
+    saveMenu_ = new QMenu(save_);
+    saveMenu_->setObjectName(QStringLiteral("saveMenu"));
+    saveAll_ = saveMenu_->addAction(QString());
+    saveAll_->setObjectName(QStringLiteral("saveAll"));
+    saveSelected_ = saveMenu_->addAction(QString());
+    saveSelected_->setObjectName(QStringLiteral("saveSelected"));
+    saveShown_ = saveMenu_->addAction(QString());
+    saveShown_->setObjectName(QStringLiteral("saveShown"));
+    save_->setMenu(saveMenu_);
+    NameScriptRows();
     row->addWidget(save_);
     fixSelected_ = Button("&Fix Selected...", "fixSelected", "Fix Selected", this);
     row->addWidget(fixSelected_);
@@ -394,7 +407,7 @@ void CollectionWindow::OrderTabs() {
 
 void CollectionWindow::ConnectControls() {
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { ShowDetail(current); });
+            &CollectionWindow::FollowCurrent);
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
         emit LoadAsked(FromPath(work_->Rows().Rom(shown_->mapToSource(index).row()).path));
     });
@@ -403,9 +416,15 @@ void CollectionWindow::ConnectControls() {
     connect(search_, &QLineEdit::textChanged, shown_, &CheckFilterModel::SetSearch);
     connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
         work_->SetTarget(TargetProfiles()[static_cast<std::size_t>(index)].target);
+        ChoicesChanged();
     });
+    connect(addHeaders_, &QCheckBox::toggled, this, &CollectionWindow::ChoicesChanged);
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
-    connect(save_, &QPushButton::clicked, this, &CollectionWindow::ChooseFixScript);
+    connect(saveMenu_, &QMenu::aboutToShow, this, &CollectionWindow::NameScriptRows);
+    connect(saveAll_, &QAction::triggered, this, [this] { ChooseFixScript(ScriptRows::all); });
+    connect(saveSelected_, &QAction::triggered, this,
+            [this] { ChooseFixScript(ScriptRows::selected); });
+    connect(saveShown_, &QAction::triggered, this, [this] { ChooseFixScript(ScriptRows::shown); });
     connect(fixSelected_, &QPushButton::clicked, this, &CollectionWindow::FixSelected);
 }
 
@@ -417,11 +436,11 @@ void CollectionWindow::ConnectWork() {
     connect(work, &CollectionWork::RowsAdded, this, &CollectionWindow::ShowCount);
     connect(work, &CollectionWork::RowsReplaced, this, [this] {
         ShowCount();
-        ShowDetail(table_->currentIndex());
+        ShowChosen();
     });
     connect(work, &CollectionWork::CommandsChanged, this, &CollectionWindow::EnableCommands);
     connect(work, &CollectionWork::CheckFailed, this, &CollectionWindow::ShowFailure);
-    connect(work, &CollectionWork::FixFinished, saved_, &QLabel::setText);
+    connect(work, &CollectionWork::FixFinished, this, [this](const QString& said) { Say(said); });
 }
 
 void CollectionWindow::Check(const std::string& databasePath, const std::string& folder) {
@@ -429,10 +448,11 @@ void CollectionWindow::Check(const std::string& databasePath, const std::string&
 }
 
 void CollectionWindow::ShowCheckStarted() {
+    chosen_.reset();
     detail_->clear();
     pages_->setCurrentIndex(1);
     count_->setText(QStringLiteral("Reading the database..."));
-    saved_->clear();
+    Say({});
     setWindowTitle(
         QStringLiteral("Check Folder: %1 - Corvalen Ombrix").arg(FromPath(work_->Folder())));
 }
@@ -464,58 +484,184 @@ void CollectionWindow::Cancel() {
     cancel_->setEnabled(false);
 }
 
-void CollectionWindow::ShowDetail(const QModelIndex& current) {
-    if (!current.isValid()) {
+// A re-check or the user's filter that takes the chosen ROM out of the rows
+// shown makes the view move its current row to a neighbour by itself; the
+// pane is then left empty rather than showing a ROM nobody chose.
+void CollectionWindow::FollowCurrent(const QModelIndex& current) {
+    std::optional<int> row;
+    if (current.isValid()) {
+        row = shown_->mapToSource(current).row();
+    }
+    if (chosen_ && row != chosen_ && !ChosenShown()) {
+        chosen_.reset();
+        detail_->clear();
+        // Once the view is done moving: nothing stays current that the user did not choose.
+        const QPersistentModelIndex moved(current);
+        QMetaObject::invokeMethod(
+            this,
+            [this, moved] {
+                if (moved.isValid() && table_->currentIndex() == moved) {
+                    table_->selectionModel()->clearCurrentIndex();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    chosen_ = row;
+    ShowChosen();
+}
+
+bool CollectionWindow::ChosenShown() const {
+    return chosen_ && *chosen_ < work_->Rows().rowCount() && shown_->Shows(*chosen_);
+}
+
+void CollectionWindow::ShowChosen() {
+    if (!ChosenShown()) {
         detail_->clear();
         return;
     }
-    detail_->setPlainText(
-        FromText(RomDetailText(work_->Rows().Rom(shown_->mapToSource(current).row()))));
+    detail_->setPlainText(FromText(RomDetailText(work_->Rows().Rom(*chosen_))));
 }
 
-void CollectionWindow::ChooseFixScript() {
+void CollectionWindow::Say(const QString& text, const QString& tip, bool saved) {
+    saved_->setText(text);
+    saved_->setToolTip(tip);
+    savedShown_ = saved;
+}
+
+// What a save wrote was made with the choices as they were.
+void CollectionWindow::ChoicesChanged() {
+    if (savedShown_) {
+        Say({});
+    }
+}
+
+void CollectionWindow::NameScriptRows() {
+    const std::size_t selected =
+        static_cast<std::size_t>(table_->selectionModel()->selectedRows().size());
+    const auto shown = static_cast<std::size_t>(shown_->rowCount());
+    saveAll_->setText(QStringLiteral("&All ROMs (%1)...")
+                          .arg(Grouped(static_cast<std::size_t>(work_->Rows().rowCount()))));
+    saveSelected_->setText(QStringLiteral("&Selected ROMs (%1)...").arg(Grouped(selected)));
+    saveSelected_->setEnabled(selected != 0);
+    saveShown_->setText(QStringLiteral("ROMs S&hown (%1)...").arg(Grouped(shown)));
+    saveShown_->setEnabled(shown != 0);
+}
+
+std::optional<std::vector<int>> CollectionWindow::RowsOf(ScriptRows rows) const {
+    std::vector<int> chosen;
+    switch (rows) {
+        case ScriptRows::all:
+            return std::nullopt;
+        case ScriptRows::selected:
+            chosen = SelectedRows();
+            break;
+        case ScriptRows::shown:
+            for (int row = 0; row < shown_->rowCount(); ++row) {
+                chosen.push_back(shown_->mapToSource(shown_->index(row, 0)).row());
+            }
+            break;
+    }
+    // In the check's order, as a script of all of them has them.
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+void CollectionWindow::ChooseFixScript(ScriptRows rows) {
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save Fix Script"),
         FromPath(work_->Folder()) + QStringLiteral("/fix.crs"), QStringLiteral("Scripts (*.crs)"),
         nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty()) {
-        SaveFixScript(ToPath(path));
+        SaveFixScript(ToPath(path), rows);
     }
 }
 
-QString CollectionWindow::SaveFixScript(const std::string& path) {
-    QString said = work_->SaveFixScript(path, addHeaders_->isChecked());
-    saved_->setText(said);
-    return said;
+QString CollectionWindow::SaveFixScript(const std::string& path, ScriptRows rows) {
+    CollectionWork::SavedScript saved =
+        work_->SaveFixScript(path, addHeaders_->isChecked(), RowsOf(rows));
+    Say(saved.said, saved.files, true);
+    return saved.said;
 }
 
-void CollectionWindow::SetReview(std::function<bool(const QString& changes)> review) {
+void CollectionWindow::SetReview(std::function<bool(const FixReview& review)> review) {
     if (!review) {
-        review = [this](const QString& changes) { return Review(changes); };
+        review = [this](const FixReview& shown) { return Review(shown); };
     }
     work_->SetReview(std::move(review));
 }
 
-bool CollectionWindow::Review(const QString& changes) {
+// A table of what changes in each ROM, the script's entries behind Details;
+// the button that writes says how many ROMs it fixes, and Cancel is the
+// default: Enter writes nothing by mistake.
+bool CollectionWindow::Review(const FixReview& review) {
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Fix Selected"));
     auto* rows = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(changes, &dialog);
-    text->setObjectName(QStringLiteral("changes"));
-    text->setAccessibleName(QStringLiteral("Changes"));
-    text->setReadOnly(true);
+    const std::size_t count = review.rows.size();
+    QString heading =
+        QStringLiteral("%1 %2 to fix, each as its row says")
+            .arg(Grouped(count), count == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"));
+    if (const std::size_t left = count - review.fixes; left == 0) {
+        heading += QLatin1Char('.');
+    } else {
+        heading += QStringLiteral("; %1 would not be fixed and %2 left as %3.")
+                       .arg(Grouped(left), left == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                            left == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+    }
+    auto* label = new QLabel(heading, &dialog);
+    label->setObjectName(QStringLiteral("reviewHeading"));
+    label->setWordWrap(true);
+    rows->addWidget(label);
+
+    FixReviewModel model(review);
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&model);
+    auto* table = new QTableView(&dialog);
+    table->setObjectName(QStringLiteral("review"));
+    table->setAccessibleName(QStringLiteral("What the fix changes"));
+    table->setModel(&sorted);
+    table->setSortingEnabled(true);
+    // In the order the fix runs them until the user sorts.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    const int character = QFontMetrics(font()).averageCharWidth();
+    table->setColumnWidth(FixReviewModel::file, 34 * character);
+    table->setColumnWidth(FixReviewModel::folder, 20 * character);
+    rows->addWidget(table, 1);
+
+    auto* entries = new QPlainTextEdit(review.entries, &dialog);
+    entries->setObjectName(QStringLiteral("changes"));
+    entries->setAccessibleName(QStringLiteral("Script entries"));
+    entries->setReadOnly(true);
     // Wrapped: a SAVE's bytes at the end of a long line stay in view.
-    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    rows->addWidget(text);
+    entries->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    entries->setTabChangesFocus(true);
+    entries->hide();
+    rows->addWidget(entries, 1);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton* fix = buttons->button(QDialogButtonBox::Ok);
+    fix->setText(QStringLiteral("&Fix %1 %2")
+                     .arg(Grouped(review.fixes),
+                          review.fixes == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs")));
+    fix->setEnabled(review.fixes != 0);
+    QPushButton* details =
+        buttons->addButton(QStringLiteral("&Details"), QDialogButtonBox::ActionRole);
+    details->setObjectName(QStringLiteral("details"));
+    details->setCheckable(true);
+    connect(details, &QPushButton::toggled, entries, &QWidget::setVisible);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     rows->addWidget(buttons);
-    // Cancel is the default: Enter writes nothing by mistake.
     buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
-    const int character = QFontMetrics(font()).averageCharWidth();
     const int line = QFontMetrics(font()).height();
-    dialog.resize(110 * character, 25 * line);
+    const QSize room = screen()->availableGeometry().size() * 9 / 10;
+    dialog.resize(std::min(110 * character, room.width()), std::min(25 * line, room.height()));
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -554,7 +700,7 @@ void CollectionWindow::SetFolderOpener(std::function<bool(const QUrl& folder)> o
 void CollectionWindow::OpenFolderOf(const std::string& path) {
     const QString folder = QFileInfo(FromPath(path)).absolutePath();
     if (!openFolder_(QUrl::fromLocalFile(folder))) {
-        saved_->setText(QStringLiteral("The folder could not be opened: %1").arg(folder));
+        Say(QStringLiteral("The folder could not be opened: %1").arg(folder));
     }
 }
 
@@ -568,6 +714,57 @@ std::vector<int> CollectionWindow::SelectedRows() const {
 
 void CollectionWindow::FixSelected() {
     work_->FixSelected(SelectedRows(), addHeaders_->isChecked());
+}
+
+bool CollectionWindow::Checks(const std::string& folder) const {
+    if (work_->Folder().empty()) {
+        return false;
+    }
+    const QFileInfo mine(FromPath(work_->Folder()));
+    const QFileInfo other(FromPath(folder));
+    const QString mineReal = mine.canonicalFilePath();
+    const QString otherReal = other.canonicalFilePath();
+    if (mineReal.isEmpty() || otherReal.isEmpty()) {
+        return mine.absoluteFilePath() == other.absoluteFilePath();
+    }
+    return mineReal == otherReal;
+}
+
+void CollectionWindow::Bring() {
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void CollectionWindow::showEvent(QShowEvent* event) {
+    if (!placed_ && !event->spontaneous()) {
+        placed_ = true;
+        PlaceOverForm();
+    }
+    QWidget::showEvent(event);
+}
+
+// A window manager puts a new window where it likes, often in a corner of
+// the screen, far from the form it was opened from.
+void CollectionWindow::PlaceOverForm() {
+    const QWidget* form = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (form == nullptr || !form->isVisible()) {
+        return;
+    }
+    const QRect area = form->screen()->availableGeometry();
+    // The frame the window manager will give this window: as wide as the form's.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    QRect placed(QPoint(), size() + frame);
+    placed.moveCenter(form->frameGeometry().center());
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    move(placed.topLeft());
 }
 
 // Back from another program, which may have written a checked ROM.

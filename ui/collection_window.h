@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QEvent;
+class QShowEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -42,6 +44,9 @@ class CollectionWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // The rows Save Fix Script writes the fix of.
+    enum class ScriptRows { all, selected, shown };
+
     explicit CollectionWindow(QWidget* parent = nullptr);
     // Cancels a check under way and waits for it.
     ~CollectionWindow() override;
@@ -55,19 +60,25 @@ class CollectionWindow : public QWidget {
     void ShowNoDatabase(const std::vector<std::string>& places);
     // Stops the check after the files already begun, or a fix after the ROM in hand.
     void Cancel();
-    // Writes the fix script for the checked ROMs to `path`, as the command
-    // line's check writes it, and says what that came to, as the window shows it.
-    QString SaveFixScript(const std::string& path);
+    // Writes the fix script for the checked ROMs (`rows` of them) to `path`,
+    // as the command line's check writes it, and says what that came to, as
+    // the window shows it.
+    QString SaveFixScript(const std::string& path, ScriptRows rows = ScriptRows::all);
     // Fix Selected: the selected rows with a fix, their fix script's entries
     // run dry for the review to show; when it says yes, the same entries run
     // and those ROMs are checked again, all on a thread of its own. FixFinished
     // says what that came to, as the window shows it.
     void FixSelected();
-    // What asks the user to go on with the changes it is shown; a dialog unless set.
-    void SetReview(std::function<bool(const QString& changes)> review);
+    // What asks the user to go on with the fix it is shown; a dialog unless set.
+    void SetReview(std::function<bool(const FixReview& review)> review);
     // What Open Containing Folder hands a folder to; the desktop's file
     // manager unless set (a test records it). False when it could not.
     void SetFolderOpener(std::function<bool(const QUrl& folder)> opener);
+
+    // Whether the window shows a check of `folder`, however it is spelled.
+    bool Checks(const std::string& folder) const;
+    // Shows the window in front of the others, with the focus.
+    void Bring();
 
     // The check, the fixes and the rows behind the window: their signals, the
     // files they use, and the holding of fixes while something else writes.
@@ -82,6 +93,7 @@ class CollectionWindow : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -102,13 +114,21 @@ class CollectionWindow : public QWidget {
     void OrderTabs();
     // As wide as the columns want, as tall as a few dozen rows, within the screen.
     QSize FirstSize() const;
+    // Over the form, centred on it, within the form's screen.
+    void PlaceOverForm();
 
     void ShowCheckStarted();
     void ShowStage(CollectionWork::Stage stage, std::size_t total);
     void ShowProgress(std::size_t done, std::size_t total);
     void ShowFailure(const QString& text);
     void ShowCount();
-    void ShowDetail(const QModelIndex& current);
+    // The current row moved: the user chose another ROM, or the chosen one left the rows shown.
+    void FollowCurrent(const QModelIndex& current);
+    bool ChosenShown() const;
+    void ShowChosen();
+    // The line beside the buttons, and its tip; `saved`: a save's, which the choices outdate.
+    void Say(const QString& text, const QString& tip = {}, bool saved = false);
+    void ChoicesChanged();
     void EnableCommands();
     // The menu of the row at `index` of the view, at `where` on the screen.
     void ShowRowMenu(const QModelIndex& index, const QPoint& where);
@@ -118,8 +138,10 @@ class CollectionWindow : public QWidget {
     // The model's rows of the selection, whatever the sorting and the filter:
     // the work's operations take rows of the model, never of the view.
     std::vector<int> SelectedRows() const;
-    void ChooseFixScript();
-    bool Review(const QString& changes);
+    void ChooseFixScript(ScriptRows rows);
+    void NameScriptRows();
+    std::optional<std::vector<int>> RowsOf(ScriptRows rows) const;
+    bool Review(const FixReview& review);
 
     // Ends before the widgets its signals reach.
     std::unique_ptr<CollectionWork> work_;
@@ -138,11 +160,20 @@ class CollectionWindow : public QWidget {
     QPushButton* cancel_ = nullptr;
     QLabel* saved_ = nullptr;
     QPushButton* save_ = nullptr;
+    QMenu* saveMenu_ = nullptr;
+    QAction* saveAll_ = nullptr;
+    QAction* saveSelected_ = nullptr;
+    QAction* saveShown_ = nullptr;
+    // The line says what a save wrote, with the choices as they were then.
+    bool savedShown_ = false;
     QPushButton* fixSelected_ = nullptr;
     QMenu* rowMenu_ = nullptr;
     QAction* fixRows_ = nullptr;
     // The path of the row the menu was opened on.
     std::string menuPath_;
+    // The model's row of the ROM the user chose, which the detail pane shows.
+    std::optional<int> chosen_;
+    bool placed_ = false;
     std::function<bool(const QUrl&)> openFolder_;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "check/fix_script_files.h"
+#include "check/fix_words.h"
 #include "check/rom_paths.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
@@ -213,45 +214,82 @@ void CollectionWork::SetTarget(HeaderTarget target) {
     emit RowsReplaced();
 }
 
-QString CollectionWork::SaveFixScript(const std::string& path, bool addHeaders) {
+namespace {
+
+// The file names of a script's parts: both of two, the first and the last of more.
+QString PartNames(const std::vector<std::string>& parts) {
+    auto name = [](const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        return FromPath(slash == std::string::npos ? path : path.substr(slash + 1));
+    };
+    if (parts.size() <= 2) {
+        QStringList names;
+        for (const std::string& part : parts) {
+            names.append(name(part));
+        }
+        return names.join(QStringLiteral(", "));
+    }
+    return name(parts.front()) + QStringLiteral(" ... ") + name(parts.back());
+}
+
+QString WholePaths(const std::vector<std::string>& paths) {
+    QStringList lines;
+    for (const std::string& path : paths) {
+        lines.append(FromPath(path));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+CollectionWork::SavedScript CollectionWork::SaveFixScript(
+    const std::string& path, bool addHeaders, const std::optional<std::vector<int>>& rows) {
     if (database_ == nullptr) {
-        return QStringLiteral("No fix script: the check has not read the database");
+        return {QStringLiteral("No fix script: the check has not read the database"), {}};
+    }
+    std::vector<CheckedRom> chosen;
+    if (rows) {
+        for (int row : *rows) {
+            chosen.push_back(rows_->Rom(row));
+        }
     }
     FixScriptFiles files;
     try {
-        files = WriteFixScriptFiles(path, rows_->Roms(), *database_,
+        files = WriteFixScriptFiles(path, rows ? chosen : rows_->Roms(), *database_,
                                     fixFiles_ != nullptr ? *fixFiles_ : SystemFiles(), addHeaders);
     } catch (const Failure& failure) {
         files.failure = failure.what();
     }
     if (!files.stale.empty()) {
-        QStringList stale;
-        for (const std::string& part : files.stale) {
-            stale.append(FromPath(part));
-        }
         bool one = files.stale.size() == 1;
-        return QStringLiteral(
-                   "The fix script was not written: %1 %2 left from an earlier, longer fix "
-                   "script and would be out of date beside the new one; remove %3 or choose "
-                   "another name")
-            .arg(stale.join(QStringLiteral(", ")),
-                 one ? QStringLiteral("is") : QStringLiteral("are"),
-                 one ? QStringLiteral("it") : QStringLiteral("them"));
+        return {QStringLiteral("The fix script was not written: %1 %2 left from an earlier, longer "
+                               "fix script and would be out of date beside the new one; remove "
+                               "%3 or choose another name")
+                    .arg(one ? FromPath(files.stale.front()) : PartNames(files.stale),
+                         one ? QStringLiteral("is") : QStringLiteral("are"),
+                         one ? QStringLiteral("it") : QStringLiteral("them")),
+                WholePaths(files.stale)};
     }
     if (!files.failure.empty()) {
-        return (files.inPlace ? QStringLiteral("The fix script may not outlast a crash: %1")
-                              : QStringLiteral("The fix script was not written: %1"))
-            .arg(FromText(files.failure));
+        return {(files.inPlace ? QStringLiteral("The fix script may not outlast a crash: %1")
+                               : QStringLiteral("The fix script was not written: %1"))
+                    .arg(FromText(files.failure)),
+                {}};
     }
-    QStringList written;
-    for (const std::string& part : files.written) {
-        written.append(FromPath(part));
+    const std::size_t parts = files.written.size();
+    QString which = parts == 1
+                        ? PartNames(files.written)
+                        : QStringLiteral("%1 parts: %2").arg(parts).arg(PartNames(files.written));
+    if (rows) {
+        which +=
+            QStringLiteral(" for %1 %2").arg(Grouped(rows->size())).arg(RomsWord(rows->size()));
     }
-    return QStringLiteral("Fix script: %1: %2 %3 to fix, %4 left out")
-        .arg(written.join(QStringLiteral(", ")))
-        .arg(files.script.fixes)
-        .arg(RomsWord(files.script.fixes))
-        .arg(files.script.leftOut);
+    return {QStringLiteral("Wrote %1: %2 %3 to fix, %4 left out")
+                .arg(which)
+                .arg(Grouped(files.script.fixes))
+                .arg(RomsWord(files.script.fixes))
+                .arg(Grouped(files.script.leftOut)),
+            WholePaths(files.written)};
 }
 
 QString CollectionWork::HeldText() const {
@@ -263,7 +301,22 @@ void CollectionWork::FixSelected(std::vector<int> rows, bool addHeaders) {
         return;
     }
     fixing_ = true;
+    fixCancelled_ = false;
     emit CommandsChanged();
+    // The comparison may check these rows again: the fix starts from what it finds.
+    if (comparing_) {
+        fixAfterCompare_.emplace(std::move(rows), addHeaders);
+        SetStage(Stage::dryRun, fixAfterCompare_->first.size());
+        return;
+    }
+    StartFix(std::move(rows), addHeaders);
+}
+
+void CollectionWork::StartFix(std::vector<int> rows, bool addHeaders) {
+    if (fixCancelled_) {
+        EndFix(QStringLiteral("Nothing was fixed"));
+        return;
+    }
     if (Held()) {
         EndFix(HeldText());
         return;
@@ -288,7 +341,6 @@ void CollectionWork::FixSelected(std::vector<int> rows, bool addHeaders) {
 
 // The dry run reads every ROM whole for its identity check: on the fix's own thread.
 void CollectionWork::DryRunFix(bool addHeaders) {
-    fixCancelled_ = false;
     fixDone_ = 0;
     SetStage(Stage::dryRun, fixRoms_.size());
     fixer_ = std::thread([this, roms = fixRoms_, addHeaders] {
@@ -341,14 +393,28 @@ void CollectionWork::Reviewed(std::shared_ptr<const FixBlocks> blocks, const Fix
         EndFix(QStringLiteral("Nothing was fixed"));
         return;
     }
-    QString changes = QStringLiteral("%1 %2 to fix. What the fix would do:\n")
-                          .arg(Grouped(fixRoms_.size()))
-                          .arg(RomsWord(fixRoms_.size()));
+    FixReview review;
+    review.entries = QStringLiteral("%1 %2 to fix. What the fix would do:\n")
+                         .arg(Grouped(fixRoms_.size()))
+                         .arg(RomsWord(fixRoms_.size()));
     for (const std::string& line : dry.told) {
-        changes += FromText(line) + QLatin1Char('\n');
+        review.entries += FromText(line) + QLatin1Char('\n');
+    }
+    for (std::size_t i = 0; i < fixRoms_.size(); ++i) {
+        const CheckedRom& rom = fixRoms_[i];
+        const int row = fixRows_[i];
+        const bool whole = dry.RanWhole(i);
+        review.rows.push_back(
+            {.path = FromPath(rom.path),
+             .file = rows_->FileName(row),
+             .folder = rows_->Folder(row),
+             .change = whole ? FromText(FixWords(rom.result, rom.fix))
+                             : QStringLiteral("not fixed: ") + FromText(dry.notFixed[i]),
+             .fixes = whole});
+        review.fixes += whole ? 1 : 0;
     }
     SetStage(Stage::reviewing);
-    if (!review_ || !review_(changes) || closing_) {
+    if (!review_ || !review_(review) || closing_) {
         EndFix(QStringLiteral("Nothing was fixed"));
         return;
     }
@@ -418,26 +484,25 @@ void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
 
 QString CollectionWork::FixedText(const FixRun& run, std::size_t fixed,
                                   const std::string& why) const {
-    std::size_t total = fixRoms_.size();
-    if (run.outcome != ScriptOutcome::ranThrough) {
-        std::size_t failed = 0;
-        for (std::size_t i = 0; i < run.reached; ++i) {
-            if (!run.RanWhole(i)) {
-                ++failed;
-            }
+    const std::size_t total = fixRoms_.size();
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < run.reached; ++i) {
+        if (!run.RanWhole(i)) {
+            ++failed;
         }
-        return QStringLiteral("%1 of %2 fixed, %3 not fixed: %4")
-            .arg(Grouped(fixed))
-            .arg(Grouped(total))
-            .arg(Grouped(failed))
-            .arg(FromText(why));
+    }
+    QString done = QStringLiteral("%1 of %2 fixed").arg(Grouped(fixed), Grouped(total));
+    if (failed != 0) {
+        done += QStringLiteral(", %1 not fixed: %2").arg(Grouped(failed), FromText(why));
     }
     if (run.cancelled) {
-        return QStringLiteral("The fix was cancelled, %1 of %2 fixed: the other %3 %4 not written")
-            .arg(Grouped(fixed))
-            .arg(Grouped(total))
-            .arg(Grouped(total - run.reached))
-            .arg(total - run.reached == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+        const std::size_t left = total - run.reached;
+        return QStringLiteral("The fix was cancelled, %1%2 the other %3 %4 not written")
+            .arg(done, failed != 0 ? QStringLiteral(";") : QStringLiteral(":"), Grouped(left),
+                 left == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    if (failed != 0) {
+        return done;
     }
     return QStringLiteral("Fixed %1 of %2 %3").arg(Grouped(fixed), Grouped(total), RomsWord(total));
 }
@@ -580,6 +645,12 @@ void CollectionWork::TakeRechecked(const std::vector<Stamped>& looked, std::vect
     }
     emit RowsReplaced();
     emit StampsCompared();
+    if (fixAfterCompare_) {
+        auto [rows, addHeaders] = std::move(*fixAfterCompare_);
+        fixAfterCompare_.reset();
+        StartFix(std::move(rows), addHeaders);
+        return;
+    }
     ComparePending();
 }
 

@@ -10,16 +10,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "check/check_roms.h"
 #include "check/fix_run.h"
 #include "core/file_stamp.h"
 #include "core/file_system.h"
+#include "ui/check_table_model.h"
 
 namespace ombrix {
 
-class CheckTableModel;
 class GameDatabase;
 
 // The collection window's work, without its widgets: the check, Fix Selected
@@ -41,6 +42,13 @@ class CollectionWork : public QObject {
         fixing,     // Fix Selected writes
     };
     Q_ENUM(Stage)
+
+    // What a save of the fix script came to: one line, and the files it
+    // speaks of whole, a line each, for the line's tip.
+    struct SavedScript {
+        QString said;
+        QString files;
+    };
 
     // Which of the window's commands may start now.
     struct Commands {
@@ -70,15 +78,17 @@ class CollectionWork : public QObject {
     void Check(const std::string& databasePath, const std::string& folder);
     // Stops the fix under way after the ROM in hand, else the check after the files begun.
     void Cancel();
-    // Writes the fix script for the rows to `path`, as the command line's
-    // check writes it; what that came to, as the window says it.
-    QString SaveFixScript(const std::string& path, bool addHeaders);
+    // Writes the fix script for the model's `rows` (nothing: all of them) to
+    // `path`, as the command line's check writes it; what that came to.
+    SavedScript SaveFixScript(const std::string& path, bool addHeaders,
+                              const std::optional<std::vector<int>>& rows = std::nullopt);
     // Fix Selected on the model's `rows`: those with a fix, their entries run
     // dry, shown to the review, and once it says yes run and checked again.
-    // FixFinished says what that came to.
+    // A comparison of the stamps under way is waited for, since it may check
+    // those rows again. FixFinished says what that came to.
     void FixSelected(std::vector<int> rows, bool addHeaders);
-    // Asks the user to go on with the changes it is shown; without one, nothing is written.
-    void SetReview(std::function<bool(const QString& changes)> review) {
+    // Asks the user to go on with the fix it is shown; without one, nothing is written.
+    void SetReview(std::function<bool(const FixReview& review)> review) {
         review_ = std::move(review);
     }
     // The files the check and the comparison read, and the files Fix
@@ -145,6 +155,7 @@ class CollectionWork : public QObject {
     FileSystem& CheckFiles() const { return checkFiles_ != nullptr ? *checkFiles_ : SystemFiles(); }
     bool Held() const { return !heldBy_.isEmpty(); }
     QString HeldText() const;
+    void StartFix(std::vector<int> rows, bool addHeaders);
     void DryRunFix(bool addHeaders);
     void PostFixProgress(std::size_t done);
     void ShowFixProgress();
@@ -169,7 +180,7 @@ class CollectionWork : public QObject {
                        std::vector<CheckedRom> again);
 
     CheckTableModel* rows_;
-    std::function<bool(const QString&)> review_;
+    std::function<bool(const FixReview&)> review_;
     FileSystem* checkFiles_ = nullptr;
     FileSystem* fixFiles_ = nullptr;
     std::string folder_;
@@ -193,6 +204,8 @@ class CollectionWork : public QObject {
     QString heldBy_;                   // who else writes; empty when nobody does
     std::vector<int> fixRows_;         // the model's rows it fixes, in order
     std::vector<CheckedRom> fixRoms_;  // those rows as the check saw them
+    // Asked for while a comparison runs: the rows and the header opt-in it starts with after it.
+    std::optional<std::pair<std::vector<int>, bool>> fixAfterCompare_;
     // The files the fix's thread wrote, until the form is told of them.
     std::vector<FileIdentity> writtenByFix_;
     std::atomic<bool> fixCancelled_{false};

@@ -547,8 +547,15 @@ void MainForm::CheckFolder() {
     OpenCollection(ToPath(folder))->show();
 }
 
-// Where the database is is looked up again: the user may have put it there since start-up.
+// Where the database is is looked up again: the user may have put it there
+// since start-up. A folder checked in a window already is that window's.
 CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
+    for (CollectionWindow* open : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible() && open->Checks(folder)) {
+            open->Bring();
+            return open;
+        }
+    }
     auto* window = new CollectionWindow(this);
     window->Work().SetCheckFiles(checkFiles_);
     connect(window, &CollectionWindow::LoadAsked, this, [this](const QString& path) {

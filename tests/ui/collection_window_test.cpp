@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -153,6 +154,53 @@ QAction* MenuItem(CollectionWindow& window, const char* name) {
     return window.findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// Answers the review dialog once it is up, however long the dry run before it takes.
+class WhenReviewUp {
+  public:
+    explicit WhenReviewUp(std::function<void(QWidget* dialog)> answer)
+        : answer_(std::move(answer)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                poll_.stop();
+                answered_ = true;
+                answer_(dialog);
+            }
+        });
+        poll_.start(10);
+    }
+    bool Answered() const { return answered_; }
+
+  private:
+    std::function<void(QWidget*)> answer_;
+    QTimer poll_;
+    bool answered_ = false;
+};
+
+// The rows of a view's model as "cell | cell | ...", top to bottom.
+QStringList Rows(const QAbstractItemModel& model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            cells << model.index(row, column).data().toString();
+        }
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+// The EXPECT lines of a fix script's file: which ROMs it fixes.
+QStringList ExpectedPaths(const std::string& script) {
+    QStringList paths;
+    for (const QString& line : QString::fromStdString(testing::ReadFileBytes(script))
+                                   .split(QRegularExpression("[\r\n]+"))) {
+        if (line.startsWith("EXPECT ")) {
+            paths << line.section(' ', 1, -3);
+        }
+    }
+    return paths;
+}
+
 CheckSummary SummaryOf(std::size_t roms, std::vector<std::pair<Verdict, std::size_t>> counts) {
     CheckSummary summary;
     summary.roms = roms;
@@ -203,10 +251,17 @@ class CollectionWindowTest : public QObject {
     void theDetailPaneIsFixedPitchAtTheUsersSizeAndItsTableFits();
     void theDetailPaneRunsTheEntriesOfANameWithACommaAsAScriptReadsThem();
     void theSavedFixScriptFixesTheRomsThatDiffer();
+    void savesTheFixScriptOfTheRowsTheUserChooses_data();
+    void savesTheFixScriptOfTheRowsTheUserChooses();
+    void aFixScriptOfManyPartsIsSaidInOneLine();
     void aFixScriptBesideAnOlderOnesPartsIsNotWritten();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data();
     void fixSelectedWritesOnlyWhatItShowedAndChecksAgain();
     void fixSelectedsDialogShowsTheChangesAndCancelWritesNothing();
+    void theReviewIsATableOfWhatChangesInEachRom_data();
+    void theReviewIsATableOfWhatChangesInEachRom();
+    void afterARecheckThePaneStaysOnTheRomTheUserChose_data();
+    void afterARecheckThePaneStaysOnTheRomTheUserChose();
     void cancelStopsTheFixAfterTheRomInHand();
     void theFormatChosenAndTheHeaderOptInMakeTheFix();
     void fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne();
@@ -522,7 +577,7 @@ void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead() {
     if (fixing) {
         SelectRows(Table(window), {0, 1});
         window.Work().SetFixFiles(&files);
-        window.SetReview([](const QString&) { return true; });
+        window.SetReview([](const FixReview&) { return true; });
         window.FixSelected();
         QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
         QVERIFY(fixed.isEmpty());
@@ -737,9 +792,11 @@ void CollectionWindowTest::theRowMenuLoadsOpensItsFolderAndFixesTheSelection() {
 
     // b differs and a match, the last two shown; the menu opened on the match.
     SelectRows(table, {3, 4});
-    QString shown;
-    window.SetReview([&](const QString& changes) {
-        shown = changes;
+    QStringList shown;
+    window.SetReview([&](const FixReview& review) {
+        for (const FixReview::Row& row : review.rows) {
+            shown << row.file;
+        }
         return true;
     });
     QSignalSpy fixed(&window.Work(), &CollectionWork::FixFinished);
@@ -747,7 +804,7 @@ void CollectionWindowTest::theRowMenuLoadsOpensItsFolderAndFixesTheSelection() {
     MenuItem(window, "fixRows")->trigger();
     QVERIFY(fixed.wait(60000));
     QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 1 of 1 ROM"));
-    QVERIFY2(shown.contains("b differs.nes"), qPrintable(shown));
+    QCOMPARE(shown, QStringList{"b differs.nes"});
 }
 
 // Fix waits for the check, and while another writes, as Fix Selected does.
@@ -1081,8 +1138,10 @@ void CollectionWindowTest::theSavedFixScriptFixesTheRomsThatDiffer() {
     QVERIFY(save->isEnabled());
     const std::string script = scripts.File("fix.crs");
     QString said = window.SaveFixScript(script);
-    QCOMPARE(said, "Fix script: " + QString::fromStdString(script) + ": 1 ROM to fix, 1 left out");
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("saved"))->text(), said);
+    QCOMPARE(said, QString("Wrote fix.crs: 1 ROM to fix, 1 left out"));
+    auto* saved = window.findChild<QLabel*>(QStringLiteral("saved"));
+    QCOMPARE(saved->text(), said);
+    QCOMPARE(saved->toolTip(), QString::fromStdString(script));
 
     const std::string match = testing::ReadFileBytes(folder.dir.File("a match.nes"));
     CancellingPrompts prompts;
@@ -1105,6 +1164,122 @@ void CollectionWindowTest::aFixScriptBesideAnOlderOnesPartsIsNotWritten() {
                              QString::fromStdString(scripts.File("fix-2.crs")) + " is left"),
              qPrintable(said));
     QVERIFY(!testing::FileExists(scripts.File("fix.crs")));
+}
+
+void CollectionWindowTest::savesTheFixScriptOfTheRowsTheUserChooses_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QStringList>("fixed");
+    using Rows = CollectionWindow::ScriptRows;
+    QTest::newRow("all") << static_cast<int>(Rows::all)
+                         << "Wrote fix.crs: 3 ROMs to fix, 0 left out"
+                         << QStringList{"b0 x.nes", "b1 y.nes", "b2 y.nes"};
+    QTest::newRow("the selection")
+        << static_cast<int>(Rows::selected) << "Wrote fix.crs for 2 ROMs: 1 ROM to fix, 0 left out"
+        << QStringList{"b2 y.nes"};
+    QTest::newRow("the rows shown")
+        << static_cast<int>(Rows::shown) << "Wrote fix.crs for 3 ROMs: 2 ROMs to fix, 0 left out"
+        << QStringList{"b1 y.nes", "b2 y.nes"};
+}
+
+// Three ROMs that differ and a match; the search shows the match and two
+// of them, the match and the last selected. The button's menu names each
+// choice with its count; the script holds the ROMs chosen.
+void CollectionWindowTest::savesTheFixScriptOfTheRowsTheUserChooses() {
+    QFETCH(int, rows);
+    QFETCH(QString, said);
+    QFETCH(QStringList, fixed);
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a y.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    for (const char* name : {"b0 x.nes", "b1 y.nes", "b2 y.nes"}) {
+        testing::WriteFileBytes(dir.File(name),
+                                RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    }
+    testing::TempDir scripts;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.findChild<QLineEdit*>(QStringLiteral("search"))->setText("y.nes");
+    QCOMPARE(Shown(window, CheckTableModel::file),
+             (QStringList{"a y.nes", "b1 y.nes", "b2 y.nes"}));
+    SelectRows(Table(window), {0, 2});
+
+    auto* menu = window.findChild<QPushButton*>(QStringLiteral("saveFixScript"))->menu();
+    QVERIFY(menu != nullptr);
+    emit menu->aboutToShow();
+    QStringList items;
+    for (const QAction* item : menu->actions()) {
+        items << item->text() + (item->isEnabled() ? "" : " (disabled)");
+    }
+    QCOMPARE(items,
+             (QStringList{"&All ROMs (4)...", "&Selected ROMs (2)...", "ROMs S&hown (3)..."}));
+
+    const std::string script = scripts.File("fix.crs");
+    QCOMPARE(window.SaveFixScript(script, static_cast<CollectionWindow::ScriptRows>(rows)), said);
+    QStringList expected;
+    for (const QString& name : fixed) {
+        expected << QString::fromStdString(dir.File(name.toStdString()));
+    }
+    QCOMPARE(ExpectedPaths(script), expected);
+}
+
+// 450 ROMs to fix make a script of three parts: the line beside the
+// buttons names the first and the last, the tip every part, and the table
+// keeps its height. A change of the choices the script was made with takes
+// the line away.
+void CollectionWindowTest::aFixScriptOfManyPartsIsSaidInOneLine() {
+    testing::TempDir dir;
+    // Fixture A, horizontal where it is vertical: the smallest ROM to fix.
+    const std::string rom = RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('A'));
+    for (int i = 0; i < 450; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.nes", i);
+        testing::WriteFileBytes(dir.File(name), rom);
+    }
+    testing::TempDir scripts;
+    CollectionWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QTableView* table = Table(window);
+    QApplication::processEvents();
+    const int tableHeight = table->height();
+    QString said = window.SaveFixScript(scripts.File("fix.crs"));
+    QCOMPARE(said, QString("Wrote 3 parts: fix.crs ... fix-3.crs: 450 ROMs to fix, 0 left out"));
+    auto* saved = window.findChild<QLabel*>(QStringLiteral("saved"));
+    QCOMPARE(saved->toolTip(),
+             QString::fromStdString(scripts.File("fix.crs") + "\n" + scripts.File("fix-2.crs") +
+                                    "\n" + scripts.File("fix-3.crs")));
+    QApplication::processEvents();
+    QCOMPARE(table->height(), tableHeight);
+    QVERIFY2(saved->heightForWidth(saved->width()) < 2 * saved->fontMetrics().lineSpacing(),
+             qPrintable(QString("%1 px for a line of %2 px")
+                            .arg(saved->heightForWidth(saved->width()))
+                            .arg(saved->fontMetrics().lineSpacing())));
+
+    // A shorter script beside the parts of this one is refused, in a line too.
+    SelectRows(table, {0});
+    said = window.SaveFixScript(scripts.File("fix.crs"), CollectionWindow::ScriptRows::selected);
+    QVERIFY2(said.startsWith("The fix script was not written: fix-2.crs, fix-3.crs are left"),
+             qPrintable(said));
+    QCOMPARE(saved->toolTip(),
+             QString::fromStdString(scripts.File("fix-2.crs") + "\n" + scripts.File("fix-3.crs")));
+
+    struct Choice {
+        const char* name;
+        std::function<void()> change;
+    };
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    auto* addHeaders = window.findChild<QCheckBox*>(QStringLiteral("addHeaders"));
+    for (const Choice& choice :
+         {Choice{"Fix to:", [&] { target->setCurrentIndex(1); }},
+          Choice{"the header opt-in", [&] { addHeaders->setChecked(true); }}}) {
+        window.SaveFixScript(scripts.File("again.crs"));
+        QVERIFY2(!saved->text().isEmpty(), choice.name);
+        choice.change();
+        QVERIFY2(saved->text().isEmpty(), choice.name);
+        QVERIFY2(saved->toolTip().isEmpty(), choice.name);
+    }
 }
 
 void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain_data() {
@@ -1164,8 +1339,8 @@ void CollectionWindowTest::fixSelectedWritesOnlyWhatItShowedAndChecksAgain() {
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QString shown;
-    window.SetReview([&](const QString& changes) {
-        shown = changes;
+    window.SetReview([&](const FixReview& review) {
+        shown = review.entries;
         return answer;
     });
     QString result = FixToTheEnd(window);
@@ -1224,6 +1399,188 @@ void CollectionWindowTest::fixSelectedsDialogShowsTheChangesAndCancelWritesNothi
     QCOMPARE(testing::ReadFileBytes(differs), before);
 }
 
+void CollectionWindowTest::theReviewIsATableOfWhatChangesInEachRom_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<bool>("changeB");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("fix");
+    const QString b = "b differs.nes |  | mapper 1 -> 4, mirroring V -> H, battery no -> yes";
+    const QString c = "c junk.nes |  | junk cleaned";
+    const QString e = "e headerless.NES | sub | header added (iNES)";
+    QTest::newRow("each ROM's change")
+        << QList<int>{0, 1, 2, 3} << false << "3 ROMs to fix, each as its row says."
+        << QStringList{b, c, e} << "&Fix 3 ROMs";
+    QTest::newRow("a ROM changed since the check")
+        << QList<int>{1, 2} << true
+        << "2 ROMs to fix, each as its row says; 1 would not be fixed and is left as it is."
+        << QStringList{"b differs.nes |  | not fixed: ", c} << "&Fix 1 ROM";
+    QTest::newRow("none can be fixed")
+        << QList<int>{1} << true
+        << "1 ROM to fix, each as its row says; 1 would not be fixed and is left as it is."
+        << QStringList{"b differs.nes |  | not fixed: "} << "&Fix 0 ROMs";
+}
+
+// The review shows a row for each ROM the fix would run, with the change in
+// words; the script's entries are behind Details. Fix says how many ROMs it
+// writes, and Enter on the table takes Cancel, the default.
+void CollectionWindowTest::theReviewIsATableOfWhatChangesInEachRom() {
+    QFETCH(QList<int>, selected);
+    QFETCH(bool, changeB);
+    QFETCH(QString, heading);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, fix);
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a match.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    const std::string b = dir.File("b differs.nes");
+    testing::WriteFileBytes(b, RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B')));
+    testing::Header junk = InesHeader(2, 1, 0, 1);
+    junk[12] = 'x';
+    testing::WriteFileBytes(dir.File("c junk.nes"), RomFile(junk, FixtureRomData('A')));
+    std::filesystem::create_directory(dir.File("sub"));
+    testing::WriteFileBytes(dir.File("sub/e headerless.NES"), FixtureRomData('A'));
+    CollectionWindow window;
+    window.findChild<QCheckBox*>(QStringLiteral("addHeaders"))->setChecked(true);
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    for (int row : selected) {
+        SelectRows(Table(window), {row});
+    }
+    if (changeB) {
+        std::string changed = testing::ReadFileBytes(b);
+        changed[100] = static_cast<char>(changed[100] ^ 0x55);
+        testing::WriteFileBytes(b, changed);
+    }
+    const std::string before = testing::ReadFileBytes(b);
+
+    QString shownHeading;
+    QStringList shownRows;
+    QString fixText;
+    bool fixEnabled = false;
+    bool cancelIsDefault = false;
+    bool entriesHidden = false;
+    bool entriesShown = false;
+    QString entries;
+    WhenReviewUp review([&](QWidget* dialog) {
+        shownHeading = dialog->findChild<QLabel*>(QStringLiteral("reviewHeading"))->text();
+        auto* table = dialog->findChild<QTableView*>(QStringLiteral("review"));
+        shownRows = Rows(*table->model());
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        fixText = ok->text();
+        fixEnabled = ok->isEnabled();
+        cancelIsDefault =
+            buttons->button(QDialogButtonBox::Cancel)->isDefault() && !ok->isDefault();
+        auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"));
+        entriesHidden = !text->isVisibleTo(dialog);
+        entries = text->toPlainText();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return);
+    });
+    QCOMPARE(FixToTheEnd(window), QString("Nothing was fixed"));
+    QVERIFY(review.Answered());
+    QCOMPARE(shownHeading, heading);
+    QCOMPARE(shownRows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QVERIFY2(shownRows[i].startsWith(rows[i]), qPrintable(shownRows[i]));
+    }
+    QCOMPARE(fixText, fix);
+    QCOMPARE(fixEnabled, fix != "&Fix 0 ROMs");
+    QVERIFY(cancelIsDefault);
+    QVERIFY(entriesHidden);
+    QVERIFY2(entries.contains(changeB ? "EXPECT" : "SET MAP 4"), qPrintable(entries));
+    QCOMPARE(testing::ReadFileBytes(b), before);
+
+    // Details shows the entries; Fix writes what the rows said.
+    WhenReviewUp details([&](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("details"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        entriesShown =
+            dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))->isVisibleTo(dialog);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        (ok->isEnabled() ? ok : buttons->button(QDialogButtonBox::Cancel))->click();
+    });
+    const QString said = FixToTheEnd(window);
+    QVERIFY(entriesShown);
+    if (fix == "&Fix 0 ROMs") {
+        QCOMPARE(said, QString("Nothing was fixed"));
+    } else {
+        QVERIFY2(said.startsWith(changeB ? "1 of 2 fixed, 1 not fixed: " : "Fixed 3 of 3 ROMs"),
+                 qPrintable(said));
+    }
+}
+
+void CollectionWindowTest::afterARecheckThePaneStaysOnTheRomTheUserChose_data() {
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<QString>("recheck");
+    QTest::addColumn<bool>("kept");
+    // Sorted by verdict: the ROM fixed moves among the matches, the selection with it.
+    QTest::newRow("fixed, still shown") << "All ROMs"
+                                        << "fix" << true;
+    QTest::newRow("fixed, no longer shown") << "Differ from the database"
+                                            << "fix" << false;
+    QTest::newRow("written by another program, still shown") << "All ROMs"
+                                                             << "stamps" << true;
+    QTest::newRow("written by another program, no longer shown") << "Differ from the database"
+                                                                 << "stamps" << false;
+}
+
+// Three ROMs that differ, the middle one chosen; it is fixed, or another
+// program fixes it, and it is checked again. The pane follows that ROM, or
+// is left empty when it leaves the rows shown: never another ROM.
+void CollectionWindowTest::afterARecheckThePaneStaysOnTheRomTheUserChose() {
+    QFETCH(QString, show);
+    QFETCH(QString, recheck);
+    QFETCH(bool, kept);
+    testing::TempDir dir;
+    const std::string differs = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));
+    for (const char* name : {"b0.nes", "b1.nes", "b2.nes"}) {
+        testing::WriteFileBytes(dir.File(name), differs);
+    }
+    const std::string chosen = dir.File("b1.nes");
+    CollectionWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    auto* filter = window.findChild<QComboBox*>(QStringLiteral("filter"));
+    filter->setCurrentIndex(filter->findText(show));
+    QTableView* table = Table(window);
+    table->sortByColumn(CheckTableModel::verdict, Qt::AscendingOrder);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    table->selectRow(1);
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    QVERIFY(detail->toPlainText().startsWith(QString::fromStdString(chosen) + "\n"));
+
+    if (recheck == "fix") {
+        window.SetReview([](const FixReview&) { return true; });
+        QCOMPARE(FixToTheEnd(window), QString("Fixed 1 of 1 ROM"));
+    } else {
+        QSignalSpy compared(&window.Work(), &CollectionWork::StampsCompared);
+        testing::WriteFileBytes(chosen, RomFile(InesHeader(8, 16, 4, 2), FixtureRomData('B')));
+        window.Work().CompareStamps();
+        QVERIFY(compared.wait(60000));
+    }
+    QApplication::processEvents();
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    if (kept) {
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).data().toString(), QString("b1.nes"));
+        QCOMPARE(table->currentIndex().row(), selected.at(0).row());
+        QVERIFY2(
+            detail->toPlainText().startsWith(QString::fromStdString(chosen) + "\nVerdict: match\n"),
+            qPrintable(detail->toPlainText()));
+    } else {
+        QCOMPARE(Shown(window, CheckTableModel::file), (QStringList{"b0.nes", "b2.nes"}));
+        QCOMPARE(selected.size(), 0);
+        QVERIFY(!table->currentIndex().isValid());
+        QCOMPARE(detail->toPlainText(), QString());
+    }
+    // The next choice is the user's again.
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QVERIFY2(detail->toPlainText().startsWith(QString::fromStdString(dir.File("b0.nes")) + "\n"),
+             qPrintable(detail->toPlainText()));
+}
+
 // Caught with the third of five ROMs in hand: while it waits the window is
 // usable and says how far the fix is; Cancel then lets that ROM be fixed
 // whole and writes none after it.
@@ -1246,7 +1603,7 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
     QTableView* table = Table(window);
     SelectRows(table, {0, 1, 2, 3, 4});
     window.Work().SetFixFiles(&files);
-    window.SetReview([](const QString&) { return true; });
+    window.SetReview([](const FixReview&) { return true; });
     QSignalSpy finished(&window.Work(), &CollectionWork::FixFinished);
     window.FixSelected();
     QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !finished.isEmpty(), 60000);
@@ -1296,7 +1653,7 @@ void CollectionWindowTest::theFormatChosenAndTheHeaderOptInMakeTheFix() {
     const std::string data = testing::ReadFileBytes(headerless);
     CollectionWindow window;
     QVERIFY(CheckToTheEnd(window, folder.dir.path()));
-    window.SetReview([](const QString&) { return true; });
+    window.SetReview([](const FixReview&) { return true; });
     QTableView* table = Table(window);
     QCOMPARE(Shown(window, CheckTableModel::file).at(4), QStringLiteral("e headerless.NES"));
     SelectRows(table, {0, 4});

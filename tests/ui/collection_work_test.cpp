@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,9 @@ class CollectionWorkTest : public QObject {
     void rowsOfChangedFilesAreMarkedAndCheckedAgain_data();
     void rowsOfChangedFilesAreMarkedAndCheckedAgain();
     void aFixScriptWhoseFolderIsNotSyncedIsSaidToBeInPlace();
+    void aFixWaitsForAComparisonUnderWay_data();
+    void aFixWaitsForAComparisonUnderWay();
+    void aCancelledFixThatFailedInPartSaysBoth();
 };
 
 // Cancelled while it reads the database, the check begins no file: the ROMs
@@ -179,7 +183,7 @@ void CollectionWorkTest::noFixBeginsWhileACheckRuns() {
     QVERIFY(roms.AsTheyWere(0));
     QCOMPARE(Verdicts(work), (QStringList{"differs", "differs", "differs"}));
     QVERIFY(Allows(work, true, true, true));
-    work.SetReview([](const QString&) { return true; });
+    work.SetReview([](const FixReview&) { return true; });
     QCOMPARE(FixToTheEnd(work, {0}), QString("Fixed 1 of 1 ROM"));
     QVERIFY(roms.Fixed(0));
 }
@@ -193,7 +197,7 @@ void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
     testing::GatedFiles files(roms.paths[1]);
     auto release = ReleaseThenStop(files, work);
     work.SetFixFiles(&files);
-    work.SetReview([](const QString&) { return true; });
+    work.SetReview([](const FixReview&) { return true; });
     QSignalSpy fixed(&work, &CollectionWork::FixFinished);
     QSignalSpy started(&work, &CollectionWork::CheckStarted);
     work.FixSelected({0, 1, 2}, false);
@@ -237,7 +241,7 @@ void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
     auto release = ReleaseThenStop(files, work);
     work.SetFixFiles(&files);
     bool heldOnReview = false;
-    work.SetReview([&](const QString&) {
+    work.SetReview([&](const FixReview&) {
         if (when == "review") {
             work.HoldFixes(by);
             heldOnReview = !work.Allowed().fixSelected;
@@ -349,11 +353,98 @@ void CollectionWorkTest::aFixScriptWhoseFolderIsNotSyncedIsSaidToBeInPlace() {
     CollectionWork work;
     work.SetFixFiles(&files);
     QVERIFY(CheckToTheEnd(work, roms.dir.path()));
-    QString said = work.SaveFixScript(scripts.File("fix.crs"), false);
+    QString said = work.SaveFixScript(scripts.File("fix.crs"), false).said;
     QCOMPARE(said, QStringLiteral("The fix script may not outlast a crash: ") +
                        QString::fromStdString(scripts.File("fix.crs")) +
                        QStringLiteral(": Input/output error; the new file is in place whole"));
     QVERIFY(testing::ReadFileBytes(scripts.File("fix.crs")).starts_with("REM "));
+}
+
+void CollectionWorkTest::aFixWaitsForAComparisonUnderWay_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("it starts from what the comparison found") << false << "Fixed 1 of 1 ROM";
+    QTest::newRow("cancelled while it waits") << true << "Nothing was fixed";
+}
+
+// Another program fixed the second of three ROMs; the comparison that
+// checks it again is held there when Fix Selected is asked for the first
+// two. The fix waits, reviews nothing and writes nothing; once the
+// comparison is done it starts from the rows as they are now, in which the
+// second has nothing left to fix.
+void CollectionWorkTest::aFixWaitsForAComparisonUnderWay() {
+    QFETCH(bool, cancel);
+    QFETCH(QString, said);
+    DifferingRoms roms(3);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    testing::GatedFiles files(roms.paths[1]);
+    auto release = ReleaseThenStop(files, work);
+    work.SetCheckFiles(&files);
+    QTRY_VERIFY(ClockPassed(roms.paths[1]));
+    testing::WriteFileBytes(roms.paths[1], fixedHeader + differs.substr(16));
+    QStringList reviewed;
+    work.SetReview([&](const FixReview& review) {
+        for (const FixReview::Row& row : review.rows) {
+            reviewed << row.file;
+        }
+        return true;
+    });
+    QSignalSpy compared(&work, &CollectionWork::StampsCompared);
+    QSignalSpy fixed(&work, &CollectionWork::FixFinished);
+    work.CompareStamps();
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting(), 60000);
+    work.FixSelected({0, 1}, false);
+    QVERIFY(Allows(work, false, false, false));
+    if (cancel) {
+        work.Cancel();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(fixed.count(), 0);
+    QVERIFY(reviewed.isEmpty());
+
+    files.Release();
+    QVERIFY(!fixed.isEmpty() || fixed.wait(60000));
+    QCOMPARE(compared.count(), 1);
+    QCOMPARE(fixed.at(0).at(0).toString(), said);
+    QCOMPARE(reviewed, cancel ? QStringList() : QStringList{"0.nes"});
+    QVERIFY(cancel ? roms.AsTheyWere(0) : roms.Fixed(0));
+    QVERIFY(roms.Fixed(1));
+    QVERIFY(roms.AsTheyWere(2));
+    QVERIFY(Allows(work, true, true, true));
+}
+
+// Of five ROMs the second changed since the check; Cancel with the fourth
+// in hand: the fourth is fixed whole, the fifth not begun, and the line
+// says both what failed and that the fix was cancelled.
+void CollectionWorkTest::aCancelledFixThatFailedInPartSaysBoth() {
+    DifferingRoms roms(5);
+    CollectionWork work;
+    QVERIFY(CheckToTheEnd(work, roms.dir.path()));
+    std::string changed = differs;
+    changed[100] = static_cast<char>(changed[100] ^ 0x55);
+    testing::WriteFileBytes(roms.paths[1], changed);
+    testing::GatedFiles files(roms.paths[3]);
+    auto release = ReleaseThenStop(files, work);
+    work.SetFixFiles(&files);
+    work.SetReview([](const FixReview&) { return true; });
+    QSignalSpy fixed(&work, &CollectionWork::FixFinished);
+    work.FixSelected({0, 1, 2, 3, 4}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(files.Waiting() || !fixed.isEmpty(), 60000);
+    QVERIFY(fixed.isEmpty());
+    work.Cancel();
+    files.Release();
+    QVERIFY(fixed.wait(60000));
+    const QString said = fixed.at(0).at(0).toString();
+    QVERIFY2(said.startsWith("The fix was cancelled, 3 of 5 fixed, 1 not fixed: entry "),
+             qPrintable(said));
+    QVERIFY2(said.contains("EXPECT"), qPrintable(said));
+    QVERIFY2(said.endsWith("; the other 1 was not written"), qPrintable(said));
+    for (std::size_t i : std::initializer_list<std::size_t>{0, 2, 3}) {
+        QVERIFY(roms.Fixed(i));
+    }
+    QCOMPARE(testing::ReadFileBytes(roms.paths[1]), changed);
+    QVERIFY(roms.AsTheyWere(4));
 }
 
 }  // namespace ombrix

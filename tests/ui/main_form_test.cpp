@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
@@ -48,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check_roms.h"
@@ -229,6 +231,9 @@ class MainFormTest : public QObject {
     void exitAndTheCloseBoxEndAtOnce();
     void droppingAFileLoadsIt();
     void aDroppedOrNamedFolderIsChecked();
+    void aCollectionWindowOpensOverTheForm_data();
+    void aCollectionWindowOpensOverTheForm();
+    void aFolderCheckedInAWindowBringsThatWindow();
     void dropsOfAnythingButOneFileAreRefused();
     void everyControlHasAnAccessibleName();
     void theStatusLineSaysWhatJustHappened_data();
@@ -1396,6 +1401,9 @@ void MainFormTest::aDroppedOrNamedFolderIsChecked() {
     WriteBytes(rom, FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'));
     const QString moreRom = dir.filePath("roms/more/a.nes");
     WriteBytes(moreRom, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
+    QVERIFY(QDir(dir.path()).mkpath("other"));
+    const QString otherRom = dir.filePath("other/c.nes");
+    WriteBytes(otherRom, FixtureRom(testing::InesHeader(2, 1, 0, 1), 'A'));
     Window w;
     w.form.show();
     std::vector<CollectionWindow*> opened;
@@ -1424,13 +1432,13 @@ void MainFormTest::aDroppedOrNamedFolderIsChecked() {
          dir.filePath("roms"),
          {Path(rom), Path(moreRom)}},
         {"named on the command line",
-         [&] { w.form.Open(Path(dir.filePath("roms"))); },
-         dir.filePath("roms"),
-         {Path(rom), Path(moreRom)}},
-        {"dropped on a collection window",
-         [&] { Drop(*opened.front(), dir.filePath("roms/more")); },
+         [&] { w.form.Open(Path(dir.filePath("roms/more"))); },
          dir.filePath("roms/more"),
          {Path(moreRom)}},
+        {"dropped on a collection window",
+         [&] { Drop(*opened.front(), dir.filePath("other")); },
+         dir.filePath("other"),
+         {Path(otherRom)}},
     };
     for (const Case& c : cases) {
         CollectionWindow* window = checked(c.open);
@@ -1457,6 +1465,85 @@ void MainFormTest::aDroppedOrNamedFolderIsChecked() {
     QCOMPARE(w.Text("mapper")->text(), QString("0"));
     QCOMPARE(w.form.findChildren<CollectionWindow*>().size(), 3);
     QVERIFY(w.prompts.calls.empty());
+}
+
+void MainFormTest::aCollectionWindowOpensOverTheForm_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the middle of the screen") << "middle";
+    QTest::newRow("in the top left corner") << "top left";
+    QTest::newRow("in the bottom right corner") << "bottom right";
+}
+
+// Centred on the form where the screen has room, else as near as it has,
+// and always over the form and on the screen.
+void MainFormTest::aCollectionWindowOpensOverTheForm() {
+    QFETCH(QString, where);
+    QTemporaryDir dir;
+    Window w;
+    const QRect area = w.form.screen()->availableGeometry();
+    QRect form = w.form.frameGeometry();
+    if (where == "middle") {
+        form.moveCenter(area.center());
+    } else if (where == "top left") {
+        form.moveTopLeft(area.topLeft());
+    } else {
+        form.moveBottomRight(area.bottomRight());
+    }
+    w.form.move(form.topLeft());
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    form = w.form.frameGeometry();
+    CollectionWindow* window = w.form.OpenCollection(Path(dir.path()));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect placed = window->frameGeometry();
+    QVERIFY2(area.contains(placed), qPrintable(where));
+    QVERIFY2(placed.contains(form.center()), qPrintable(where));
+    if (where == "middle") {
+        QVERIFY2((placed.center() - form.center()).manhattanLength() <= 2,
+                 qPrintable(QString("centred at %1,%2; the form at %3,%4")
+                                .arg(placed.center().x())
+                                .arg(placed.center().y())
+                                .arg(form.center().x())
+                                .arg(form.center().y())));
+    }
+}
+
+// Check Folder on a folder a window checks already, however it is spelled,
+// brings that window to the front, minimised or not, instead of opening a
+// second; once that window is closed, the folder gets a new one.
+void MainFormTest::aFolderCheckedInAWindowBringsThatWindow() {
+    DataHome home;
+    QVERIFY(
+        QFile::copy(QString::fromStdString(testing::GameDatabaseFixturePath()), home.Database()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("roms"));
+    WriteBytes(dir.filePath("roms/b.nes"), FixtureRom(testing::InesHeader(8, 16, 1, 1), 'B'));
+    QVERIFY(QFile::link(dir.filePath("roms"), dir.filePath("link")));
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QPointer<CollectionWindow> first = w.form.OpenCollection(Path(dir.filePath("roms")));
+    first->show();
+    QSignalSpy checked(&first->Work(), &CollectionWork::Finished);
+    QVERIFY(checked.wait(60000));
+    for (const char* spelling : {"roms", "roms/", "roms/../roms", "link", "minimised"}) {
+        if (std::string_view(spelling) == "minimised") {
+            first->showMinimized();
+            spelling = "roms";
+        }
+        QApplication::setActiveWindow(&w.form);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&w.form));
+        w.form.Open(Path(dir.filePath(spelling)));
+        QCOMPARE(w.form.findChildren<CollectionWindow*>().size(), 1);
+        QVERIFY2(!first->isMinimized(), spelling);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(first.data()));
+    }
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    w.form.Open(Path(dir.filePath("roms")));
+    QCOMPARE(w.form.findChildren<CollectionWindow*>().size(), 1);
+    QVERIFY(w.form.findChild<CollectionWindow*>()->isVisible());
 }
 
 void MainFormTest::dropsOfAnythingButOneFileAreRefused() {
@@ -2059,7 +2146,7 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     auto* fix = window->findChild<QPushButton*>(QStringLiteral("fixSelected"));
     auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
     table->selectRow(0);
-    window->SetReview([](const QString&) { return true; });
+    window->SetReview([](const FixReview&) { return true; });
     QSignalSpy fixed(&window->Work(), &CollectionWork::FixFinished);
 
     // Inside Run Script, at its error message: the fix waits.
@@ -2237,7 +2324,7 @@ struct RomsHeldAtTheSixth {
         }
         window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
         window->Work().SetFixFiles(files.get());
-        window->SetReview([](const QString&) { return true; });
+        window->SetReview([](const FixReview&) { return true; });
         files->ReleaseWhen([closing = window.data()] { return closing->Work().Closing(); });
         window->FixSelected();
         return window;

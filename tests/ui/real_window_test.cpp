@@ -1123,10 +1123,23 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
 
     {
         QString changes;
-        User user({[&changes](QWidget* dialog) {
+        QStringList rows;
+        QString fixCaption;
+        QString focus;
+        User user({[&](QWidget* dialog) {
             if (auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))) {
-                changes = text->toPlainText();
+                changes = text->isVisible() ? "(shown before Details)" : text->toPlainText();
             }
+            if (auto* review = dialog->findChild<QTableView*>(QStringLiteral("review"))) {
+                const QAbstractItemModel* model = review->model();
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    rows << model->index(row, 0).data().toString() + ": " +
+                                model->index(row, 2).data().toString();
+                }
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            fixCaption = buttons->button(QDialogButtonBox::Ok)->text();
+            focus = FocusName();
             Key("Return");
         }});
         Key("alt+f");
@@ -1134,6 +1147,12 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
         QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Nothing was fixed"),
                                   checkMs);
         QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(rows, (QStringList{"b differs.nes: mapper 1 -> 4, mirroring V -> H, battery no "
+                                    "-> yes",
+                                    "c differs (USA, Europe).nes: mirroring H -> V"}));
+        QCOMPARE(fixCaption, QString("&Fix 2 ROMs"));
+        // Enter went to the table, which has the focus, and the dialog took its default.
+        QCOMPARE(focus, QString("review"));
         QVERIFY2(changes.startsWith("2 ROMs to fix") && changes.contains("SET MAP 4"),
                  qPrintable(changes));
     }
@@ -1141,8 +1160,14 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
 
     {
         QString title;
-        User user({[&title](QWidget* dialog) {
+        bool detailsShown = false;
+        User user({[&title, &detailsShown](QWidget* dialog) {
             title = dialog->windowTitle();
+            auto* details = dialog->findChild<QPushButton*>(QStringLiteral("details"));
+            ClickAt(details, details->rect().center());
+            auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"));
+            QTRY_VERIFY(text->isVisible());
+            detailsShown = text->isVisible();
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok);
             ClickAt(ok, ok->rect().center());
@@ -1154,6 +1179,7 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
                                   checkMs);
         QCOMPARE(user.unexpected(), 0);
         QCOMPARE(title, QString("Fix Selected"));
+        QVERIFY(detailsShown);
     }
     // Nothing differs any more, and the whole table says so.
     QTRY_COMPARE(Shown(window, CheckTableModel::file), QStringList());
