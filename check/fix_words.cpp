@@ -45,6 +45,9 @@ std::string FixWords(const CheckResult& result, const HeaderFix& fix) {
     if (fix.addHeader) {
         return HasNes20Marker(*fix.addHeader) ? "header added (NES 2.0)" : "header added (iNES)";
     }
+    if (fix.removeHeader) {
+        return "header removed";
+    }
     if (!fix.Any()) {
         return "";
     }

@@ -9,7 +9,7 @@ namespace ombrix {
 
 // What `fix` does to the ROM the check found as `result`, in a reader's
 // words rather than a script's: "mapper 2 -> 1, junk cleaned", "to NES 2.0:
-// mapper 44 -> 300", "header added (iNES)", "no fix: " and why; "" when it
+// mapper 44 -> 300", "header added (iNES)", "header removed", "no fix: " and why; "" when it
 // changes nothing. Made from the check and the fix alone, so a review, a
 // dry run and a report can all say it without reading any script back.
 std::string FixWords(const CheckResult& result, const HeaderFix& fix);

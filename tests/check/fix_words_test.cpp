@@ -89,6 +89,7 @@ TEST(FixWords, SayWhatTheFixChangesInTheHeader) {
          "header added (iNES)"},
         {"a header given in NES 2.0", FixtureRomData('A'), HeaderTarget::nes2,
          "header added (NES 2.0)"},
+        {"a header taken off", b, HeaderTarget::headerless, "header removed"},
     };
     testing::TempDir dir;
     const std::string path = dir.File("rom.nes");

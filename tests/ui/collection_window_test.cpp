@@ -1693,7 +1693,13 @@ void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne(
     const std::string before = testing::ReadFileBytes(match);
     CollectionWindow window;
     QVERIFY(CheckToTheEnd(window, folder.dir.path()));
-    window.SetReview([](const QString&) { return true; });
+    QStringList changes;
+    window.SetReview([&changes](const FixReview& review) {
+        for (const FixReview::Row& row : review.rows) {
+            changes << row.change;
+        }
+        return true;
+    });
     auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
     QStringList listed;
     for (int i = 0; i < target->count(); ++i) {
@@ -1720,6 +1726,7 @@ void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne(
     table->clearSelection();
     SelectRows(table, {0});
     QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
+    QCOMPARE(changes, QStringList{"header removed"});
     QCOMPARE(testing::ReadFileBytes(match), before.substr(16));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(0), QStringLiteral("match"));
 }
