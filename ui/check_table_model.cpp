@@ -24,6 +24,9 @@ QString Notes(const CheckedRom& rom) {
     }
     if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix: " + rom.fix.leftOut);
+    } else if (rom.fix.removeHeader) {
+        // Nothing differs in a header that is to go, so the row says its fix.
+        notes.push_back("to fix: no header");
     }
     return FromText(Joined(notes, ", "));
 }

@@ -1714,6 +1714,7 @@ void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne(
 
     target->setCurrentIndex(target->findText(QStringLiteral("No header")));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
+    QCOMPARE(Shown(window, CheckTableModel::notes).at(0), QStringLiteral("to fix: no header"));
     target->setCurrentIndex(target->findText(QStringLiteral("iNES")));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("headerless"));
     target->setCurrentIndex(target->findText(QStringLiteral("No header")));
