@@ -113,6 +113,13 @@ void AimFix(CheckedRom& rom, HeaderTarget target) {
                 ? rom.pathTooLong
                 : NotReplaceable(rom, rom.fix.addHeader ? "given a header" : "without its header");
     }
+    if (rom.fix.trimTo) {
+        // A trim replaces the file too, when it is asked for.
+        if (std::string why = NotReplaceable(rom, "cut short"); !why.empty()) {
+            rom.fix.notTrimmed = why;
+            rom.fix.trimTo.reset();
+        }
+    }
     rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
 }
 

@@ -8,6 +8,7 @@
 
 #include "check/fresh_header_fix.h"
 #include "check/set_argument.h"
+#include "core/byte_count.h"
 #include "core/field_reader.h"
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
@@ -70,17 +71,36 @@ std::vector<std::string> AddHeaderLines(const CheckedRom& rom, FixScript& script
     return lines;
 }
 
-// The lines for one ROM to fix: its commands, or a remark why not.
-std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders) {
+// The lines for one ROM to fix: its commands, or a remark why not. With
+// `trim`, a trim right after the EXPECT: its length counts the file as the
+// check saw it, whatever header the block's later entries add or take off,
+// and its copy reads the whole file against EXPECT before anything in the
+// block writes in place.
+std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders,
+                                  bool trim) {
     if (rom.result.verdict == Verdict::headerless) {
         return AddHeaderLines(rom, script, addHeaders);
     }
-    std::string name = DisplayName(*rom.result.entry);
-    const HeaderFix& fix = rom.fix;
+    std::string name =
+        rom.result.entry != nullptr ? DisplayName(*rom.result.entry) : "not in the database";
+    HeaderFix fix = rom.fix;
+    if (trim && fix.trimTo && fix.removeHeaderAfterTrim) {
+        fix.leftOut.clear();
+        fix.removeHeader = true;
+    }
     if (!fix.leftOut.empty()) {
         ++script.leftOut;
         return {LeftOutLine(rom.path, name, fix.leftOut)};
     }
+    std::vector<std::string> lines;
+    if (trim && !fix.notTrimmed.empty()) {
+        ++script.leftOut;
+        lines.push_back(LeftOutLine(rom.path, name, "not trimmed: " + fix.notTrimmed));
+        if (!rom.toFix) {
+            return lines;
+        }
+    }
+    std::optional<std::uint64_t> trimTo = trim ? fix.trimTo : std::nullopt;
     std::optional<std::string> expect =
         EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
                   Crc32Text(rom.result.dataCrc32));
@@ -88,18 +108,33 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
     std::optional<std::string> remove = EntryLine("REMOVEHEADER " + rom.path);
-    if (!expect || !clean || !open || !save || !remove) {
+    std::optional<std::string> cut =
+        EntryLine("TRIM " + rom.path + " " + std::to_string(trimTo.value_or(rom.result.fileSize)));
+    if (!expect || !clean || !open || !save || !remove || !cut) {
         ++script.leftOut;
         return {LeftOutLine(rom.path, name, "a script cannot spell this path")};
     }
     ++script.fixes;
+    std::string cuts =
+        trimTo ? ": this cuts the " + ByteCount(rom.result.trailing) + " after its data" : "";
     if (fix.removeHeader) {
         // The whole file checked first: what stays is the game's data.
-        return {RemarkLine(name + ": this takes its header off"), *expect, *remove};
+        lines.push_back(
+            RemarkLine(name + (trimTo ? cuts + " and" : ":") + " takes its header off"));
+        lines.push_back(*expect);
+        if (trimTo) {
+            lines.push_back(*cut);
+        }
+        lines.push_back(*remove);
+        return lines;
     }
     // EXPECT first: nothing in the block runs unless the file is the one
     // checked. CLEAN before the load, so the fields are saved over a clean header.
-    std::vector<std::string> lines{RemarkLine(name), *expect};
+    lines.push_back(RemarkLine(name + cuts));
+    lines.push_back(*expect);
+    if (trimTo) {
+        lines.push_back(*cut);
+    }
     if (fix.clean) {
         lines.push_back(*clean);
     }
@@ -120,13 +155,19 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     return lines;
 }
 
+// Whether the script for `roms` has something for the ROM.
+bool InScript(const CheckedRom& rom, bool trim) {
+    return rom.toFix || (trim && rom.fix.Trims());
+}
+
 // The oldest ombrix-run that knows every word the script for `roms` uses:
 // an older one passes over a word it does not know.
-const char* RunnerFor(const std::vector<CheckedRom>& roms) {
-    bool removes = std::any_of(roms.begin(), roms.end(), [](const CheckedRom& rom) {
-        return rom.toFix && rom.fix.removeHeader && rom.fix.leftOut.empty();
+const char* RunnerFor(const std::vector<CheckedRom>& roms, bool trim) {
+    bool newWords = std::any_of(roms.begin(), roms.end(), [&](const CheckedRom& rom) {
+        bool trims = trim && rom.fix.trimTo;
+        return InScript(rom, trim) && (trims || (rom.fix.leftOut.empty() && rom.fix.removeHeader));
     });
-    return removes ? undoScriptRunner : fixScriptRunner;
+    return newWords ? undoScriptRunner : fixScriptRunner;
 }
 
 std::string HeadLine(const PartHead& head, const std::string& databaseName, const char* runner) {
@@ -141,7 +182,7 @@ std::string AfterHeadLine() {
 }  // namespace
 
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         const std::string& checkId, bool addHeaders) {
+                         const std::string& checkId, bool addHeaders, bool trim) {
     // Each line as a run reads it from the file: a quoted entry without its quotes.
     auto add = [](std::vector<std::string>& entries, const std::string& line) {
         FieldReader reader{line};
@@ -150,13 +191,13 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
         }
     };
     FixBlocks blocks;
-    add(blocks.head, HeadLine({checkId, 1, 1}, databaseName, RunnerFor(roms)));
+    add(blocks.head, HeadLine({checkId, 1, 1}, databaseName, RunnerFor(roms, trim)));
     add(blocks.head, AfterHeadLine());
     FixScript counts;
     for (const CheckedRom& rom : roms) {
         std::vector<std::string>& block = blocks.roms.emplace_back();
-        if (rom.toFix) {
-            for (const std::string& line : RomLines(rom, counts, addHeaders)) {
+        if (InScript(rom, trim)) {
+            for (const std::string& line : RomLines(rom, counts, addHeaders, trim)) {
                 add(block, line);
             }
         }
@@ -165,7 +206,8 @@ FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string&
 }
 
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         std::size_t maxEntries, const std::string& checkId, bool addHeaders) {
+                         std::size_t maxEntries, const std::string& checkId, bool addHeaders,
+                         bool trim) {
     // The head line comes first in every part; it is made once the parts are counted.
     const std::string afterHead = AfterHeadLine();
     constexpr std::size_t openingEntries = 2;
@@ -173,10 +215,10 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
     std::vector<std::string>& parts = script.parts;
     std::size_t entries = 0;
     for (const CheckedRom& rom : roms) {
-        if (!rom.toFix) {
+        if (!InScript(rom, trim)) {
             continue;
         }
-        std::vector<std::string> lines = RomLines(rom, script, addHeaders);
+        std::vector<std::string> lines = RomLines(rom, script, addHeaders, trim);
         if (parts.empty() || entries + lines.size() > maxEntries) {
             parts.push_back(afterHead);
             entries = openingEntries;
@@ -189,7 +231,7 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
     if (parts.empty()) {
         parts.push_back(RemarkLine("No ROM differs: there is nothing to fix."));
     }
-    const char* runner = RunnerFor(roms);
+    const char* runner = RunnerFor(roms, trim);
     for (std::size_t part = 0; part < parts.size(); ++part) {
         parts[part].insert(0, HeadLine({checkId, part + 1, parts.size()}, databaseName, runner));
     }

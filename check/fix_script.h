@@ -25,10 +25,13 @@ struct FixScript {
 // head line of PartHead, which names `checkId`. A headerless ROM gets, with
 // `addHeaders`, EXPECT (its first 16 bytes and the CRC-32 of the rest), SET
 // NES2 and a SET for every field of its game, and ADDHEADER; without it, a REM
-// entry saying how to ask for that.
+// entry saying how to ask for that. With `trim`, a ROM with bytes after its
+// game's data gets TRIM to the game's length after its EXPECT, matched or
+// not, and a ROM it cannot trim (unknown, misc ROMs, hard links) a REM entry
+// saying why.
 FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string& databaseName,
                          std::size_t maxEntries, const std::string& checkId,
-                         bool addHeaders = false);
+                         bool addHeaders = false, bool trim = false);
 
 // The same script as one run of entries cut per ROM, for a run that may
 // stop between two ROMs and never inside one: the head lines, then for each
@@ -40,7 +43,7 @@ struct FixBlocks {
     std::vector<std::vector<std::string>> roms;
 };
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
-                         const std::string& checkId, bool addHeaders = false);
+                         const std::string& checkId, bool addHeaders = false, bool trim = false);
 
 // The ombrix-run that first knew EXPECT. Every part's first line, after its
 // PartHead, names it as the oldest that runs the part as meant (an older one

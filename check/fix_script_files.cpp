@@ -13,10 +13,10 @@ namespace ombrix {
 
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
                                    const GameDatabase& database, FileSystem& fileSystem,
-                                   bool addHeaders) {
+                                   bool addHeaders, bool trim) {
     std::vector<CheckedRom> toFix;
     for (const CheckedRom& rom : roms) {
-        if (rom.toFix) {
+        if (rom.toFix || (trim && rom.fix.Trims())) {
             toFix.push_back(rom);
             toFix.back().path = AbsolutePath(rom.path);
         }
@@ -26,7 +26,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
         name += " (" + database.date() + ")";
     }
     FixScriptFiles files;
-    files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId(), addHeaders);
+    files.script = WriteFixScript(toFix, name, maxScriptEntries, NewCheckId(), addHeaders, trim);
     try {
         // One check at a time looks for stale parts and writes its own, so
         // that no two checks leave a script made of parts of both.

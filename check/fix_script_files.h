@@ -29,9 +29,10 @@ struct FixScriptFiles {
 // them rather than remove them, and writes nothing, so no folder holds a
 // script whose parts come from two checks. Each part replaces an older file
 // whole or not at all (ReplaceWhole) through `fileSystem`. A ROM is never
-// written over (RefuseToReplaceRom). `addHeaders` as for WriteFixScript.
+// written over (RefuseToReplaceRom). `addHeaders` and `trim` as for WriteFixScript.
 FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<CheckedRom>& roms,
                                    const GameDatabase& database,
-                                   FileSystem& fileSystem = SystemFiles(), bool addHeaders = false);
+                                   FileSystem& fileSystem = SystemFiles(), bool addHeaders = false,
+                                   bool trim = false);
 
 }  // namespace ombrix

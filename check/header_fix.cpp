@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/byte_count.h"
 #include "core/header_bytes.h"
 #include "core/joined.h"
 #include "gamedb/compared_field.h"
@@ -169,6 +170,7 @@ HeaderFix RemoveHeaderFix(const CheckResult& result) {
         fix.leftOut = std::to_string(data - entry.rom.size) +
                       " bytes follow the game's data, which a file without a header would keep "
                       "as part of it";
+        fix.removeHeaderAfterTrim = true;
     } else {
         fix.removeHeader = true;
     }
@@ -317,7 +319,10 @@ void SeeAsTarget(CheckResult& result, HeaderTarget target) {
     }
 }
 
-HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
+namespace {
+
+// The fix of the header alone.
+HeaderFix HeaderFieldsFix(const CheckResult& result, HeaderTarget target) {
     if (result.entry == nullptr) {
         return {};
     }
@@ -348,6 +353,43 @@ HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
         }
         fix.rewrite = text && !fix.WritesFields();
     }
+    return fix;
+}
+
+// Where a trim cuts the ROM, or why it leaves the bytes after its data.
+void AimTrim(HeaderFix& fix, const CheckResult& result) {
+    if (result.trailing == 0 || result.verdict == Verdict::headerless ||
+        result.verdict == Verdict::error) {
+        return;
+    }
+    std::string bytes = ByteCount(result.trailing);
+    if (result.entry == nullptr) {
+        fix.notTrimmed = "the database does not know it, so nothing tells whether the " + bytes +
+                         " after the data its header declares are junk";
+    } else if (HasNes20Marker(result.header) &&
+               FieldValue(result.header, HeaderField::miscRoms, HeaderVersion::nes20) != 0) {
+        fix.notTrimmed = "its NES 2.0 header declares misc ROMs, which the " + bytes +
+                         " after its PRG and CHR ROM may be";
+    } else if (result.entry->miscCount != 0 || result.entry->misc) {
+        fix.notTrimmed =
+            "its game has misc ROMs, which the " + bytes + " after its PRG and CHR ROM may be";
+    } else if (result.verdict == Verdict::ambiguous) {
+        fix.notTrimmed = "the database holds its data as more than one game, so the " + bytes +
+                         " after it may be another's";
+    } else if (result.foundBy != FoundBy::declaredData) {
+        fix.notTrimmed =
+            "the data its header declares is not the game's, so nothing tells where "
+            "the game's data ends";
+    } else {
+        fix.trimTo = result.fileSize - result.trailing;
+    }
+}
+
+}  // namespace
+
+HeaderFix FixFor(const CheckResult& result, HeaderTarget target) {
+    HeaderFix fix = HeaderFieldsFix(result, target);
+    AimTrim(fix, result);
     return fix;
 }
 

@@ -69,6 +69,14 @@ struct HeaderFix {
     bool removeHeader = false;
     // Why the script cannot give the header the database's fields; "" when it can.
     std::string leftOut;
+    // Left out for the bytes after the game's data alone, which a trim cuts
+    // first: with a trim, the header comes off after it.
+    bool removeHeaderAfterTrim = false;
+    // What a trim (asked for by name) does with bytes after the game's data:
+    // cut the file to `trimTo` bytes, or leave them for the reason
+    // `notTrimmed`. Neither for a file with nothing after its data.
+    std::optional<std::uint64_t> trimTo;
+    std::string notTrimmed;
 
     bool operator==(const HeaderFix&) const = default;
     // Whether the fix loads the header, sets fields and saves it.
@@ -78,6 +86,8 @@ struct HeaderFix {
     }
     // Whether the fix puts a new file in the ROM's place.
     bool Replaces() const { return addHeader || removeHeader; }
+    // Whether a trim has something to say of the ROM: a cut or why not.
+    bool Trims() const { return trimTo || !notTrimmed.empty(); }
 };
 
 // The header that holds the game's fields (`game`, as the check found them)
@@ -88,6 +98,10 @@ HeaderBytes HeaderOf(const FieldValues& game, HeaderVersion version);
 // The fix for a ROM the check found in the database, seen as `target` sees
 // it (SeeAsTarget); nothing for any other. A headerless ROM's fix is the
 // header it would be given, a headered ROM's under headerless the header's removal.
+// A ROM is trimmed only where the game was found by the data its header
+// declares, so the bytes after it are no part of the game by the database's
+// sizes, and neither game nor header has misc ROMs; for a ROM the database
+// does not know, the fix holds only why it is not trimmed.
 HeaderFix FixFor(const CheckResult& result, HeaderTarget target);
 
 }  // namespace ombrix

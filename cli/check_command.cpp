@@ -248,7 +248,7 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
 
 std::string CheckUsage() {
     return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]\n"
-           "                         [--target FORMAT] [--add-headers] PATH...\n"
+           "                         [--target FORMAT] [--add-headers] [--trim] PATH...\n"
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes and .unh files) against an NES 2.0 XML database,\n"
            "nes20db.xml. Each ROM gets a line: match, differs (with header->database\n"
@@ -292,6 +292,10 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     }
     if (options->Has(OptionName::addHeaders) && !options->Has(OptionName::fixScript)) {
         std::fputs(UsageError(Command::check, "--add-headers needs --fix-script").c_str(), err);
+        return ExitStatus::cannotRun;
+    }
+    if (options->Has(OptionName::trim) && !options->Has(OptionName::fixScript)) {
+        std::fputs(UsageError(Command::check, "--trim needs --fix-script").c_str(), err);
         return ExitStatus::cannotRun;
     }
     if (options->Has(OptionName::addHeaders) && *target == HeaderTarget::headerless) {
@@ -363,7 +367,8 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     if (const std::optional<std::string>& fixScript = options->Value(OptionName::fixScript);
         fixScript &&
         !ReportFixScript(WriteFixScriptFiles(*fixScript, roms, *database, SystemFiles(),
-                                             options->Has(OptionName::addHeaders)),
+                                             options->Has(OptionName::addHeaders),
+                                             options->Has(OptionName::trim)),
                          runner, notes, err)) {
         status |= ExitStatus::cannotRun;
     }

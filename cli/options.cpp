@@ -59,6 +59,12 @@ constexpr std::array<Option, optionCount> options{{
      "one fix that writes more than header bytes: a new file holds\n"
      "the header and the old content, and takes the ROM's place;\n"
      "without it such ROMs are left out"},
+    {OptionName::trim, Command::check, "--trim", nullptr, nullptr,
+     "with --fix-script: cut each ROM whose data is a game's\n"
+     "followed by more bytes (an overdump, trailing junk) to the\n"
+     "game's length (TRIM), a new file in its place; the run's\n"
+     "undo keeps the bytes cut off. A ROM the database does not\n"
+     "know, or with misc ROMs, is left out"},
 }};
 
 constexpr bool InEnumOrder() {

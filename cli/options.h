@@ -25,8 +25,9 @@ enum class OptionName {
     fixScript,
     target,
     addHeaders,
+    trim,
 };
-inline constexpr std::size_t optionCount = 11;
+inline constexpr std::size_t optionCount = 12;
 
 struct Option {
     OptionName option;

@@ -446,10 +446,24 @@ std::string Nes20CannotHold(const GameEntry& entry) {
     return "";
 }
 
+namespace {
+
+// The bytes after the trainer, PRG and CHR ROM the header declares.
+std::uint64_t TrailingBytes(const RomHashes& hashes) {
+    DeclaredSizes declared = DeclaredSizesOf(hashes.header);
+    std::uint64_t expected = SaturatingSum(SaturatingSum(declared.prg, declared.chr),
+                                           declared.trainer ? trainerSize : 0);
+    std::uint64_t data = hashes.fileSize - headerSize;
+    return data > expected ? data - expected : 0;
+}
+
+}  // namespace
+
 CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
     CheckResult result;
     result.header = hashes.header;
     result.dataCrc32 = hashes.dataCrc32;
+    result.fileSize = hashes.fileSize;
     bool signedFile = StartsWithInesSignature(hashes.header);
     FindGame(database, hashes, result);
     if (result.entry == nullptr && hashes.headerless &&
@@ -464,12 +478,14 @@ CheckResult CheckHashes(const GameDatabase& database, const RomHashes& hashes) {
             return result;
         }
         result.verdict = Verdict::unknown;
+        result.trailing = TrailingBytes(hashes);
         std::vector<std::string> reasons = SizeReasons(hashes);
         result.remarks.insert(result.remarks.end(), reasons.begin(), reasons.end());
         return result;
     }
     result.game = EntryValues(*result.entry);
     bool headerless = result.foundBy == FoundBy::headerless;
+    result.trailing = headerless ? 0 : TrailingBytes(hashes);
     result.damagedSignature = !signedFile && !headerless;
     if (std::vector<const GameEntry*> rivals = database.Rivals(*result.entry); !rivals.empty()) {
         result.verdict = Verdict::ambiguous;

@@ -53,6 +53,12 @@ struct CheckResult {
     // The CRC-32 of everything after those 16 bytes: with `header`, what a
     // fix script's EXPECT finds in the file it was made from.
     std::uint32_t dataCrc32 = 0;
+    // The file's length, and how many of its bytes follow the data its header
+    // declares (trainer, PRG and CHR ROM): trailing junk or an overdump where
+    // the game was found by that data, which a trim would cut. Misc ROMs an
+    // NES 2.0 header counts are among them; 0 for a headerless ROM.
+    std::uint64_t fileSize = 0;
+    std::uint64_t trailing = 0;
     // The file does not start with "NES" and 1A, yet what follows its first
     // 16 bytes is a game's: the header is there, its signature damaged.
     bool damagedSignature = false;

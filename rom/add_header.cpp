@@ -39,6 +39,7 @@ AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& fi
     added.finalPath = rewritten.finalPath;
     added.sizeBefore = rewritten.sizeBefore;
     added.sizeAfter = rewritten.sizeAfter;
+    added.dataCrc32After = rewritten.dataCrc32After;
     ResetPanel(panel);
     return added;
 }
@@ -61,6 +62,7 @@ RemovedHeader RemoveHeader(const std::string& path, FileSystem& files,
     removed.finalPath = rewritten.finalPath;
     removed.sizeBefore = rewritten.sizeBefore;
     removed.sizeAfter = rewritten.sizeAfter;
+    removed.dataCrc32After = rewritten.dataCrc32After;
     return removed;
 }
 

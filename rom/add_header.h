@@ -23,6 +23,7 @@ struct AddedHeader {
     HeaderBytes header{};
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
+    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
 };
 
 // Gives a headerless ROM the panel's header: a new file holds the header and
@@ -41,6 +42,7 @@ struct RemovedHeader {
     HeaderBytes header{};   // the 16 bytes taken off
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
+    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
 };
 
 // Takes the 16-byte header off a ROM, AddHeader's reverse: a new file holds

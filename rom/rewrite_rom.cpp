@@ -41,19 +41,33 @@ struct Copied {
     std::uint64_t written = 0;
     // Of the bytes read that lie after the old file's first 16.
     std::uint32_t crcAfterHeader = 0;
+    // Of the bytes written that lie after the new file's first 16.
+    uLong newCrc = crc32(0L, Z_NULL, 0);
 };
+
+// Writes `bytes` at the end of what `to` holds so far.
+void Put(OpenFile& to, Copied& copied, std::span<const std::uint8_t> bytes) {
+    to.WriteAt(copied.written, bytes);
+    std::size_t inHeader = copied.written >= headerSize
+                               ? 0
+                               : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     headerSize - copied.written, bytes.size()));
+    // zlib takes at most a uInt at a time; a piece is far smaller.
+    copied.newCrc =
+        crc32(copied.newCrc, bytes.data() + inHeader, static_cast<uInt>(bytes.size() - inHeader));
+    copied.written += bytes.size();
+}
 
 // `front`, then the old content from `skip` on (up to `end.keep`), then
 // `end.tail`, in large pieces.
 Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, const RewriteEnd& end,
                   OpenFile& from, OpenFile& to) {
-    if (!front.empty()) {
-        to.WriteAt(0, front);
-    }
     std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
     uLong crc = crc32(0L, Z_NULL, 0);
     Copied copied;
-    copied.written = front.size();
+    if (!front.empty()) {
+        Put(to, copied, front);
+    }
     for (;;) {
         std::size_t count = from.ReadAt(skip + copied.count, chunk);
         if (count == 0) {
@@ -66,8 +80,7 @@ Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, const
                 std::min<std::uint64_t>(count, *end.keep - std::min(*end.keep, at)));
         }
         if (kept != 0) {
-            to.WriteAt(copied.written, std::span(chunk).first(kept));
-            copied.written += kept;
+            Put(to, copied, std::span(chunk).first(kept));
         }
         std::size_t inHeader =
             at >= headerSize
@@ -84,8 +97,7 @@ Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, const
     uLong tailCrc = crc32(0L, Z_NULL, 0);
     std::uint64_t tailCount = 0;
     while (std::size_t count = end.tail->ReadAt(tailCount, chunk)) {
-        to.WriteAt(copied.written, std::span(chunk).first(count));
-        copied.written += count;
+        Put(to, copied, std::span(chunk).first(count));
         tailCrc = crc32(tailCrc, chunk.data(), static_cast<uInt>(count));
         tailCount += count;
     }
@@ -143,6 +155,7 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
     });
     rewritten.sizeBefore = skip + copy.count;
     rewritten.sizeAfter = copy.written;
+    rewritten.dataCrc32After = static_cast<std::uint32_t>(copy.newCrc);
     return rewritten;
 }
 

@@ -14,6 +14,8 @@ struct RewrittenRom {
     std::string finalPath;  // the file the path leads to, every link followed
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
+    // The CRC-32 of the new file's bytes after its first 16, as an EXPECT of it reads them.
+    std::uint32_t dataCrc32After = 0;
 };
 
 // What the file must hold for a copy of it to take its place: its size and

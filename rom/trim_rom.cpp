@@ -25,7 +25,8 @@ ResizedRom TrimRom(const std::string& path, std::uint64_t length, FileSystem& fi
                                          "to cut");
     }
     RewrittenRom rewritten = RewriteRom(path, *old, {}, 0, files, checked, {.keep = length});
-    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter};
+    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter,
+            rewritten.dataCrc32After};
 }
 
 ResizedRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes& cut,
@@ -42,7 +43,8 @@ ResizedRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes&
     RewrittenRom rewritten = RewriteRom(
         path, *old, {}, 0, files, checked,
         {.keep = std::nullopt, .tail = &cutFile, .tailSize = cut.size, .tailCrc32 = cut.crc32});
-    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter};
+    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter,
+            rewritten.dataCrc32After};
 }
 
 std::uint32_t BytesCrc32(std::span<const std::uint8_t> bytes) {

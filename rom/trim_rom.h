@@ -16,6 +16,7 @@ struct ResizedRom {
     std::string finalPath;  // the file the path leads to, every link followed
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
+    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
 };
 
 // Cuts a ROM to its first `length` bytes: a new file holds them and takes

@@ -253,12 +253,16 @@ FileGlimpse Planned(ScriptContext& context, const std::string& shown) {
 }
 
 // After a new file took the place of the one at `path`, `finalPath`.
-void Replaced(ScriptContext& context, const ScriptPath& path, const std::string& finalPath) {
+// Its data after the first 16 bytes have the CRC-32 `dataCrc32`.
+void Replaced(ScriptContext& context, const ScriptPath& path, const std::string& finalPath,
+              std::uint32_t dataCrc32) {
     if (IsExpected(context, path)) {
         // The file EXPECT checked is gone; what took its place is this
-        // command's own, and the later commands must reach it as it is.
+        // command's own, and the later commands must reach it as it is,
+        // and a later copy of it must hold what this one wrote.
         context.expected->file = Files(context).Open(finalPath, FileAccess::read);
         context.expected->stamp = context.expected->file->stamp();
+        context.expected->rom.dataCrc32 = dataCrc32;
     }
 }
 
@@ -276,7 +280,7 @@ void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
         AddedHeader added = AddHeader(context.panel, path.path(), path, MustCopy(context, path));
-        Replaced(context, path, added.finalPath);
+        Replaced(context, path, added.finalPath, added.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerAdded, added.finalPath, before,
                  Glimpse(added.finalPath, *context.dryRun));
@@ -291,7 +295,7 @@ void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
         RemovedHeader removed = RemoveHeader(path.path(), path, MustCopy(context, path));
-        Replaced(context, path, removed.finalPath);
+        Replaced(context, path, removed.finalPath, removed.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerRemoved, removed.finalPath, before,
                  Glimpse(removed.finalPath, *context.dryRun));
@@ -358,7 +362,7 @@ void Trim(ScriptContext& context, const Argument& argument) {
             cut = BytesFrom(*context.dryRun, UndoPath(shown), entry.length);
         }
         ResizedRom trimmed = TrimRom(path.path(), entry.length, path, MustCopy(context, path));
-        Replaced(context, path, trimmed.finalPath);
+        Replaced(context, path, trimmed.finalPath, trimmed.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::trimmed, trimmed.finalPath, before,
                  Glimpse(trimmed.finalPath, *context.dryRun));
@@ -379,7 +383,7 @@ void Append(ScriptContext& context, const Argument& argument) {
         FileGlimpse before = Planned(context, shown);
         ResizedRom appended = AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32},
                                         path, MustCopy(context, path));
-        Replaced(context, path, appended.finalPath);
+        Replaced(context, path, appended.finalPath, appended.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::appended, appended.finalPath, before,
                  Glimpse(appended.finalPath, *context.dryRun));
