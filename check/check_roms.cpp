@@ -87,7 +87,9 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
     Verdict verdict = checked.result.verdict;
     bool takesHeaderOff = ProfileOf(target).format == TargetFormat::none &&
                           (verdict == Verdict::match || verdict == Verdict::differs);
-    if (verdict == Verdict::headerless || takesHeaderOff) {
+    // A trim replaces the file too; only a ROM with bytes after its data may get one.
+    bool mayTrim = checked.result.trailing != 0 && checked.result.entry != nullptr;
+    if (verdict == Verdict::headerless || takesHeaderOff || mayTrim) {
         LookAtNewName(checked, files);
     }
     AimFix(checked, target);
