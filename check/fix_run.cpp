@@ -5,8 +5,10 @@
 
 namespace ombrix {
 
-FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
-                    FileSystem* files) {
+namespace {
+
+FixRun RunBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
+                 FileSystem* files, RunPlanning* planning) {
     // Nobody answers inside the run: the entries ask nothing a fix needs.
     CancellingPrompts prompts;
     Workspace workspace(prompts);
@@ -25,6 +27,7 @@ FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& 
         .files = files,
         // The head's remarks run nowhere, yet count: each entry keeps its number in the script.
         .firstEntry = 1 + blocks.head.size(),
+        .planning = planning,
     };
     const std::size_t total = blocks.roms.size();
     for (const std::vector<std::string>& block : blocks.roms) {
@@ -47,6 +50,20 @@ FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& 
         }
     }
     return run;
+}
+
+}  // namespace
+
+FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
+                    FileSystem* files) {
+    return RunBlocks(blocks, dryRun, listener, files, nullptr);
+}
+
+RunPlan PlanFixBlocks(const FixBlocks& blocks) {
+    DryRun dryRun;
+    RunPlanning planning;
+    RunBlocks(blocks, &dryRun, {}, nullptr, &planning);
+    return std::move(planning.plan);
 }
 
 }  // namespace ombrix

@@ -44,4 +44,9 @@ struct FixListener {
 FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener = {},
                     FileSystem* files = nullptr);
 
+// What running the blocks will write, for the undo written before they run:
+// a dry run that reads only the headers. A ROM whose EXPECT already fails
+// has no write in it.
+RunPlan PlanFixBlocks(const FixBlocks& blocks);
+
 }  // namespace ombrix

@@ -298,6 +298,7 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
     ScriptContext context{panel, prompts, directory};
     context.dryRun = options.dryRun;
     context.files = options.files;
+    context.planning = options.dryRun != nullptr ? options.planning : nullptr;
     return RunEntries(context, entries, options, "");
 }
 
@@ -419,13 +420,16 @@ ScriptOutcome RunScriptFile(FieldPanel& panel, Prompts& prompts, const std::stri
 }
 
 ScriptRun RunScriptCommand(FieldPanel& panel, Prompts& prompts,
-                           const std::function<void(ScriptOutcome, const std::string&)>& stopping) {
+                           const std::function<void(ScriptOutcome, const std::string&)>& stopping,
+                           const std::function<void(const RunPlan&)>& beforeFirstEntry) {
     std::string path = prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs");
     if (ExactEquals(path, "") || ExactEquals(path, "*.crs")) {
         return {};
     }
     RunOptions options;
     options.stopping = stopping;
+    options.beforeFirstEntry = beforeFirstEntry;
+    options.planEveryRun = static_cast<bool>(beforeFirstEntry);
     return RunChosenFile(panel, prompts, path, options);
 }
 

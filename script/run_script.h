@@ -58,6 +58,9 @@ struct RunOptions {
     // wants no undo is spared.
     std::function<void(const RunPlan&)> beforeFirstEntry = {};
     bool planEveryRun = false;
+    // With dryRun, RunScriptLines plans the run it is a dry run of: each
+    // write to a ROM is noted here, and an EXPECT trusts the CRC-32 it names.
+    RunPlanning* planning = nullptr;
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that
@@ -97,9 +100,11 @@ struct ScriptRun {
     std::size_t entries = 0;  // the entries the file held; 0 when it could not be read
 };
 
-// File, Run Script: asks for a ".crs" file and runs it; `stopping` as in RunOptions.
+// File, Run Script: asks for a ".crs" file and runs it; `stopping` as in
+// RunOptions, and `beforeFirstEntry` too, told of every run.
 ScriptRun RunScriptCommand(
     FieldPanel& panel, Prompts& prompts,
-    const std::function<void(ScriptOutcome, const std::string&)>& stopping = {});
+    const std::function<void(ScriptOutcome, const std::string&)>& stopping = {},
+    const std::function<void(const RunPlan&)>& beforeFirstEntry = {});
 
 }  // namespace ombrix

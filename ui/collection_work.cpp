@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "check/fix_run.h"
 #include "check/fix_script_files.h"
 #include "check/fix_words.h"
 #include "check/rom_paths.h"
@@ -432,6 +433,25 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
     SetWriting(true);
     SetStage(Stage::fixing, fixRoms_.size());
     fixer_ = std::thread([this, blocks, database = database_, roms = fixRoms_] {
+        // The undo first, whole, or nothing is written.
+        LeftUndo undo;
+        try {
+            RunPlan plan = PlanFixBlocks(*blocks);
+            plan.scripts = {"Fix Selected of " + Grouped(roms.size()).toStdString() + " " +
+                            RomsWord(roms.size()).toStdString()};
+            undo = WriteUndoInFolder(plan, plan.scripts.front(), ProgramStateFolder());
+        } catch (const Failure& failure) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = FromText(failure.text())] {
+                    if (!closing_) {
+                        fixer_.join();
+                        EndFix(QStringLiteral("Nothing was fixed: %1").arg(text));
+                    }
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         FixRun run = RunFixBlocks(
             *blocks, nullptr,
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
@@ -452,12 +472,14 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
                       {.cancel = [this] { return closing_.load(); }}, target_.load(), CheckFiles());
         QMetaObject::invokeMethod(
             this,
-            [this, run, roms = std::move(again.roms)]() mutable { Fixed(run, std::move(roms)); },
+            [this, run, roms = std::move(again.roms), undo]() mutable {
+                Fixed(run, std::move(roms), undo);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
+void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again, const LeftUndo& undo) {
     if (closing_) {
         return;
     }
@@ -479,7 +501,13 @@ void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again) {
     if (!writtenByFix_.empty()) {
         emit RomsFixed(std::exchange(writtenByFix_, {}));
     }
-    EndFix(FixedText(run, fixed, why));
+    QString said = FixedText(run, fixed, why);
+    if (!undo.parts.empty()) {
+        emit UndoLeft(undo);
+        said += QStringLiteral(". Its undo: %1 (Edit, Undo in the main window runs it)")
+                    .arg(FromPath(undo.parts.front()));
+    }
+    EndFix(said);
 }
 
 QString CollectionWork::FixedText(const FixRun& run, std::size_t fixed,

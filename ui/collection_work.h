@@ -17,6 +17,7 @@
 #include "check/fix_run.h"
 #include "core/file_stamp.h"
 #include "core/file_system.h"
+#include "script/state_undo.h"
 #include "ui/check_table_model.h"
 
 namespace ombrix {
@@ -139,6 +140,8 @@ class CollectionWork : public QObject {
     void FixWriting(bool writing);
     // The files whose header a Fix Selected changed.
     void RomsFixed(const std::vector<FileIdentity>& files);
+    // A Fix Selected left its undo in the state folder, before its first write.
+    void UndoLeft(const LeftUndo& undo);
     // CompareStamps has marked the rows of the files that changed.
     void ChangedMarked(int rows);
     // CompareStamps is done: the changed rows are checked again.
@@ -161,7 +164,7 @@ class CollectionWork : public QObject {
     void ShowFixProgress();
     void Reviewed(std::shared_ptr<const FixBlocks> blocks, const FixRun& dry);
     void RunFix(std::shared_ptr<const FixBlocks> blocks);
-    void Fixed(const FixRun& run, std::vector<CheckedRom> again);
+    void Fixed(const FixRun& run, std::vector<CheckedRom> again, const LeftUndo& undo);
     QString FixedText(const FixRun& run, std::size_t fixed, const std::string& why) const;
     void EndFix(const QString& said);
     void SetWriting(bool writing);

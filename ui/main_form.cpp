@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -187,6 +188,13 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
                {"mnuRunScript", "&Run Script", &MainForm::RunScript},
                {"mnubar1", "-", nullptr},
                {"MenuFileExit", "E&xit", &MainForm::EndProgram}});
+    // Not in the menus users know: each change the window makes can be taken back.
+    BuildMenu("MenuEdit", "&Edit",
+              {{"mnuUndo", "&Undo", &MainForm::Undo, "Ctrl+Z"},
+               {"mnuRedo", "&Redo", &MainForm::Redo, "Ctrl+Shift+Z"}});
+    undoAction_ = findChild<QAction*>(QStringLiteral("mnuUndo"));
+    redoAction_ = findChild<QAction*>(QStringLiteral("mnuRedo"));
+    ShowUndoItems();
     BuildMenu("mnuAbt", "&About",
               {{"mnuAbout", "&About", &MainForm::About},
                {"mnuReg", "&Registration", &MainForm::Registration},
@@ -405,11 +413,18 @@ void MainForm::Save() {
         }
     });
     SaveOutcome outcome = SaveOutcome::saved;
-    bool done = Attempt(saveWording, [this, &outcome] {
+    const std::string change = "Save of " + FileName(romPath).toStdString();
+    LeftUndo left;
+    UndoFirstFiles files(SystemFiles(), change, [this, &left, &change](const PlannedWrite& write) {
+        left = LeaveUndo(write, change);
+    });
+    bool done = Attempt(saveWording, [this, &outcome, &files] {
         SavePlan plan = PlanSave(panel());
-        outcome = SaveCommand(panel(), plan, prompts(), SystemFiles(), KnownHeaderless(),
+        outcome = SaveCommand(panel(), plan, prompts(), files, KnownHeaderless(),
                               [this, &plan] { return MaySave(plan); });
     });
+    // Also when a failure followed the write: its undo is there all the same.
+    Remember(left, true);
     panel().RemoveListener(saved);
     form_->ShowNes20Fields();
     if (!done) {
@@ -462,14 +477,20 @@ void MainForm::CleanHeader() {
         ShowEvent(QStringLiteral("Header of %1 cleaned").arg(FileName(panel().romPath())));
     };
     bool written = true;
+    const std::string change = "Clean Header of " + FileName(panel().romPath()).toStdString();
+    LeftUndo left;
+    UndoFirstFiles files(SystemFiles(), change, [this, &left, &change](const PlannedWrite& write) {
+        left = LeaveUndo(write, change);
+    });
     if (Attempt(cleanWording,
-                [this, &cleaned, &written] {
-                    written = CleanHeaderCommand(panel(), prompts(), SystemFiles(), cleaned,
-                                                 KnownHeaderless());
+                [this, &cleaned, &written, &files] {
+                    written =
+                        CleanHeaderCommand(panel(), prompts(), files, cleaned, KnownHeaderless());
                 }) &&
         NoRomChosen(panel().romPath())) {
         ShowEvent(noRomChosen);
     }
+    Remember(left, true);
     if (!written) {
         ShowEvent(
             QStringLiteral("Nothing cleaned: %1 has no header").arg(FileName(panel().romPath())));
@@ -491,11 +512,18 @@ void MainForm::RunScript() {
             QStringLiteral("%1: %2").arg(StoppedWords(outcome), FromText(PrintableLine(reason)));
         ShowEvent(stopped);
     };
-    if (Attempt(scriptWording, [this, &run, &stopping] {
-            run = RunScriptCommand(panel(), prompts(), stopping);
+    LeftUndo left;
+    auto leaveUndo = [this, &left](const RunPlan& plan) {
+        RunPlan named = plan;
+        named.scripts = {"Run Script of " + FileName(plan.scripts.front()).toStdString()};
+        left = LeaveUndo(named);
+    };
+    if (Attempt(scriptWording, [this, &run, &stopping, &leaveUndo] {
+            run = RunScriptCommand(panel(), prompts(), stopping, leaveUndo);
         })) {
         ShowEvent(stopped.isEmpty() ? ScriptEvent(run) : stopped);
     }
+    Remember(left, false);
     form_->ShowNes20Fields();
     ShowFileReport();
 }
@@ -578,6 +606,11 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
         HoldFixes();
     });
     connect(&window->Work(), &CollectionWork::RomsFixed, this, &MainForm::TellFixed);
+    connect(&window->Work(), &CollectionWork::UndoLeft, this,
+            [this](const LeftUndo& undo) { Remember(undo, false); });
+    // Edit's shortcuts there too, where no text field takes them.
+    window->addAction(undoAction_);
+    window->addAction(redoAction_);
     try {
         window->Check(LocateGameDatabase(std::nullopt), folder);
     } catch (const DatabaseNotFound& notFound) {

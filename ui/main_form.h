@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "core/file_system.h"
 #include "panel/field_panel.h"
 #include "rom/header_report.h"
+#include "script/state_undo.h"
 
+class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QString;
@@ -122,6 +125,24 @@ class MainForm : public QMainWindow {
     // said in the window's words and shown, and fields from another file.
     bool MaySave(const SavePlan& plan);
 
+    // A change the window made and the undo it left; ofForm: the form's own
+    // Save or Clean Header, whose ROM the form shows again once taken back.
+    struct Change {
+        LeftUndo undo;
+        bool ofForm = false;
+    };
+    void ShowUndoItems();
+    void Undo();
+    void Redo();
+    void TakeBack(bool redo);
+    bool ReviewUndo(const QString& verb, const QStringList& lines);
+    void ShowTakenBack(const Change& change);
+    // Writes the undo of a change into the state folder before its first
+    // write; throws Failure, and then the change must not start.
+    LeftUndo LeaveUndo(const RunPlan& plan);
+    LeftUndo LeaveUndo(const PlannedWrite& write, const std::string& change);
+    void Remember(const LeftUndo& undo, bool ofForm);
+
     FieldPanel& panel();
     Prompts& prompts();
 
@@ -138,6 +159,12 @@ class MainForm : public QMainWindow {
     // The fields on screen are the last load's, unchanged since.
     bool fieldsAsLoaded_ = false;
     FileSystem* checkFiles_ = nullptr;
+    // Since the program started: the changes Edit, Undo takes back, last
+    // first, and the undos Edit, Redo takes back.
+    std::vector<Change> undos_;
+    std::vector<Change> redos_;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };
 
 }  // namespace ombrix

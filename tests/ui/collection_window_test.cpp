@@ -53,6 +53,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_test_main.h"
+#include "tests/ui/without_undo.h"
 #include "ui/check_table_model.h"
 #include "ui/rom_detail.h"
 
@@ -131,7 +132,7 @@ QString FixToTheEnd(CollectionWindow& window) {
     if (finished.isEmpty() && !finished.wait(60000)) {
         return QStringLiteral("(Fix Selected did not finish)");
     }
-    return finished.at(0).at(0).toString();
+    return testing::WithoutUndo(finished.at(0).at(0).toString());
 }
 
 void SelectRows(QTableView* table, std::initializer_list<int> rows) {
@@ -803,7 +804,7 @@ void CollectionWindowTest::theRowMenuLoadsOpensItsFolderAndFixesTheSelection() {
     RightClick(window, 4);
     MenuItem(window, "fixRows")->trigger();
     QVERIFY(fixed.wait(60000));
-    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::WithoutUndo(fixed.at(0).at(0).toString()), QString("Fixed 1 of 1 ROM"));
     QCOMPARE(shown, QStringList{"b differs.nes"});
 }
 
@@ -1629,7 +1630,7 @@ void CollectionWindowTest::cancelStopsTheFixAfterTheRomInHand() {
     QTest::mouseClick(cancel, Qt::LeftButton);
     files.Release();
     QVERIFY(finished.wait(60000));
-    QCOMPARE(finished.at(0).at(0).toString(),
+    QCOMPARE(testing::WithoutUndo(finished.at(0).at(0).toString()),
              QString("The fix was cancelled, 3 of 5 fixed: the other 2 were not written"));
     QCOMPARE(Text(window, "saved"), finished.at(0).at(0).toString());
     for (int i = 0; i < 5; ++i) {
@@ -1665,7 +1666,7 @@ void CollectionWindowTest::theFormatChosenAndTheHeaderOptInMakeTheFix() {
     auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
     target->setCurrentIndex(target->findText(QStringLiteral("NES 2.0")));
     QString said = FixToTheEnd(window);
-    QCOMPARE(said, QStringLiteral("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::WithoutUndo(said), QStringLiteral("Fixed 1 of 1 ROM"));
     std::string now = testing::ReadFileBytes(match);
     QCOMPARE(now[7] & 0x0C, 0x08);
     QCOMPARE(now.substr(16), matchBefore.substr(16));

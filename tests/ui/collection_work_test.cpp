@@ -18,6 +18,7 @@
 #include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/ui/without_undo.h"
 #include "ui/check_table_model.h"
 
 // The work driven as the window drives it, but without one: a QCoreApplication
@@ -63,7 +64,7 @@ QString FixToTheEnd(CollectionWork& work, std::vector<int> rows) {
     if (finished.isEmpty() && !finished.wait(60000)) {
         return QStringLiteral("(Fix Selected did not finish)");
     }
-    return finished.at(0).at(0).toString();
+    return testing::WithoutUndo(finished.at(0).at(0).toString());
 }
 
 QStringList Verdicts(const CollectionWork& work) {
@@ -210,7 +211,7 @@ void CollectionWorkTest::noCheckBeginsWhileAFixRuns() {
 
     files.Release();
     QVERIFY(fixed.wait(60000));
-    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 3 of 3 ROMs"));
+    QCOMPARE(testing::WithoutUndo(fixed.at(0).at(0).toString()), QString("Fixed 3 of 3 ROMs"));
     QCOMPARE(started.count(), 0);
     QCOMPARE(Verdicts(work), (QStringList{"match", "match", "match"}));
 }
@@ -265,7 +266,7 @@ void CollectionWorkTest::aFixWaitsWhileSomethingElseWrites() {
         files.Release();
     }
     QVERIFY(!fixed.isEmpty() || fixed.wait(60000));
-    QCOMPARE(fixed.at(0).at(0).toString(), said);
+    QCOMPARE(testing::WithoutUndo(fixed.at(0).at(0).toString()), said);
     QCOMPARE(heldOnReview, when == "review");
     const bool written = when == "writing";
     for (std::size_t i = 0; i < roms.paths.size(); ++i) {

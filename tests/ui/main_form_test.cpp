@@ -62,6 +62,7 @@
 #include "tests/support/rom_headers.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/ui/window_test_main.h"
+#include "tests/ui/without_undo.h"
 #include "ui/caption_frame.h"
 #include "ui/check_table_model.h"
 #include "ui/collection_window.h"
@@ -724,7 +725,7 @@ void MainFormTest::menusHoldTheirItemsInOrder() {
     for (QAction* menu : w.form.menuBar()->actions()) {
         bar << menu->menu()->objectName() + " " + menu->text();
     }
-    QCOMPARE(bar, QStringList({"MenuFile &File", "mnuAbt &About"}));
+    QCOMPARE(bar, QStringList({"MenuFile &File", "MenuEdit &Edit", "mnuAbt &About"}));
 
     auto items = [&](const char* menu) {
         QStringList listed;
@@ -748,6 +749,11 @@ void MainFormTest::menusHoldTheirItemsInOrder() {
                           "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit"}));
     QCOMPARE(w.Find<QAction>("mnuApplyDatabase")->shortcut(), QKeySequence("Ctrl+D"));
     QCOMPARE(w.Find<QAction>("mnuCheckFolder")->shortcut(), QKeySequence("Ctrl+K"));
+    QCOMPARE(items("MenuEdit"),
+             QStringList({"mnuUndo &Undo (shortcut, check mark, disabled or hidden)",
+                          "mnuRedo &Redo (shortcut, check mark, disabled or hidden)"}));
+    QCOMPARE(w.Find<QAction>("mnuUndo")->shortcut(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(w.Find<QAction>("mnuRedo")->shortcut(), QKeySequence("Ctrl+Shift+Z"));
     QCOMPARE(items("mnuAbt"),
              QStringList({"mnuAbout &About", "mnuReg &Registration", "mnuScripts &Scripts"}));
 }
@@ -2207,7 +2213,7 @@ void MainFormTest::oneCommandWritesAtATimeAndTheFormHearsOfItsRomsFix() {
     QCOMPARE(FileBytes(rom), bytes);
     files.Release();
     QVERIFY(fixed.wait(60000));
-    QCOMPARE(fixed.at(0).at(0).toString(), QString("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::WithoutUndo(fixed.at(0).at(0).toString()), QString("Fixed 1 of 1 ROM"));
     QCOMPARE(w.Status()->Text(StatusLine::Part::event),
              QString("other name.nes was fixed by Fix Selected; load it again to see the new "
                      "header"));

@@ -53,6 +53,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/window_test_main.h"
+#include "tests/ui/without_undo.h"
 #include "ui/check_table_model.h"
 #include "ui/collection_window.h"
 #include "ui/main_form.h"
@@ -1175,8 +1176,8 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
         Key("alt+f");
         QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Fixed 2 of 2 ROMs"),
-                                  checkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::WithoutUndo(LabelText(window, "saved")),
+                                  QString("Fixed 2 of 2 ROMs"), checkMs);
         QCOMPARE(user.unexpected(), 0);
         QCOMPARE(title, QString("Fix Selected"));
         QVERIFY(detailsShown);
