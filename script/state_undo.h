@@ -71,8 +71,10 @@ class UndoFirstFiles final : public FileSystem {
     void Rename(const std::string& from, const std::string& to) override {
         files_.Rename(from, to);
     }
+    void Move(const std::string& from, const std::string& to) override { files_.Move(from, to); }
     void Remove(const std::string& path) override { files_.Remove(path); }
     void SyncFolderOf(const std::string& path) override { files_.SyncFolderOf(path); }
+    NameLimits LimitsIn(const std::string& folder) override { return files_.LimitsIn(folder); }
 
     // Whether a write was told (and so went ahead or failed after the undo).
     bool Told() const { return told_; }

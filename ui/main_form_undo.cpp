@@ -36,6 +36,8 @@ QString TakenBack(const PlannedWrite& write) {
             return QStringLiteral("the header %1 taken off").arg(Hex(write.after));
         case PlannedWrite::Kind::headerRemoved:
             return QStringLiteral("the header %1 put back").arg(Hex(write.before));
+        case PlannedWrite::Kind::renamed:
+            return QStringLiteral("named %1 again").arg(FromText(PrintableLine(write.renamedFrom)));
     }
     return {};
 }
