@@ -79,23 +79,28 @@ LeftUndo WriteUndoInFolder(const RunPlan& plan, const std::string& change,
                            const std::string& folder, std::chrono::system_clock::time_point now,
                            FileSystem& files) {
     LeftUndo left{change, {}, plan.writes, {}};
-    UndoScript script = WriteUndoScript(plan, NewCheckId());
+    const std::string stem = (fs::path(folder) / DateTimeName(now)).string();
+    auto name = [&stem](int number) {
+        return stem + (number == 1 ? "" : "." + std::to_string(number)) + ".undo.crs";
+    };
+    const std::string checkId = NewCheckId();
+    UndoScript script = WriteUndoScript(plan, checkId, name(1));
     left.notUndone = script.notUndone;
     if (script.blocks == 0) {
         return left;
     }
     MakeFolder(folder);
-    const std::string stem = (fs::path(folder) / DateTimeName(now)).string();
     // Another undo of this second, also one another instance of the program
     // is writing now: the next number.
     constexpr int tries = 1000;
     for (int number = 1; number <= tries; ++number) {
-        std::string path = stem + (number == 1 ? "" : "." + std::to_string(number)) + ".undo.crs";
+        std::string path = name(number);
         try {
             if (Taken(path, files)) {
                 continue;
             }
-            left.parts = WriteUndoFiles(path, script, files);
+            // The bytes a trim's undo keeps are named after the undo.
+            left.parts = WriteUndoFiles(path, WriteUndoScript(plan, checkId, path), files);
             return left;
         } catch (const FileError& error) {
             if (!Taken(path, files)) {

@@ -36,6 +36,11 @@ QString TakenBack(const PlannedWrite& write) {
             return QStringLiteral("the header %1 taken off").arg(Hex(write.after));
         case PlannedWrite::Kind::headerRemoved:
             return QStringLiteral("the header %1 put back").arg(Hex(write.before));
+        case PlannedWrite::Kind::trimmed:
+            return QStringLiteral("%1 cut bytes put back").arg(write.sizeBefore - write.sizeAfter);
+        case PlannedWrite::Kind::appended:
+            return QStringLiteral("%1 appended bytes cut off again")
+                .arg(write.sizeAfter - write.sizeBefore);
         case PlannedWrite::Kind::renamed:
             return QStringLiteral("named %1 again").arg(FromText(PrintableLine(write.renamedFrom)));
     }
