@@ -407,7 +407,7 @@ void CollectionWorkTest::aFixWaitsForAComparisonUnderWay() {
     files.Release();
     QVERIFY(!fixed.isEmpty() || fixed.wait(60000));
     QCOMPARE(compared.count(), 1);
-    QCOMPARE(fixed.at(0).at(0).toString(), said);
+    QCOMPARE(testing::WithoutUndo(fixed.at(0).at(0).toString()), said);
     QCOMPARE(reviewed, cancel ? QStringList() : QStringList{"0.nes"});
     QVERIFY(cancel ? roms.AsTheyWere(0) : roms.Fixed(0));
     QVERIFY(roms.Fixed(1));
@@ -436,7 +436,7 @@ void CollectionWorkTest::aCancelledFixThatFailedInPartSaysBoth() {
     work.Cancel();
     files.Release();
     QVERIFY(fixed.wait(60000));
-    const QString said = fixed.at(0).at(0).toString();
+    const QString said = testing::WithoutUndo(fixed.at(0).at(0).toString());
     QVERIFY2(said.startsWith("The fix was cancelled, 3 of 5 fixed, 1 not fixed: entry "),
              qPrintable(said));
     QVERIFY2(said.contains("EXPECT"), qPrintable(said));

@@ -221,7 +221,7 @@ Changed Change(Window& w, Command command, const QString& folder) {
         return {"the check did not end", false};
     }
     window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
-    window->SetReview([](const QString&) { return true; });
+    window->SetReview([](const FixReview&) { return true; });
     QSignalSpy fixed(&window->Work(), &CollectionWork::FixFinished);
     window->FixSelected();
     if (!fixed.wait(60000)) {
