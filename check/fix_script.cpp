@@ -219,14 +219,17 @@ FixScript WriteFixScript(const std::vector<CheckedRom>& roms, const std::string&
             continue;
         }
         std::vector<std::string> lines = RomLines(rom, script, addHeaders, trim);
-        if (parts.empty() || entries + lines.size() > maxEntries) {
+        // A part's undo has a part of its own and must fit it: a header
+        // taken off in one entry is put back in two (ADDHEADER and HEADER).
+        std::size_t weight = std::max(lines.size(), UndoEntries(lines));
+        if (parts.empty() || entries + weight > maxEntries) {
             parts.push_back(afterHead);
             entries = openingEntries;
         }
         for (const std::string& line : lines) {
             parts.back() += line;
         }
-        entries += lines.size();
+        entries += weight;
     }
     if (parts.empty()) {
         parts.push_back(RemarkLine("No ROM differs: there is nothing to fix."));

@@ -22,7 +22,8 @@ struct FixScript {
 // changes), SAVE; the paths of `roms` as they are written, so absolute. A
 // ROM it cannot fix gets a REM entry saying why. Each part holds at most
 // `maxEntries` entries, never splits one ROM's commands, and starts with the
-// head line of PartHead, which names `checkId`. A headerless ROM gets, with
+// head line of PartHead, which names `checkId`; a part's undo fits one part
+// too. A headerless ROM gets, with
 // `addHeaders`, EXPECT (its first 16 bytes and the CRC-32 of the rest), SET
 // NES2 and a SET for every field of its game, and ADDHEADER; without it, a REM
 // entry saying how to ask for that. With `trim`, a ROM with bytes after its

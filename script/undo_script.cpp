@@ -1,9 +1,11 @@
 #include "script/undo_script.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/failure.h"
 #include "core/file_lock.h"
@@ -107,6 +109,33 @@ std::string ScriptList(const RunPlan& plan) {
 }
 
 }  // namespace
+
+std::size_t UndoEntries(const std::vector<std::string>& lines) {
+    // The words whose write Block takes back, with the entries it puts back by.
+    constexpr std::array<std::pair<std::string_view, std::size_t>, 8> writes{{
+        {"SAVE", 1},
+        {"CLEAN", 1},
+        {"HEADER", 1},
+        {"ADDHEADER", 1},
+        {"REMOVEHEADER", 2},
+        {"TRIM", 1},
+        {"APPEND", 1},
+        {"RENAME", 1},
+    }};
+    std::size_t entries = 0;
+    for (std::string_view line : lines) {
+        if (line.starts_with('"')) {
+            line.remove_prefix(1);
+        }
+        std::string_view word = line.substr(0, line.find(' '));
+        for (auto [writing, back] : writes) {
+            if (word == writing) {
+                entries += 2 + back;
+            }
+        }
+    }
+    return entries;
+}
 
 UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId,
                            const std::string& undoPath) {

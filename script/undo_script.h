@@ -45,6 +45,13 @@ struct UndoScript {
 UndoScript WriteUndoScript(const RunPlan& plan, const std::string& checkId,
                            const std::string& undoPath = "");
 
+// How many entries the undo of a script's `lines` takes, each line a
+// command as a script file spells it: a remark, an EXPECT and what puts the
+// file back for each that writes to a ROM (two, ADDHEADER and HEADER, for a
+// REMOVEHEADER), nothing for the others. A script whose parts are to have
+// undos of as many parts counts this against the entries of each.
+std::size_t UndoEntries(const std::vector<std::string>& lines);
+
 // The file of the bytes the undo at `undoPath` keeps for its cut `cut`
 // (from 1): "fix.undo.crs" -> "fix.undo.cut-1.bin", blanks, commas and
 // double quotes of the name made "_" so that an APPEND names it in one word.

@@ -120,6 +120,48 @@ TEST(HeaderTargets, CheckDryRunRunCheckAgainUndo) {
     }
 }
 
+// The undo of a long script that takes headers off puts each back in two
+// entries: it comes in as many parts as the fix script, the ones the
+// check's "Undo it:" line names, and the run writes no other.
+TEST(HeaderTargets, TheUndoOfALongHeaderlessRunHasThePartsTheCheckNames) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("roms"));
+    const std::string data = FixtureRomData('H');
+    const std::string rom = RomFile(InesHeader(1, 0, 0, 0), data);
+    // 300 blocks take 900 entries, one part; their undo takes 1200, two.
+    constexpr int roms = 300;
+    for (int i = 0; i < roms; ++i) {
+        testing::WriteFileBytes(dir.File("roms/H " + std::to_string(1000 + i) + ".nes"), rom);
+    }
+    RunOutput check =
+        OmbrixRun(dir, {"--check", "--db", testing::GameDatabaseFixturePath(), "--target",
+                        "headerless", "--fix-script", dir.File("fix.crs"), dir.File("roms")});
+    EXPECT_EQ(check.status, 1) << check.err;
+    const std::string undoLine = "Undo it: " + std::string(OMBRIX_RUN_PATH) + " ";
+    std::size_t at = check.out.find(undoLine);
+    ASSERT_NE(at, std::string::npos) << check.out;
+    std::string named = check.out.substr(at + undoLine.size());
+    named = named.substr(0, named.find('\n'));
+    // The script's parts in their order: fix.crs, fix-2.crs, ...
+    std::vector<std::string> parts{dir.File("fix.crs")};
+    while (testing::FileExists(dir.File("fix-" + std::to_string(parts.size() + 1) + ".crs"))) {
+        parts.push_back(dir.File("fix-" + std::to_string(parts.size() + 1) + ".crs"));
+    }
+    RunOutput run = OmbrixRun(dir, parts);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string written;
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        std::string name = part == 0 ? dir.File("fix.undo.crs")
+                                     : dir.File("fix.undo-" + std::to_string(part + 1) + ".crs");
+        EXPECT_TRUE(testing::FileExists(name)) << name;
+        written += (part == 0 ? "" : " ") + name;
+    }
+    EXPECT_EQ(named, written);
+    EXPECT_FALSE(
+        testing::FileExists(dir.File("fix.undo-" + std::to_string(parts.size() + 1) + ".crs")));
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("roms/H 1000.nes")), data);
+}
+
 // Every target's check takes a folder's .unh files for ROMs, in any case, as
 // it does .nes files, and passes over other names.
 TEST(HeaderTargets, AFoldersUnhFilesAreCheckedUnderEveryTarget) {
