@@ -66,7 +66,7 @@ best() {
 fresh() {
     rm -rf "$work/roms" "$work"/fix.undo*.crs
     cp -r "$work/pristine" "$work/roms"
-    sync
+    sync -f "$work/roms"
 }
 us() {  # command...: runs it, prints its wall time in microseconds
     local start end
@@ -106,10 +106,11 @@ for arm in "${!times[@]}"; do
     medians[$arm]=$(tr ' ' '\n' <<<"${times[$arm]}" | grep . | median)
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo "a fix run of 1000 entries ($roms ROMs of $size KiB), $runs rounds, best / median:"
+echo "a fix run of 1000 entries ($roms ROMs of $size KiB), with its undo (fix.crs, where the"
+echo "build writes one) and without (plain.crs), $runs rounds, best / median:"
 for label in "${labels[@]}"; do
     f="$label fix" p="$label plain"
-    printf '  %-8s with its undo %7d / %7d us, without %7d / %7d us, ratio %s / %s\n' \
+    printf '  %-8s fix.crs %7d / %7d us, plain.crs %7d / %7d us, ratio %s / %s\n' \
         "$label" "${bests[$f]}" "${medians[$f]}" "${bests[$p]}" "${medians[$p]}" \
         "$(ratio "${bests[$f]}" "${bests[$p]}")" "$(ratio "${medians[$f]}" "${medians[$p]}")"
 done
