@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,48 @@ TEST(FixFor, TheHeaderlessTargetMatchesARomWithoutAHeader) {
     AimFix(rom, HeaderTarget::headerless);
     EXPECT_EQ(rom.result.verdict, Verdict::match);
     EXPECT_EQ(rom.fix, HeaderFix{});
+}
+
+// A trim cuts only bytes the database's sizes put after the game's data, and
+// says why not where a misc ROM or another game may be what follows.
+TEST(FixFor, TrimsOnlyBytesNoGameOfTheDatabaseHolds) {
+    const std::string junk = testing::PatternBytes(0x7E57, 1000);
+    Header nes20Misc = With(With(With(InesHeader(2, 1, 0, 1), 7, 0x08), 14, 1), 15, 1);
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("twin.xml"), testing::GameDatabaseFixtureWithTwinOf('A'));
+    const GameDatabase twin = ReadGameDatabase(dir.File("twin.xml"));
+    struct Case {
+        const char* name;
+        std::string file;
+        const GameDatabase& database;
+        std::optional<std::uint64_t> trimTo;
+        std::string notTrimmed;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"junk after the game", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk),
+         Fixture(), 16 + 40960, ""},
+        {"the game alone", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')), Fixture(),
+         std::nullopt, ""},
+        {"a game with a misc ROM", RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('M')), Fixture(),
+         std::nullopt, "its game has misc ROMs"},
+        {"misc ROMs the header declares", RomFile(nes20Misc, FixtureRomData('A'), junk), Fixture(),
+         std::nullopt, "its NES 2.0 header declares misc ROMs"},
+        {"a game held twice", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk), twin,
+         std::nullopt, "the database holds its data as more than one game"},
+        {"no game", RomFile(InesHeader(2, 1, 0, 1), testing::PatternBytes(9, 40960), junk),
+         Fixture(), std::nullopt, "the database does not know it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteFileBytes(dir.File("rom.nes"), c.file);
+        for (HeaderTarget target : {HeaderTarget::keep, HeaderTarget::nes2, HeaderTarget::ines}) {
+            CheckRun run = CheckRoms(c.database, {{dir.File("rom.nes"), std::nullopt}}, {}, target);
+            const HeaderFix& fix = run.roms.at(0).fix;
+            EXPECT_EQ(fix.trimTo, c.trimTo);
+            EXPECT_TRUE(fix.notTrimmed.starts_with(c.notTrimmed)) << fix.notTrimmed;
+            EXPECT_EQ(fix.notTrimmed.empty(), c.notTrimmed.empty()) << fix.notTrimmed;
+        }
+    }
 }
 
 TEST(TargetNamed, KnowsEveryTargetByItsWordAlone) {
