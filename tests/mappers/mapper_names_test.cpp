@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -127,8 +128,12 @@ TEST(LoadMapperNames, NamesTheMappersAbove255FromTheSecondFile) {
              // A quoted name keeps its comma, as in mappers.dat.
              Case{"380", "970630C (42 to 80,000)"},
              Case{"558", "YC-03-09"},
+             // Past the numbers of the older lists, up to the highest the list assigns.
+             Case{"559", "Subor Sango II (VRC4)"},
+             Case{"682", "Rainbow (Broke Studio)"},
              // Numbers the list leaves unassigned, and the last one NES 2.0 can hold.
-             Case{"275", ""},
+             Case{"311", ""},
+             Case{"683", ""},
              Case{"1000", ""},
              Case{"4095", ""},
          }) {
@@ -137,6 +142,15 @@ TEST(LoadMapperNames, NamesTheMappersAbove255FromTheSecondFile) {
         ConnectMapperNames(panel, names);
         panel.SetMapper(c.mapper);
         EXPECT_EQ(panel.mapname(), c.name);
+    }
+    // No name above 255 is longer than the longest of mappers.dat, which the
+    // name box shows whole; a longer one would lose its end to an ellipsis.
+    std::size_t longest = 0;
+    for (std::size_t k = 1; k <= 256; ++k) {
+        longest = std::max(longest, names[k].size());
+    }
+    for (std::size_t k = 257; k < names.size(); ++k) {
+        EXPECT_LE(names[k].size(), longest) << "mapper " << k - 1 << ": " << names[k];
     }
 }
 

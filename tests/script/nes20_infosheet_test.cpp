@@ -65,7 +65,8 @@ TEST(InfosheetOfARom, NamesTheMapperAbove255) {
              Case{std::string("\x02\x01\xF0\xF0\x00", 5), "Mapper: #255, 110-in-1 multicart"},
              Case{std::string("\x02\x01\x00\x08\x01", 5), "Mapper: #256, OneBus (VT02/VT03)"},
              Case{std::string("\x02\x01\xC0\x28\x01", 5), "Mapper: #300, 190-in-1 multicart"},
-             Case{std::string("\x02\x01\x30\x18\x01", 5), "Mapper: #275, "},
+             Case{std::string("\x02\x01\xA0\xA8\x02", 5), "Mapper: #682, Rainbow (Broke Studio)"},
+             Case{std::string("\x02\x01\x70\x38\x01", 5), "Mapper: #311, "},
              Case{std::string("\x02\x01\xF0\xF8\x0F", 5), "Mapper: #4095, "},
          }) {
         SCOPED_TRACE(c.line);
