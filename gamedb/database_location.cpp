@@ -42,12 +42,15 @@ std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* hom
     return places;
 }
 
+std::vector<std::string> DatabasePlacesHere() {
+    return DatabasePlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ProgramDirectory());
+}
+
 std::string LocateGameDatabase(const std::optional<std::string>& named) {
     if (named) {
         return *named;
     }
-    std::vector<std::string> places =
-        DatabasePlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ProgramDirectory());
+    std::vector<std::string> places = DatabasePlacesHere();
     for (const std::string& place : places) {
         if (SystemFiles().Exists(place)) {
             return place;

@@ -29,6 +29,9 @@ class DatabaseNotFound : public Failure {
 std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* home,
                                         const std::string& programDirectory);
 
+// DatabasePlaces for this process's environment and program.
+std::vector<std::string> DatabasePlacesHere();
+
 // `named` when given (whether or not it exists: reading it reports that),
 // else the first of DatabasePlaces for this process's environment that
 // exists. Throws DatabaseNotFound.

@@ -160,13 +160,24 @@ QSize CollectionWindow::FirstSize() const {
 }
 
 QWidget* CollectionWindow::BuildMessagePage() {
-    message_ = new QLabel(pages_);
+    auto* page = new QWidget(pages_);
+    page->setObjectName(QStringLiteral("messagePage"));
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    message_ = new QLabel(page);
     message_->setObjectName(QStringLiteral("message"));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setAccessibleName(QStringLiteral("Message"));
-    return message_;
+    rows->addWidget(message_);
+    chooseDatabase_ = Button("Choose &Database...", "chooseDatabase", "Choose Database", page);
+    chooseDatabase_->setEnabled(true);
+    chooseDatabase_->hide();
+    rows->addWidget(chooseDatabase_, 0, Qt::AlignLeft);
+    rows->addStretch(1);
+    connect(chooseDatabase_, &QPushButton::clicked, this, &CollectionWindow::DatabaseAsked);
+    return page;
 }
 
 QWidget* CollectionWindow::BuildTablePage() {
@@ -476,6 +487,7 @@ void CollectionWindow::ShowProgress(std::size_t done, std::size_t total) {
 
 void CollectionWindow::ShowFailure(const QString& text) {
     pages_->setCurrentIndex(0);
+    chooseDatabase_->hide();
     message_->setText(QStringLiteral("The folder could not be checked: %1").arg(text));
 }
 
@@ -808,7 +820,9 @@ void CollectionWindow::ShowCount() {
     count_->setText(work_->CountText());
 }
 
-void CollectionWindow::ShowNoDatabase(const std::vector<std::string>& places) {
+void CollectionWindow::ShowNoDatabase(const std::string& folder,
+                                      const std::vector<std::string>& places) {
+    waitingFolder_ = folder;
     QString looked;
     for (const std::string& place : places) {
         looked += QStringLiteral("\n    ") + FromPath(place);
@@ -820,15 +834,27 @@ void CollectionWindow::ShowNoDatabase(const std::vector<std::string>& places) {
             "archive in the nesdev forum thread \"NES 2.0 XML Database\" (topic 19940). Its "
             "licence is not stated, so Corvalen Ombrix does not ship it: download the archive "
             "yourself and extract nes20db.xml.\n\n"
-            "Put it where it is found: the first of the places above that exists is used, "
-            "for example:\n"
+            "Then choose it with Choose Database below (or File, Choose Database in the main "
+            "window): it is copied to the first of the places above, where this window and "
+            "ombrix-run --check both find it, and this folder is checked with it. Or put it "
+            "there yourself, for example:\n"
             "    mkdir -p ~/.local/share/corvalen-ombrix\n"
-            "    cp nes20db.xml ~/.local/share/corvalen-ombrix/\n\n"
-            "Then choose File, Check Folder again.")
+            "    cp nes20db.xml ~/.local/share/corvalen-ombrix/\n"
+            "and choose File, Check Folder again.")
             .arg(looked));
     pages_->setCurrentIndex(0);
+    chooseDatabase_->show();
     progress_->hide();
     cancel_->hide();
+}
+
+void CollectionWindow::DatabaseChosen(const std::string& databasePath) {
+    if (waitingFolder_.empty()) {
+        return;
+    }
+    std::string folder = std::exchange(waitingFolder_, std::string());
+    chooseDatabase_->hide();
+    Check(databasePath, folder);
 }
 
 }  // namespace ombrix

@@ -56,8 +56,11 @@ class CollectionWindow : public QWidget {
     // Reads the database and checks the ROMs under `folder`; rows come as
     // they are checked, the work's Finished follows.
     void Check(const std::string& databasePath, const std::string& folder);
-    // Says that no database was found in `places`, and how to get one.
-    void ShowNoDatabase(const std::vector<std::string>& places);
+    // Says that no database was found in `places`, and how to get one; its
+    // Choose Database button asks for one (DatabaseAsked).
+    void ShowNoDatabase(const std::string& folder, const std::vector<std::string>& places);
+    // A database was chosen: a window that had none checks its folder with it.
+    void DatabaseChosen(const std::string& databasePath);
     // Stops the check after the files already begun, or a fix after the ROM in hand.
     void Cancel();
     // Writes the fix script for the checked ROMs (`rows` of them) to `path`,
@@ -90,6 +93,8 @@ class CollectionWindow : public QWidget {
     void LoadAsked(const QString& path);
     // A folder was dropped on the window: the form checks it in a window of its own.
     void CheckAsked(const QString& folder);
+    // Choose Database in the help shown without a database.
+    void DatabaseAsked();
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -167,6 +172,7 @@ class CollectionWindow : public QWidget {
     // The line says what a save wrote, with the choices as they were then.
     bool savedShown_ = false;
     QPushButton* fixSelected_ = nullptr;
+    QPushButton* chooseDatabase_ = nullptr;
     QMenu* rowMenu_ = nullptr;
     QAction* fixRows_ = nullptr;
     // The path of the row the menu was opened on.
@@ -174,6 +180,8 @@ class CollectionWindow : public QWidget {
     // The model's row of the ROM the user chose, which the detail pane shows.
     std::optional<int> chosen_;
     bool placed_ = false;
+    // The folder to check once a database is chosen; "" while none is awaited.
+    std::string waitingFolder_;
     std::function<bool(const QUrl&)> openFolder_;
 };
 

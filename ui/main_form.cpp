@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -25,6 +26,7 @@
 #include "core/nes20_names.h"
 #include "core/printable_line.h"
 #include "core/prompts.h"
+#include "gamedb/database_choice.h"
 #include "gamedb/database_line.h"
 #include "gamedb/database_location.h"
 #include "infosheet/infosheet_writer.h"
@@ -49,6 +51,8 @@
 #include "ui/header_bytes_text.h"
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
+#include "ui/recent_menu.h"
+#include "ui/remembered.h"
 #include "ui/status_line.h"
 
 namespace ombrix {
@@ -73,6 +77,10 @@ const FailureWording saveWording{"ROM file", "written", "Save"};
 const FailureWording infosheetWording{"infosheet", "written", "Create Infosheet"};
 const FailureWording cleanWording{"ROM file", "written", "Clean Header"};
 const FailureWording scriptWording{"file", "used", "Run Script"};
+const FailureWording databaseWording{"database", "written", "Choose Database"};
+
+// The settings' name of the Check Folder chooser's folder.
+const QString checkFolderKind = QStringLiteral("check");
 
 const QString noRomChosen = QStringLiteral("No ROM chosen: File, Load first");
 
@@ -179,15 +187,17 @@ MainForm::MainForm(Workspace& workspace, QWidget* parent)
     FindDatabase();
     // The menu names users and tools know, kept as they are, typos included.
     BuildMenu("MenuFile", "&File",
-              {{"MenuFileLoad", "&Load", &MainForm::Load},
-               {"mnuSave", "&Save", &MainForm::Save},
+              {{"MenuFileLoad", "&Load", &MainForm::Load, "Ctrl+O"},
+               {"mnuSave", "&Save", &MainForm::Save, "Ctrl+S"},
                {"mnuCreateInfosheet", "Create &Infosheet", &MainForm::CreateInfosheet},
                {"mnuCLeanHeader", "&Clean Header", &MainForm::CleanHeader},
                {"mnuApplyDatabase", "Apply &Database Fields", &MainForm::ApplyDatabase, "Ctrl+D"},
                {"mnuCheckFolder", "Check &Folder...", &MainForm::CheckFolder, "Ctrl+K"},
+               {"mnuChooseDatabase", "Choose Data&base...", &MainForm::ChooseDatabase},
                {"mnuRunScript", "&Run Script", &MainForm::RunScript},
                {"mnubar1", "-", nullptr},
-               {"MenuFileExit", "E&xit", &MainForm::EndProgram}});
+               {"MenuFileExit", "E&xit", &MainForm::EndProgram, "Ctrl+Q"}});
+    BuildRecentMenu();
     // Not in the menus users know: each change the window makes can be taken back.
     BuildMenu("MenuEdit", "&Edit",
               {{"mnuUndo", "&Undo", &MainForm::Undo, "Ctrl+Z"},
@@ -261,6 +271,14 @@ void MainForm::BuildControls() {
     statusLine_ = new StatusLine(central);
     column->addWidget(statusLine_);
     setCentralWidget(central);
+}
+
+// Under Load, whose chooser it saves.
+void MainForm::BuildRecentMenu() {
+    auto* recent = new RecentMenu(this);
+    findChild<QMenu*>(QStringLiteral("MenuFile"))
+        ->insertMenu(findChild<QAction*>(QStringLiteral("mnuSave")), recent);
+    connect(recent, &RecentMenu::Chosen, this, &MainForm::LoadDropped);
 }
 
 // Only where the database is is known at start-up; it is read on the first
@@ -565,14 +583,65 @@ void MainForm::ApplyDatabase() {
 }
 
 void MainForm::CheckFolder() {
+    QString last = FromPath(remembered::Folder(checkFolderKind));
     QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Check Folder"), QString(),
+        this, QStringLiteral("Check Folder"), QFileInfo(last).isDir() ? last : QDir::currentPath(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty()) {
         ShowEvent(QStringLiteral("No folder chosen: nothing checked"));
         return;
     }
+    remembered::SetFolder(checkFolderKind, ToPath(folder));
     OpenCollection(ToPath(folder))->show();
+}
+
+void MainForm::ChooseDatabase() {
+    DatabaseChoice choice;
+    if (!Attempt(databaseWording, [this, &choice] {
+            choice = ChooseDatabaseCommand(prompts(), DatabasePlacesHere());
+        })) {
+        return;
+    }
+    switch (choice.outcome) {
+        case DatabaseChoice::Outcome::cancelled:
+            ShowEvent(QStringLiteral("No database chosen: nothing changed"));
+            return;
+        case DatabaseChoice::Outcome::refused:
+            ShowEvent(QStringLiteral("No database chosen: that file is not one"));
+            return;
+        case DatabaseChoice::Outcome::declined:
+            ShowEvent(QStringLiteral("Database not copied: nothing changed"));
+            return;
+        case DatabaseChoice::Outcome::inPlace:
+            ShowEvent(QStringLiteral("Database %1 is the one in use").arg(FromPath(choice.path)));
+            break;
+        case DatabaseChoice::Outcome::copied:
+            ShowEvent(QStringLiteral("Database of %1 games copied to %2, and in use")
+                          .arg(choice.games)
+                          .arg(FromPath(choice.path)));
+            break;
+    }
+    UseDatabase();
+}
+
+// The database both programs find now, at once: for the loaded ROM, and for
+// each collection window that was waiting for one.
+void MainForm::UseDatabase() {
+    delete database_;
+    database_ = nullptr;
+    databaseLine_.clear();
+    statusLine_->Show(StatusLine::Part::database, QString());
+    FindDatabase();
+    ShowFileReport();
+    std::string path;
+    try {
+        path = LocateGameDatabase(std::nullopt);
+    } catch (const DatabaseNotFound&) {
+        return;
+    }
+    for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {
+        window->DatabaseChosen(path);
+    }
 }
 
 // Where the database is is looked up again: the user may have put it there
@@ -593,6 +662,7 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
     });
     connect(window, &CollectionWindow::CheckAsked, this,
             [this](const QString& dropped) { OpenCollection(ToPath(dropped))->show(); });
+    connect(window, &CollectionWindow::DatabaseAsked, this, &MainForm::ChooseDatabase);
     connect(&window->Work(), &CollectionWork::FixWriting, this, [this, window](bool writing) {
         if (writing) {
             fixesWriting_.insert(window);
@@ -614,7 +684,7 @@ CollectionWindow* MainForm::OpenCollection(const std::string& folder) {
     try {
         window->Check(LocateGameDatabase(std::nullopt), folder);
     } catch (const DatabaseNotFound& notFound) {
-        window->ShowNoDatabase(notFound.places());
+        window->ShowNoDatabase(folder, notFound.places());
     }
     return window;
 }
@@ -751,10 +821,15 @@ void MainForm::ShowEvent(const QString& text) {
     statusLine_->Show(StatusLine::Part::event, text);
 }
 
+// A ROM loaded goes to the top of Open Recent, by a path that does not
+// depend on the folder the program was started in.
 void MainForm::ShowLoaded(const std::optional<HeaderReport>& report) {
-    ShowEvent(!NoRomChosen(panel().romPath())
-                  ? QStringLiteral("Loaded %1").arg(FileName(panel().romPath()))
-                  : QStringLiteral("Load cancelled: no ROM chosen"));
+    if (NoRomChosen(panel().romPath())) {
+        ShowEvent(QStringLiteral("Load cancelled: no ROM chosen"));
+    } else {
+        ShowEvent(QStringLiteral("Loaded %1").arg(FileName(panel().romPath())));
+        remembered::AddRecentRom(ToPath(QFileInfo(FromPath(panel().romPath())).absoluteFilePath()));
+    }
     fieldsAsLoaded_ = report.has_value();
     if (report && !HeaderlessGuess(*report).empty()) {
         ShowNoFieldsForHeaderless();

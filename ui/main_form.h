@@ -80,6 +80,7 @@ class MainForm : public QMainWindow {
 
     void BuildControls();
     void BuildMenu(const char* name, const char* caption, std::initializer_list<MenuItem> items);
+    void BuildRecentMenu();
     void FitStatusLine();
     void FollowScreen();
 
@@ -89,6 +90,8 @@ class MainForm : public QMainWindow {
     void CleanHeader();
     void ApplyDatabase();
     void CheckFolder();
+    void ChooseDatabase();
+    void UseDatabase();
     void RunScript();
     void EndProgram();
     void About();

@@ -16,6 +16,7 @@
 
 #include "ui/program_icon.h"
 #include "ui/qt_text.h"
+#include "ui/remembered.h"
 
 #include "core/message_lines.h"
 
@@ -51,6 +52,11 @@ QString KindOfFile(const QFileInfo& named) {
         return named.fileName();
     }
     return QStringLiteral("*.") + named.suffix();
+}
+
+// The settings' name for a kind of file: "nes" for "*.nes".
+QString FolderKind(const QString& kind) {
+    return kind.startsWith(QStringLiteral("*.")) ? kind.mid(2) : kind;
 }
 
 // The chooser lists what the initial name's pattern matches, or everything.
@@ -210,13 +216,13 @@ std::string QtPrompts::ChooseFile(ChooserMode mode, const std::string& filter,
         return initial;
     }
     QString path = chooser.selectedFiles().constFirst();
-    folders_[kind] = QFileInfo(path).absolutePath();
+    remembered::SetFolder(FolderKind(kind), ToPath(QFileInfo(path).absolutePath()));
     return ToPath(path);
 }
 
 // A folder the name gives, or for a bare name to save the folder of the file
-// it belongs to, or the folder last used for its kind in this run, or the
-// working directory: nothing from an earlier run.
+// it belongs to, or the folder last used for its kind, in this run or an
+// earlier one, while it is there; else the working directory.
 QString QtPrompts::StartFolder(ChooserMode mode, const QString& initial,
                                const QString& kind) const {
     QFileInfo named(initial);
@@ -229,8 +235,8 @@ QString QtPrompts::StartFolder(ChooserMode mode, const QString& initial,
             return QFileInfo(beside).absolutePath();
         }
     }
-    auto used = folders_.find(kind);
-    return used != folders_.end() ? used->second : QDir::currentPath();
+    QString used = FromPath(remembered::Folder(FolderKind(kind)));
+    return !used.isEmpty() && QFileInfo(used).isDir() ? used : QDir::currentPath();
 }
 
 }  // namespace ombrix

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "core/prompts.h"
@@ -41,9 +40,9 @@ class QtPrompts : public Prompts {
     QWidget* parent_ = nullptr;
     std::function<std::string()> saveBeside_;
     // What the one chooser of the run keeps from call to call: the last
-    // filter given, and the folder last used for each kind of file.
+    // filter given. The folder last used for each kind of file is remembered
+    // from run to run.
     std::string lastFilter_;
-    std::map<QString, QString> folders_;
 };
 
 // The message's lines as Qt shows them, broken with line feeds.

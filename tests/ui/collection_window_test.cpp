@@ -649,7 +649,7 @@ void CollectionWindowTest::cancelStopsTheCheckWithTheRowsBeforeIt() {
 void CollectionWindowTest::withoutADatabaseSaysWhereItLookedAndHowToGetOne() {
     CollectionWindow window;
     std::vector<std::string> places = DatabasePlaces("/data home", "/home/ann", "/usr/bin");
-    window.ShowNoDatabase(places);
+    window.ShowNoDatabase("/roms", places);
     QString message = Text(window, "message");
     for (const std::string& place : places) {
         QVERIFY2(message.contains(QString::fromStdString(place)), qPrintable(message));
@@ -657,8 +657,13 @@ void CollectionWindowTest::withoutADatabaseSaysWhereItLookedAndHowToGetOne() {
     QVERIFY(message.contains("\"NES 2.0 XML Database\" (topic 19940)"));
     QVERIFY(message.contains("cp nes20db.xml ~/.local/share/corvalen-ombrix/"));
     auto* pages = window.findChild<QStackedWidget*>();
-    QCOMPARE(pages->currentWidget(), window.findChild<QLabel*>(QStringLiteral("message")));
+    QCOMPARE(pages->currentWidget(), window.findChild<QWidget*>(QStringLiteral("messagePage")));
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cancel"))->isVisibleTo(&window));
+    auto* choose = window.findChild<QPushButton*>(QStringLiteral("chooseDatabase"));
+    QVERIFY(choose->isVisibleTo(&window));
+    QSignalSpy asked(&window, &CollectionWindow::DatabaseAsked);
+    choose->click();
+    QCOMPARE(asked.count(), 1);
 }
 
 void CollectionWindowTest::aBrokenDatabaseIsSaidNotShownAsAnEmptyTable() {
@@ -672,7 +677,9 @@ void CollectionWindowTest::aBrokenDatabaseIsSaidNotShownAsAnEmptyTable() {
                  message.contains(QString::fromStdString(dir.File("nes20db.xml"))),
              qPrintable(message));
     QCOMPARE(window.findChild<QStackedWidget*>()->currentWidget(),
-             window.findChild<QLabel*>(QStringLiteral("message")));
+             window.findChild<QWidget*>(QStringLiteral("messagePage")));
+    QVERIFY(
+        !window.findChild<QPushButton*>(QStringLiteral("chooseDatabase"))->isVisibleTo(&window));
 }
 
 // Sorted, so that the row shown is not the row of the model.

@@ -739,14 +739,15 @@ void MainFormTest::menusHoldTheirItemsInOrder() {
         }
         return listed;
     };
-    QCOMPARE(items("MenuFile"),
-             QStringList({"MenuFileLoad &Load", "mnuSave &Save",
-                          "mnuCreateInfosheet Create &Infosheet", "mnuCLeanHeader &Clean Header",
-                          "mnuApplyDatabase Apply &Database Fields (shortcut, check mark, "
-                          "disabled or hidden)",
-                          "mnuCheckFolder Check &Folder... (shortcut, check mark, disabled or "
-                          "hidden)",
-                          "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit"}));
+    const QString shortcut = " (shortcut, check mark, disabled or hidden)";
+    QCOMPARE(
+        items("MenuFile"),
+        QStringList(
+            {"MenuFileLoad &Load" + shortcut, "mnuOpenRecent &Open Recent",
+             "mnuSave &Save" + shortcut, "mnuCreateInfosheet Create &Infosheet",
+             "mnuCLeanHeader &Clean Header", "mnuApplyDatabase Apply &Database Fields" + shortcut,
+             "mnuCheckFolder Check &Folder..." + shortcut, "mnuChooseDatabase Choose Data&base...",
+             "mnuRunScript &Run Script", "mnubar1 -", "MenuFileExit E&xit" + shortcut}));
     QCOMPARE(w.Find<QAction>("mnuApplyDatabase")->shortcut(), QKeySequence("Ctrl+D"));
     QCOMPARE(w.Find<QAction>("mnuCheckFolder")->shortcut(), QKeySequence("Ctrl+K"));
     QCOMPARE(items("MenuEdit"),

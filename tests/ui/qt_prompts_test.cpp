@@ -340,11 +340,14 @@ void QtPromptsTest::oneChooserKeepsTheLastFilterAndListsByTheInitialPattern() {
 }
 
 // Load and Run Script each open where the last file of their kind was
-// chosen in this run; an infosheet is proposed beside its ROM.
+// chosen, in this run or an earlier one while the folder is there; an
+// infosheet is proposed beside its ROM.
 void QtPromptsTest::choosersOpenInTheFolderOfTheirKindOfFile() {
-    QTemporaryDir roms, scripts;
+    testing::ConfigHome config;
+    QTemporaryDir roms;
+    auto scripts = std::make_unique<QTemporaryDir>();
     QString rom = roms.filePath("game.nes");
-    QString script = scripts.filePath("edit.crs");
+    QString script = scripts->filePath("edit.crs");
     WriteBytes(rom, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8, '\0'));
     WriteBytes(script, "SET PRG 2\r\n");
     QtPrompts prompts;
@@ -360,8 +363,9 @@ void QtPromptsTest::choosersOpenInTheFolderOfTheirKindOfFile() {
             }
         };
     };
-    ModalAnswers answers({noteFolder(rom), noteFolder(script), noteFolder(""), noteFolder(""),
-                          noteFolder(""), noteFolder("")});
+    auto answers = std::make_unique<ModalAnswers>(
+        std::deque<ModalAnswers::Handler>{noteFolder(rom), noteFolder(script), noteFolder(""),
+                                          noteFolder(""), noteFolder(""), noteFolder("")});
     QCOMPARE(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), Path(rom));
     QCOMPARE(prompts.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs"), Path(script));
     QCOMPARE(prompts.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), "*.nes");
@@ -370,12 +374,22 @@ void QtPromptsTest::choosersOpenInTheFolderOfTheirKindOfFile() {
     QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "game.txt"), "game.txt");
     beside = "";
     QCOMPARE(prompts.ChooseFile(ChooserMode::save, "", "game.txt"), "game.txt");
-    QCOMPARE(answers.answered(), 6);
-    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(answers->answered(), 6);
+    QCOMPARE(answers->unexpected(), 0);
+    answers.reset();
     QString working = QDir::currentPath();
-    QCOMPARE(folders, QStringList({working, working, QDir(roms.path()).absolutePath(),
-                                   QDir(scripts.path()).absolutePath(),
-                                   QDir(roms.path()).absolutePath(), working}));
+    const QString romFolder = QDir(roms.path()).absolutePath();
+    QCOMPARE(folders, QStringList({working, working, romFolder,
+                                   QDir(scripts->path()).absolutePath(), romFolder, working}));
+
+    folders.clear();
+    scripts.reset();
+    QtPrompts next;
+    ModalAnswers again({noteFolder(""), noteFolder("")});
+    QCOMPARE(next.ChooseFile(ChooserMode::open, "iNES Format Files", "*.nes"), "*.nes");
+    QCOMPARE(next.ChooseFile(ChooserMode::open, "Corvalen Script", "*.crs"), "*.crs");
+    QCOMPARE(again.answered(), 2);
+    QCOMPARE(folders, QStringList({romFolder, working}));
 }
 
 void QtPromptsTest::aChosenFileComesBackWithItsFullPath() {

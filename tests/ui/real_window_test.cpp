@@ -52,6 +52,7 @@
 #include "tests/support/gated_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/ui/config_home.h"
 #include "tests/ui/window_test_main.h"
 #include "tests/ui/without_undo.h"
 #include "ui/check_table_model.h"
@@ -446,6 +447,7 @@ class RealWindowTest : public QObject {
     void aFileOrFolderGivenAtTheStartOpensInTheWindow();
     void theProgramOpensTheFileOrFolderItIsGiven();
     void afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands();
+    void openRecentByKeyboardLoadsTheRomChosenAndPassesOverAGoneOne();
     void anNes20RomEditedByKeyboardIsSavedAsTyped();
     void anInesRomSwitchedToNes20IsSavedAsOne();
     void applyDatabaseFieldsByItsShortcutThenSaveMakesTheCheckAgree();
@@ -667,6 +669,50 @@ void RealWindowTest::afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     // Every click before the Save landed: battery and 4 screen VRAM on, trainer off again.
     QCOMPARE(saved.read(8), QByteArray("NES\x1a\x02\x01\x4b\x00", 8));
+}
+
+// Two ROMs loaded through the chooser; Open Recent by its access key, then
+// a ROM's digit: the earlier one comes back, one gone is greyed and its digit
+// does nothing, Clear Recent empties the list.
+void RealWindowTest::openRecentByKeyboardLoadsTheRomChosenAndPassesOverAGoneOne() {
+    testing::ConfigHome config;
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.nes");
+    const QString second = dir.filePath("second.nes");
+    WriteBytes(first, std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8 + 0xA000, '\0'));
+    WriteBytes(second, std::string("NES\x1a\x02\x01\x01\x00", 8) + std::string(8 + 0xA000, '\0'));
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, first);
+    LoadByKeyboard(program, second);
+    auto* recent = program.form.findChild<QMenu*>(QStringLiteral("mnuRecent"));
+    auto* mapper = program.form.findChild<QLineEdit*>(QStringLiteral("mapper"));
+    QCOMPARE(mapper->text(), QStringLiteral("0"));
+
+    Open(program.form, "MenuFile", "alt+f", "o");
+    QTRY_VERIFY2(recent->isVisible(), "Open Recent did not open");
+    Key("2");
+    QTRY_COMPARE(program.workspace.panel.romPath(), QFile::encodeName(first).toStdString());
+    QCOMPARE(mapper->text(), QStringLiteral("4"));
+    QTRY_COMPARE(OtherVisibleWindows(&program.form), QStringList());
+
+    QVERIFY(QFile::remove(second));
+    Open(program.form, "MenuFile", "alt+f", "o");
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->actions().at(1)->text(), "&2 " + second + " (not found)");
+    QVERIFY(!recent->actions().at(1)->isEnabled());
+    Key("2");
+    QTest::qWait(300);
+    QVERIFY(recent->isVisible());
+    QCOMPARE(program.workspace.panel.romPath(), QFile::encodeName(first).toStdString());
+
+    Key("c");
+    QTRY_VERIFY(!recent->isVisible());
+    Open(program.form, "MenuFile", "alt+f", "o");
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->actions().first()->text(), QStringLiteral("No ROM loaded yet"));
+    Key("Escape Escape");
+    QTRY_COMPARE(OtherVisibleWindows(&program.form), QStringList());
 }
 
 std::string FileHeader(const QString& path) {

@@ -12,6 +12,7 @@
 
 #include "script/workspace.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/ui/config_home.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ombrix_screenshot PATH.png [nes2]\n");
         return 2;
     }
+    // The ROM it loads goes into no user's Open Recent.
+    ombrix::testing::ConfigHome config;
     QApplication application(argc, argv);
     // As the real-window tests take them: the font's size, and how long the
     // window stays up for a picture of the whole screen.
