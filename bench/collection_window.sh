@@ -7,8 +7,10 @@
 # window's time is from Check to Finished in collection_window_probe
 # (offscreen), ombrix-run's the whole run with its report to /dev/null. Shown:
 # best and median of each, their ratio, and the longest stall of the window's
-# event loop (a timer ticking every 4 ms) over all rounds. The targets (at
-# most 1.3x, under 100 ms) are reported, not judged; the script fails when a
+# event loop (a timer ticking every 4 ms) over all rounds, and the longest the
+# window took after the check to answer a sort, a search keystroke or a Show:
+# choice over all the rows. The targets (at most 1.3x, under 100 ms) are
+# reported, not judged; the script fails when a
 # program fails, when ombrix-run's status is not that of ROMs that differ and
 # ROMs unknown (1 + 4), or when the window's table lacks a row for every ROM.
 #
@@ -42,7 +44,7 @@ cli() {  # prints the milliseconds of one ombrix-run --check
     awk -v us=$((${end/./} - ${start/./})) 'BEGIN { printf "%.1f\n", us / 1000 }'
 }
 
-window() {  # prints the probe's "milliseconds stall rows"
+window() {  # prints the probe's "milliseconds stall rows answer what"
     QT_QPA_PLATFORM=offscreen "$bin/collection_window_probe" "$database" "$folder" "$roms" \
         2>"$work/window.err" || {
         cat "$work/window.err" >&2
@@ -64,11 +66,11 @@ for ((k = 0; k < runs; k++)); do
         windowLine=$(window)
         cliTime=$(cli)
     fi
-    read -r windowTime stall rows <<<"$windowLine"
+    read -r windowTime stall rows answer what <<<"$windowLine"
     echo "$cliTime" >>"$work/cli.times"
-    echo "$windowTime $stall" >>"$work/window.times"
-    printf 'round %d: ombrix-run --check %8.1f ms   window %8.1f ms, %d rows, longest stall %6.1f ms\n' \
-        $((k + 1)) "$cliTime" "$windowTime" "$rows" "$stall"
+    echo "$windowTime $stall $answer $what" >>"$work/window.times"
+    printf 'round %d: ombrix-run --check %8.1f ms   window %8.1f ms, %d rows, longest stall %6.1f ms, slowest answer %6.1f ms (%s)\n' \
+        $((k + 1)) "$cliTime" "$windowTime" "$rows" "$stall" "$answer" "$what"
 done
 
 stats() {  # file: "best median" of the first column
@@ -77,6 +79,8 @@ stats() {  # file: "best median" of the first column
 read -r cliBest cliMedian < <(stats "$work/cli.times")
 read -r windowBest windowMedian < <(stats "$work/window.times")
 stall=$(awk '$2 > m { m = $2 } END { print m }' "$work/window.times")
+answer=$(awk '$3 > m { m = $3; $1 = $2 = $3 = ""; w = $0 } END { sub(/^ +/, "", w); print m " ms (" w ")" }' \
+    "$work/window.times")
 awk -v cb="$cliBest" -v cm="$cliMedian" -v wb="$windowBest" -v wm="$windowMedian" \
     -v stall="$stall" -v runs="$runs" 'BEGIN {
     printf "ombrix-run --check   best %8.1f ms, median %8.1f ms\n", cb, cm
@@ -84,4 +88,6 @@ awk -v cb="$cliBest" -v cm="$cliMedian" -v wb="$windowBest" -v wm="$windowMedian
     printf "window / ombrix-run: best %.2fx, median %.2fx (target: at most 1.3x)\n", wb / cb, wm / cm
     printf "longest stall of the window over %d rounds: %.1f ms (target: under 100 ms)\n", runs, stall
 }'
+echo "slowest answer of the window to a sort, a search keystroke or a Show: choice: $answer" \
+    "(target: under 100 ms)"
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -226,9 +226,12 @@ const CheckTableModel& CheckFilterModel::Rows() const {
     return *static_cast<const CheckTableModel*>(sourceModel());
 }
 
+// The rows are laid out anew in one step: a filter that keeps thousands of
+// rows apart would else be told to the table a gap at a time, which over
+// 25,000 rows held the window for a fifth of a second.
 void CheckFilterModel::SetFilter(std::optional<Verdict> verdict) {
     verdict_ = verdict;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 void CheckFilterModel::SetSearch(const QString& search) {
@@ -237,7 +240,7 @@ void CheckFilterModel::SetSearch(const QString& search) {
         return;
     }
     words_ = std::move(words);
-    invalidateRowsFilter();
+    invalidate();
 }
 
 bool CheckFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
