@@ -214,6 +214,10 @@ QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
     addHeaders_->setObjectName(QStringLiteral("addHeaders"));
     addHeaders_->setAccessibleName(QStringLiteral("Give headerless ROMs a header"));
     grid->addWidget(addHeaders_, 1, 3, 1, 2);
+    trim_ = new QCheckBox(QStringLiteral("&Trim bytes after the game's data"), page);
+    trim_->setObjectName(QStringLiteral("trim"));
+    trim_->setAccessibleName(QStringLiteral("Trim bytes after the game's data"));
+    grid->addWidget(trim_, 2, 3, 1, 2);
     // A gap between the lists and what follows them; the room to spare at the end.
     grid->setColumnMinimumWidth(2, QFontMetrics(font()).averageCharWidth());
     grid->setColumnStretch(4, 1);
@@ -409,7 +413,8 @@ void CollectionWindow::OrderTabs() {
     setTabOrder(filter_, search_);
     setTabOrder(search_, target_);
     setTabOrder(target_, addHeaders_);
-    setTabOrder(addHeaders_, table_);
+    setTabOrder(addHeaders_, trim_);
+    setTabOrder(trim_, table_);
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
     setTabOrder(cancel_, save_);
@@ -430,6 +435,10 @@ void CollectionWindow::ConnectControls() {
         ChoicesChanged();
     });
     connect(addHeaders_, &QCheckBox::toggled, this, &CollectionWindow::ChoicesChanged);
+    connect(trim_, &QCheckBox::toggled, this, [this](bool checked) {
+        work_->SetTrim(checked);
+        ChoicesChanged();
+    });
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
     connect(saveMenu_, &QMenu::aboutToShow, this, &CollectionWindow::NameScriptRows);
     connect(saveAll_, &QAction::triggered, this, [this] { ChooseFixScript(ScriptRows::all); });
@@ -814,6 +823,7 @@ void CollectionWindow::EnableCommands() {
     fixRows_->setEnabled(allowed.fixSelected);
     target_->setEnabled(allowed.fixChoices);
     addHeaders_->setEnabled(allowed.fixChoices);
+    trim_->setEnabled(allowed.fixChoices);
 }
 
 void CollectionWindow::ShowCount() {

@@ -159,6 +159,7 @@ class CollectionWindow : public QWidget {
     QLineEdit* search_ = nullptr;
     QComboBox* target_ = nullptr;
     QCheckBox* addHeaders_ = nullptr;
+    QCheckBox* trim_ = nullptr;
     QTableView* table_ = nullptr;
     QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -257,7 +257,8 @@ CollectionWork::SavedScript CollectionWork::SaveFixScript(
     FixScriptFiles files;
     try {
         files = WriteFixScriptFiles(path, rows ? chosen : rows_->Roms(), *database_,
-                                    fixFiles_ != nullptr ? *fixFiles_ : SystemFiles(), addHeaders);
+                                    fixFiles_ != nullptr ? *fixFiles_ : SystemFiles(), addHeaders,
+                                    trim_);
     } catch (const Failure& failure) {
         files.failure = failure.what();
     }
@@ -322,9 +323,13 @@ void CollectionWork::StartFix(std::vector<int> rows, bool addHeaders) {
         EndFix(HeldText());
         return;
     }
-    // A headerless ROM is given a header only when the user asks for that.
+    // A headerless ROM is given a header, and a ROM is cut short, only when
+    // the user asks for that.
     std::erase_if(rows, [&](int row) {
         const CheckedRom& rom = rows_->Rom(row);
+        if (trim_ && rom.fix.trimTo && (rom.fix.leftOut.empty() || rom.fix.removeHeaderAfterTrim)) {
+            return false;
+        }
         return !rom.toFix || !rom.fix.leftOut.empty() || (rom.fix.addHeader && !addHeaders);
     });
     std::sort(rows.begin(), rows.end());
@@ -344,10 +349,10 @@ void CollectionWork::StartFix(std::vector<int> rows, bool addHeaders) {
 void CollectionWork::DryRunFix(bool addHeaders) {
     fixDone_ = 0;
     SetStage(Stage::dryRun, fixRoms_.size());
-    fixer_ = std::thread([this, roms = fixRoms_, addHeaders] {
+    fixer_ = std::thread([this, roms = fixRoms_, addHeaders, trim = trim_] {
         std::shared_ptr<const FixBlocks> blocks;
         try {
-            blocks = std::make_shared<const FixBlocks>(FixBlocksFor(roms, addHeaders));
+            blocks = std::make_shared<const FixBlocks>(FixBlocksFor(roms, addHeaders, trim));
         } catch (const Failure& failure) {
             QMetaObject::invokeMethod(
                 this,

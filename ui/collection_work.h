@@ -99,6 +99,9 @@ class CollectionWork : public QObject {
     void SetFixFiles(FileSystem* files) { fixFiles_ = files; }
     // Gives every row its fix to `target`; not while a fix is made of them.
     void SetTarget(HeaderTarget target);
+    // Whether Fix Selected and Save Fix Script cut the bytes after a game's
+    // data, as the command line's --trim; off unless set.
+    void SetTrim(bool trim) { trim_ = trim; }
     // While `by` writes ("the main window is running a command that writes"),
     // Fix Selected waits: one thing writes at a time. "" lets go, and the
     // stamps are compared, since what wrote may have written a checked ROM.
@@ -197,6 +200,7 @@ class CollectionWork : public QObject {
     // The target Fix to: chose, which the checks' threads check for: a
     // target that takes headers off has them look at more of each file.
     std::atomic<HeaderTarget> target_{HeaderTarget::keep};
+    bool trim_ = false;
     bool finished_ = false;
     bool checkCancelled_ = false;  // the last check was cancelled: its rows are not all
     std::thread worker_;

@@ -102,11 +102,11 @@ std::string FieldTable(const ReadHeader& before, const std::optional<ReadHeader>
 
 }  // namespace
 
-FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders) {
+FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders, bool trim) {
     for (CheckedRom& rom : roms) {
         rom.path = AbsolutePath(rom.path);
     }
-    return WriteFixBlocks(roms, "", NewCheckId(), addHeaders);
+    return WriteFixBlocks(roms, "", NewCheckId(), addHeaders, trim);
 }
 
 std::string RomDetailText(const CheckedRom& rom) {

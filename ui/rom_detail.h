@@ -21,8 +21,8 @@ std::string RomDetailText(const CheckedRom& rom);
 
 // The fix script's entries for `roms` cut per ROM, their paths made
 // absolute, for RunFixBlocks: what Fix Selected runs and the pane runs dry.
-// `addHeaders` as the command line's --add-headers. Throws Failure when a
-// relative path's folder cannot be found.
-FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders);
+// `addHeaders` and `trim` as the command line's --add-headers and --trim.
+// Throws Failure when a relative path's folder cannot be found.
+FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders, bool trim = false);
 
 }  // namespace ombrix

@@ -550,9 +550,9 @@ void CollectionWindowTest::sortsByEveryColumn() {
 void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead_data() {
     QTest::addColumn<bool>("fixing");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("checked") << false
-                             << QStringList{"filter", "search", "target",        "addHeaders",
-                                            "roms",   "detail", "saveFixScript", "fixSelected"};
+    QTest::newRow("checked") << false << QStringList{"filter",     "search",        "target",
+                                                     "addHeaders", "trim",          "roms",
+                                                     "detail",     "saveFixScript", "fixSelected"};
     // Only what may be used meanwhile: the fix's choices and commands wait for it.
     QTest::newRow("while a fix writes")
         << true << QStringList{"filter", "search", "roms", "detail", "cancel"};
@@ -1279,9 +1279,10 @@ void CollectionWindowTest::aFixScriptOfManyPartsIsSaidInOneLine() {
     };
     auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
     auto* addHeaders = window.findChild<QCheckBox*>(QStringLiteral("addHeaders"));
-    for (const Choice& choice :
-         {Choice{"Fix to:", [&] { target->setCurrentIndex(1); }},
-          Choice{"the header opt-in", [&] { addHeaders->setChecked(true); }}}) {
+    auto* trim = window.findChild<QCheckBox*>(QStringLiteral("trim"));
+    for (const Choice& choice : {Choice{"Fix to:", [&] { target->setCurrentIndex(1); }},
+                                 Choice{"the header opt-in", [&] { addHeaders->setChecked(true); }},
+                                 Choice{"the trim opt-in", [&] { trim->setChecked(true); }}}) {
         window.SaveFixScript(scripts.File("again.crs"));
         QVERIFY2(!saved->text().isEmpty(), choice.name);
         choice.change();

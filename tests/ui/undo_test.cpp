@@ -162,7 +162,7 @@ void TakeBack(Window& w, const char* item, const QString& button, QString* text 
     QCOMPARE(answers.unexpected(), 0);
 }
 
-enum class Command { save, cleanHeader, runScript, fixSelected };
+enum class Command { save, cleanHeader, runScript, fixSelected, fixSelectedTrimmed };
 
 }  // namespace
 
@@ -213,9 +213,13 @@ Changed Change(Window& w, Command command, const QString& folder) {
             return {"Run Script of two.crs", false};
         }
         case Command::fixSelected:
+        case Command::fixSelectedTrimmed:
             break;
     }
     CollectionWindow* window = w.form.OpenCollection(Path(folder));
+    // b.nes ends with bytes after the game's data, which a trim cuts and its undo keeps.
+    window->findChild<QCheckBox*>(QStringLiteral("trim"))
+        ->setChecked(command == Command::fixSelectedTrimmed);
     QSignalSpy checked(&window->Work(), &CollectionWork::Finished);
     if (!checked.wait(60000)) {
         return {"the check did not end", false};
@@ -238,6 +242,7 @@ void UndoTest::everyWritingCommandIsUndoneAndRedoneByteForByte_data() {
     QTest::newRow("Clean Header") << int(Command::cleanHeader);
     QTest::newRow("Run Script") << int(Command::runScript);
     QTest::newRow("Fix Selected") << int(Command::fixSelected);
+    QTest::newRow("Fix Selected with a trim") << int(Command::fixSelectedTrimmed);
 }
 
 void UndoTest::everyWritingCommandIsUndoneAndRedoneByteForByte() {
@@ -259,6 +264,9 @@ void UndoTest::everyWritingCommandIsUndoneAndRedoneByteForByte() {
         after[path] = FileBytes(path);
     }
     QVERIFY(after[a] != before.at(a));
+    // Cut only when asked for: the "tail" of b.nes.
+    QCOMPARE(after[b].size(),
+             before.at(b).size() - (Command(command) == Command::fixSelectedTrimmed ? 4 : 0));
     QCOMPARE(homes.Undos().size(), 1);
     QCOMPARE(w.Item("mnuUndo")->text(), QString::fromStdString("&Undo " + change.label));
     QVERIFY(w.Item("mnuUndo")->isEnabled());
@@ -422,6 +430,7 @@ void UndoTest::aChangeWhoseUndoCannotBeWrittenDoesNotStart_data() {
     QTest::newRow("Clean Header") << int(Command::cleanHeader);
     QTest::newRow("Run Script") << int(Command::runScript);
     QTest::newRow("Fix Selected") << int(Command::fixSelected);
+    QTest::newRow("Fix Selected with a trim") << int(Command::fixSelectedTrimmed);
 }
 
 void UndoTest::aChangeWhoseUndoCannotBeWrittenDoesNotStart() {
