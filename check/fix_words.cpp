@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_count.h"
 #include "core/header_bytes.h"
 #include "core/joined.h"
 #include "gamedb/compared_field.h"
@@ -81,6 +82,21 @@ std::string FixWords(const CheckResult& result, const HeaderFix& fix) {
     }
     std::string to = *fix.nes20 ? "to NES 2.0" : "to iNES";
     return text.empty() ? to : to + ": " + text;
+}
+
+std::string FixWords(const CheckResult& result, const HeaderFix& fix, bool trim) {
+    if (!trim || !fix.trimTo) {
+        return FixWords(result, fix);
+    }
+    HeaderFix rest = fix;
+    if (rest.removeHeaderAfterTrim) {
+        // Left out for the bytes the trim cuts first.
+        rest.leftOut.clear();
+        rest.removeHeader = true;
+    }
+    std::string cut = ByteCount(result.trailing) + " cut off";
+    std::string words = FixWords(result, rest);
+    return words.empty() ? cut : cut + ", " + words;
 }
 
 }  // namespace ombrix

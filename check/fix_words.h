@@ -14,4 +14,8 @@ namespace ombrix {
 // dry run and a report can all say it without reading any script back.
 std::string FixWords(const CheckResult& result, const HeaderFix& fix);
 
+// The same with a trim asked for: "40 bytes cut off" in front of what else
+// the fix does ("40 bytes cut off, mapper 2 -> 1"), for a ROM it cuts.
+std::string FixWords(const CheckResult& result, const HeaderFix& fix, bool trim);
+
 }  // namespace ombrix

@@ -414,7 +414,7 @@ void CollectionWork::Reviewed(std::shared_ptr<const FixBlocks> blocks, const Fix
             {.path = FromPath(rom.path),
              .file = rows_->FileName(row),
              .folder = rows_->Folder(row),
-             .change = whole ? FromText(FixWords(rom.result, rom.fix))
+             .change = whole ? FromText(FixWords(rom.result, rom.fix, trim_))
                              : QStringLiteral("not fixed: ") + FromText(dry.notFixed[i]),
              .fixes = whole});
         review.fixes += whole ? 1 : 0;

@@ -102,5 +102,39 @@ TEST(FixWords, SayWhatTheFixChangesInTheHeader) {
     }
 }
 
+// With a trim asked for, a ROM it cuts says so first; without, nothing of it.
+TEST(FixWords, SayWhatATrimCutsBeforeTheRest) {
+    const std::string junk = testing::PatternBytes(0x7E57, 1000);
+    struct Case {
+        const char* name;
+        std::string file;
+        HeaderTarget target;
+        bool trim;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"junk after a match", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk),
+         HeaderTarget::keep, true, "1000 bytes cut off"},
+        {"junk after a match, no trim", RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk),
+         HeaderTarget::keep, false, ""},
+        {"an overdump of a header that differs",
+         RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'), FixtureRomData('B').substr(0, 8192)),
+         HeaderTarget::keep, true,
+         "8192 bytes cut off, mapper 1 -> 4, mirroring V -> H, battery no -> yes"},
+        {"junk, then the header taken off",
+         RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'), junk), HeaderTarget::headerless, true,
+         "1000 bytes cut off, header removed"},
+    };
+    testing::TempDir dir;
+    const std::string path = dir.File("rom.nes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteFileBytes(path, c.file);
+        CheckRun run = CheckRoms(Fixture(), {{path, std::nullopt}}, {}, c.target);
+        const CheckedRom& rom = run.roms.at(0);
+        EXPECT_EQ(FixWords(rom.result, rom.fix, c.trim), c.words);
+    }
+}
+
 }  // namespace
 }  // namespace ombrix
