@@ -105,6 +105,7 @@ bench: deps
 	bench/check_split.sh
 	bench/collection_window.sh
 	bench/undo_cost.sh
+	bench/trim_cost.sh
 
 clean:
 	rm -rf build
