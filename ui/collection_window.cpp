@@ -648,11 +648,35 @@ bool CollectionWindow::Review(const FixReview& review) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     table->horizontalHeader()->setStretchLastSection(true);
-    const int character = QFontMetrics(font()).averageCharWidth();
-    table->setColumnWidth(FixReviewModel::file, 34 * character);
-    table->setColumnWidth(FixReviewModel::folder, 20 * character);
+    // Each column as wide as its widest cell, within a share of the room:
+    // the changes are what the user reads, and a long one keeps its tip.
+    const QFontMetrics metrics(table->font());
+    const int character = metrics.averageCharWidth();
+    const int padding = 3 * character;
+    int widths[FixReviewModel::columns] = {};
+    for (int column = 0; column < FixReviewModel::columns; ++column) {
+        widths[column] =
+            metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString());
+    }
+    for (const FixReview::Row& row : review.rows) {
+        widths[FixReviewModel::file] =
+            std::max(widths[FixReviewModel::file], metrics.horizontalAdvance(row.file));
+        widths[FixReviewModel::folder] =
+            std::max(widths[FixReviewModel::folder], metrics.horizontalAdvance(row.folder));
+        widths[FixReviewModel::change] =
+            std::max(widths[FixReviewModel::change], metrics.horizontalAdvance(row.change));
+    }
+    const int fileWidth = std::min(widths[FixReviewModel::file], 40 * character) + padding;
+    const int folderWidth = std::min(widths[FixReviewModel::folder], 24 * character) + padding;
+    const int changeWidth =
+        std::clamp(widths[FixReviewModel::change], 40 * character, 80 * character) + padding;
+    table->setColumnWidth(FixReviewModel::file, fileWidth);
+    table->setColumnWidth(FixReviewModel::folder, folderWidth);
     rows->addWidget(table, 1);
 
     auto* entries = new QPlainTextEdit(review.entries, &dialog);
@@ -675,14 +699,30 @@ bool CollectionWindow::Review(const FixReview& review) {
         buttons->addButton(QStringLiteral("&Details"), QDialogButtonBox::ActionRole);
     details->setObjectName(QStringLiteral("details"));
     details->setCheckable(true);
-    connect(details, &QPushButton::toggled, entries, &QWidget::setVisible);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     rows->addWidget(buttons);
     buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
     const int line = QFontMetrics(font()).height();
     const QSize room = screen()->availableGeometry().size() * 9 / 10;
-    dialog.resize(std::min(110 * character, room.width()), std::min(25 * line, room.height()));
+    // The columns, the scroll bar, the frames and the margins.
+    const int wanted = fileWidth + folderWidth + changeWidth +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table) +
+                       2 * table->frameWidth() + 4 * character;
+    dialog.resize(std::min(wanted, room.width()), std::min(25 * line, room.height()));
+    // The entries get room of their own where the screen has it, rather than half the table's.
+    int grown = 0;
+    connect(details, &QPushButton::toggled, &dialog,
+            [&dialog, entries, &grown, line, room](bool on) {
+                entries->setVisible(on);
+                if (on) {
+                    grown = std::clamp(room.height() - dialog.height(), 0, 15 * line);
+                    dialog.resize(dialog.width(), dialog.height() + grown);
+                } else {
+                    dialog.resize(dialog.width(), dialog.height() - grown);
+                    grown = 0;
+                }
+            });
     return dialog.exec() == QDialog::Accepted;
 }
 

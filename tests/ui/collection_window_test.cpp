@@ -1464,6 +1464,7 @@ void CollectionWindowTest::theReviewIsATableOfWhatChangesInEachRom() {
 
     QString shownHeading;
     QStringList shownRows;
+    QStringList cutCells;
     QString fixText;
     bool fixEnabled = false;
     bool cancelIsDefault = false;
@@ -1474,6 +1475,18 @@ void CollectionWindowTest::theReviewIsATableOfWhatChangesInEachRom() {
         shownHeading = dialog->findChild<QLabel*>(QStringLiteral("reviewHeading"))->text();
         auto* table = dialog->findChild<QTableView*>(QStringLiteral("review"));
         shownRows = Rows(*table->model());
+        // Names and changes of up to 60 characters are whole in their cells;
+        // a longer reason of a ROM not fixed may be cut, and has its tip.
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                const QString cell = table->model()->index(row, column).data().toString();
+                if (cell.size() <= 60 &&
+                    table->columnWidth(column) < metrics.horizontalAdvance(cell)) {
+                    cutCells << cell;
+                }
+            }
+        }
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
         fixText = ok->text();
@@ -1489,6 +1502,7 @@ void CollectionWindowTest::theReviewIsATableOfWhatChangesInEachRom() {
     QCOMPARE(FixToTheEnd(window), QString("Nothing was fixed"));
     QVERIFY(review.Answered());
     QCOMPARE(shownHeading, heading);
+    QCOMPARE(cutCells, QStringList());
     QCOMPARE(shownRows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QVERIFY2(shownRows[i].startsWith(rows[i]), qPrintable(shownRows[i]));
