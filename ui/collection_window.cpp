@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -93,6 +94,23 @@ QPushButton* Button(const char* caption, const char* name, const char* accessibl
     button->setAccessibleName(QString::fromLatin1(accessible));
     button->setEnabled(false);
     return button;
+}
+
+// How wide the style draws the title of `column` with a sort arrow beside
+// it, in bold as the header draws it while a row is selected.
+int TitleWidth(const QHeaderView& header, int column) {
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = header.model()->headerData(column, Qt::Horizontal).toString();
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    QFont bold = header.font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    return header.style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header)
+        .width();
 }
 
 // A caption whose letter moves to `control`, and the control, side by side in `grid`.
@@ -671,10 +689,15 @@ bool CollectionWindow::Review(const FixReview& review) {
         widths[FixReviewModel::change] =
             std::max(widths[FixReviewModel::change], metrics.horizontalAdvance(row.change));
     }
-    const int fileWidth = std::min(widths[FixReviewModel::file], 40 * character) + padding;
-    const int folderWidth = std::min(widths[FixReviewModel::folder], 24 * character) + padding;
-    const int changeWidth =
-        std::clamp(widths[FixReviewModel::change], 40 * character, 80 * character) + padding;
+    QHeaderView* header = table->horizontalHeader();
+    const int fileWidth = std::max(std::min(widths[FixReviewModel::file], 40 * character) + padding,
+                                   TitleWidth(*header, FixReviewModel::file));
+    const int folderWidth =
+        std::max(std::min(widths[FixReviewModel::folder], 24 * character) + padding,
+                 TitleWidth(*header, FixReviewModel::folder));
+    const int changeWidth = std::max(
+        std::clamp(widths[FixReviewModel::change], 40 * character, 80 * character) + padding,
+        TitleWidth(*header, FixReviewModel::change));
     table->setColumnWidth(FixReviewModel::file, fileWidth);
     table->setColumnWidth(FixReviewModel::folder, folderWidth);
     rows->addWidget(table, 1);
@@ -711,15 +734,23 @@ bool CollectionWindow::Review(const FixReview& review) {
                        2 * table->frameWidth() + 4 * character;
     dialog.resize(std::min(wanted, room.width()), std::min(25 * line, room.height()));
     // The entries get room of their own where the screen has it, rather than half the table's.
+    // Grown down, and up where the screen ends: its buttons stay on the screen.
     int grown = 0;
     connect(details, &QPushButton::toggled, &dialog,
             [&dialog, entries, &grown, line, room](bool on) {
                 entries->setVisible(on);
                 if (on) {
                     grown = std::clamp(room.height() - dialog.height(), 0, 15 * line);
-                    dialog.resize(dialog.width(), dialog.height() + grown);
-                } else {
-                    dialog.resize(dialog.width(), dialog.height() - grown);
+                }
+                const int change = on ? grown : -grown;
+                const QRect area = dialog.screen()->availableGeometry();
+                QRect frame = dialog.frameGeometry();
+                frame.setHeight(frame.height() + change);
+                frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+                frame.moveTop(std::max(frame.top(), area.top()));
+                dialog.move(frame.topLeft());
+                dialog.resize(dialog.width(), dialog.height() + change);
+                if (!on) {
                     grown = 0;
                 }
             });

@@ -1213,10 +1213,13 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
             auto* details = dialog->findChild<QPushButton*>(QStringLiteral("details"));
             ClickAt(details, details->rect().center());
             auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"));
-            QTRY_VERIFY(text->isVisible());
-            detailsShown = text->isVisible();
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok);
+            // Grown for the entries, its buttons still on the screen.
+            const QRect screen = dialog->screen()->availableGeometry();
+            QTRY_VERIFY(text->isVisible() &&
+                        screen.contains(ok->mapToGlobal(ok->rect().bottomRight())));
+            detailsShown = true;
             ClickAt(ok, ok->rect().center());
         }});
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
