@@ -87,7 +87,8 @@ fuzz: deps
 # Google Benchmark programs, ombrix-run on 1000-entry scripts (under strace, beside the
 # system-call floor, on long paths, in folders of up to 50,000 ROMs), window start-up,
 # the NES 2.0 database: loading it, and --check over 1 GiB of ROMs beside cat, and the
-# collection window's check of 25,000 ROMs beside --check.
+# collection window's check of 25,000 ROMs beside --check, and every collection option of the
+# check on one generated collection, each run and undone, beside the plain fix.
 bench: deps
 	@tools/install-deps.sh $(BENCH_PACKAGES)
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BENCH=ON \
@@ -106,6 +107,7 @@ bench: deps
 	bench/collection_window.sh
 	bench/undo_cost.sh
 	bench/trim_cost.sh
+	bench/collection_ops.sh
 
 clean:
 	rm -rf build

@@ -55,10 +55,10 @@ constexpr std::array<Option, optionCount> options{{
      "the Analogue Nt Mini's 2017 firmware"},
     {OptionName::addHeaders, Command::check, "--add-headers", nullptr, nullptr,
      "with --fix-script: give each headerless ROM the database\n"
-     "knows a header (ADDHEADER). With --target headerless, the\n"
-     "one fix that writes more than header bytes: a new file holds\n"
-     "the header and the old content, and takes the ROM's place;\n"
-     "without it such ROMs are left out"},
+     "knows a header (ADDHEADER): a new file holds the header and\n"
+     "the old content, and takes the ROM's place; without it such\n"
+     "ROMs are left out. Not with --target headerless, which takes\n"
+     "headers off"},
     {OptionName::trim, Command::check, "--trim", nullptr, nullptr,
      "with --fix-script: cut each ROM whose data is a game's\n"
      "followed by more bytes (an overdump, trailing junk) to the\n"
