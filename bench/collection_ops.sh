@@ -44,6 +44,7 @@ gen, out, entries = sys.argv[1], sys.argv[2], int(sys.argv[3])
 src = os.path.join(gen, "roms")
 dst = os.path.join(out, "roms")
 os.makedirs(os.path.join(dst, "sub"))
+os.makedirs(os.path.join(out, "sorted"))                         # where --organise moves them
 db = open(os.path.join(gen, "nes20db.xml"), encoding="utf-8").read()
 
 def db_name(i):
@@ -130,12 +131,15 @@ sets=(
     "trim|--trim"
     "headerless|--target headerless"
     "headerless-trim|--target headerless --trim"
+    "headerless-trim-unh|--target headerless --trim --unh"
     "unh|--target headerless --unh"
     "rename|--rename"
     "organise|--organise $tree/sorted"
     "add-trim-rename|--add-headers --trim --rename"
     "add-trim-organise|--add-headers --trim --organise $tree/sorted"
     "nes2-add-trim-rename|--target nes2 --add-headers --trim --rename"
+    "ines-add-trim-organise|--target ines --add-headers --trim --organise $tree/sorted"
+    "ntmini-add-trim-rename|--target ntmini --add-headers --trim --rename"
     "headerless-all|--target headerless --trim --unh --rename"
     "headerless-all-organise|--target headerless --trim --unh --organise $tree/sorted"
     "rename-organise|--rename --organise $tree/sorted"
@@ -183,6 +187,37 @@ counts() {
                 c["headerless"], c["ambiguous"], c["errors"] + c["error"], tofix, left
         }' "$1"
 }
+# "again newly": of the ROMs the check after a run offers to fix, those the
+# run's script fixed in full (a fault) and those it left out, in full or in
+# part (a name another ROM held until the run moved it, for one).
+offered() {  # check-again output, the run's script parts...
+    local againParts
+    againParts=$(usingLine "$1" "Run it")
+    shift
+    python3 - "$againParts" "$@" <<'PY'
+import shlex, sys
+again = shlex.split(sys.argv[1]) if sys.argv[1] else []
+def lines(parts):
+    for part in parts:
+        for line in open(part, encoding="utf-8"):
+            yield line.strip().strip('"')
+# The paths the run's script fixed: where each block found its ROM and left it.
+fixed = set()
+for line in lines(sys.argv[2:]):
+    if line.startswith("EXPECT "):
+        fixed.add(line[len("EXPECT "):].rsplit(" ", 2)[0])
+    elif line.startswith("RENAME "):
+        fixed.add(line.split(" -> ", 1)[1])
+leftOut = [line[len("REM left out: "):] for line in lines(sys.argv[2:])
+           if line.startswith("REM left out: ")]
+fixed = {path for path in fixed if not any(l.startswith(path + " (") for l in leftOut)}
+counts = [0, 0]
+for line in lines(again):
+    if line.startswith("EXPECT "):
+        counts[line[len("EXPECT "):].rsplit(" ", 2)[0] not in fixed] += 1
+print(*counts)
+PY
+}
 usingLine() {  # "Run it:" etc. from a check's output, the program's path dropped
     sed -n "s/^$2: [^ ]*ombrix-run //p" "$1"
 }
@@ -199,7 +234,7 @@ for entry in "${sets[@]}"; do
     rm -f "$work/scripts/$label"*
     status=0
     "$run" --check --db "$database" --fix-script "$work/scripts/$label.crs" "${options[@]}" \
-        "$tree/roms" >"$log.check" 2>&1 || status=$?
+        "$tree/roms" "$tree/sorted" >"$log.check" 2>&1 || status=$?
     if [ "$status" -ge 128 ]; then
         echo "$label: the check crashed ($status)" >&2; tail "$log.check" >&2; failed=1; continue
     fi
@@ -214,7 +249,7 @@ for entry in "${sets[@]}"; do
     if [ -z "${runArgs[$label]}" ]; then
         runResult[$label]="nothing to run"
         undoResult[$label]=-
-        againCounts[$label]=${checkCounts[$label]}
+        againCounts[$label]="${checkCounts[$label]} 0 0"
         continue
     fi
     read -ra parts <<<"${runArgs[$label]}"
@@ -233,9 +268,10 @@ for entry in "${sets[@]}"; do
     runResult[$label]="status $status${notFixed:+, $notFixed}"
     status=0
     "$run" --check --db "$database" --fix-script "$work/scripts/$label-again.crs" "${options[@]}" \
-        "$tree/roms" >"$log.again" 2>&1 || status=$?
+        "$tree/roms" "$tree/sorted" >"$log.again" 2>&1 || status=$?
     againCounts[$label]=$(counts "$log.again")
-    read -r _ _ _ _ _ _ again _ <<<"${againCounts[$label]}"
+    read -r again newly <<<"$(offered "$log.again" "${parts[@]}")"
+    againCounts[$label]+=" $again $newly"
     if [ "$again" -ne 0 ]; then
         echo "$label: the check after the run offers $again fixes again ($log.again)" >&2
         failed=1
@@ -282,7 +318,8 @@ read -r plainBest plainMedian <<<"$(stat "${times[plain]}")"
 
 echo
 echo "check: match/differ/unknown/headerless/ambiguous/errors, to fix, left out;"
-echo "run: status and what it says of ROMs not fixed; again: the check after the run;"
+echo "run: status and what it says of ROMs not fixed; again: the check after the run, its"
+echo "  to fix split into (fixed by the run's script yet offered again + left out by it before);"
 echo "undo: the tree identical to the original; time: the run, best / median of $runs, ms"
 printf '%-24s %-30s %-26s %-30s %-14s %-17s %s\n' set check run again undo time ratio
 for entry in "${sets[@]}"; do
@@ -293,7 +330,7 @@ for entry in "${sets[@]}"; do
     fi
     [ -n "${checkCounts[$label]:-}" ] || continue
     read -r m d u h a e f l <<<"${checkCounts[$label]}"
-    read -r m2 d2 u2 h2 a2 e2 f2 l2 <<<"${againCounts[$label]}"
+    read -r m2 d2 u2 h2 a2 e2 f2 l2 again newly <<<"${againCounts[$label]}"
     time=- ratio=-
     if [ -n "${times[$label]:-}" ]; then
         read -r best median <<<"$(stat "${times[$label]}")"
@@ -302,7 +339,7 @@ for entry in "${sets[@]}"; do
             'BEGIN { printf "%.2fx / %.2fx", b / pb, m / pm }')
     fi
     printf '%-24s %-30s %-26s %-30s %-14s %-17s %s\n' "$label" \
-        "$m/$d/$u/$h/$a/$e, $f, $l" "${runResult[$label]}" "$m2/$d2/$u2/$h2/$a2/$e2, $f2, $l2" \
+        "$m/$d/$u/$h/$a/$e, $f, $l" "${runResult[$label]}" "$m2/$d2/$u2/$h2/$a2/$e2, $f2 ($again+$newly), $l2" \
         "${undoResult[$label]}" "$time" "$ratio"
 done
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
