@@ -14,6 +14,7 @@
 #include "check/rom_paths.h"
 #include "cli/options.h"
 #include "cli/run_command_line.h"
+#include "core/byte_count.h"
 #include "core/failure.h"
 #include "core/joined.h"
 #include "core/printable_line.h"
@@ -98,14 +99,25 @@ std::string TsvField(std::string_view text) {
     return PrintableLine(text);
 }
 
-// What a line says beyond the verdict, the game and its differences.
-std::vector<std::string> Notes(const CheckedRom& rom) {
+// What a line says beyond the verdict, the game and its differences; with
+// `trim`, what the trim cuts or why not.
+std::vector<std::string> Notes(const CheckedRom& rom, bool trim) {
     const CheckResult& result = rom.result;
     std::vector<std::string> notes;
     if (!result.nes20WouldAdd.empty()) {
         notes.push_back("NES 2.0 would add: " + Joined(result.nes20WouldAdd, ", "));
     }
     notes.insert(notes.end(), result.remarks.begin(), result.remarks.end());
+    if (trim && !rom.fix.notTrimmed.empty()) {
+        notes.push_back("not trimmed: " + rom.fix.notTrimmed);
+    }
+    if (trim && rom.fix.trimTo) {
+        notes.push_back("to fix: " + ByteCount(result.trailing) + " cut off" +
+                        (rom.fix.removeHeaderAfterTrim ? ", no header" : ""));
+        if (rom.fix.removeHeaderAfterTrim) {
+            return notes;
+        }
+    }
     if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix script entry: " + rom.fix.leftOut);
     } else if (rom.fix.removeHeader) {
@@ -116,7 +128,7 @@ std::vector<std::string> Notes(const CheckedRom& rom) {
     return notes;
 }
 
-std::string ReportLine(const CheckedRom& rom) {
+std::string ReportLine(const CheckedRom& rom, bool trim) {
     const CheckResult& result = rom.result;
     const std::string& path = rom.path;
     // Padded to line the paths up; the longer words are never cut.
@@ -130,7 +142,7 @@ std::string ReportLine(const CheckedRom& rom) {
     if (std::vector<std::string> differences = DifferenceTexts(result); !differences.empty()) {
         parts.push_back(Joined(differences, ", "));
     }
-    std::vector<std::string> notes = Notes(rom);
+    std::vector<std::string> notes = Notes(rom, trim);
     if (!notes.empty()) {
         parts.push_back(Joined(notes, "; "));
     }
@@ -140,13 +152,13 @@ std::string ReportLine(const CheckedRom& rom) {
     return line + "\n";
 }
 
-std::string TsvLine(const CheckedRom& rom) {
+std::string TsvLine(const CheckedRom& rom, bool trim) {
     const CheckResult& result = rom.result;
     const std::string& path = rom.path;
     return TsvField(path) + "\t" + VerdictWord(result.verdict) + "\t" +
            TsvField(result.entry != nullptr ? DisplayName(*result.entry) : "") + "\t" +
            TsvField(Joined(DifferenceTexts(result), ",")) + "\t" +
-           TsvField(Joined(Notes(rom), "; ")) + "\n";
+           TsvField(Joined(Notes(rom, trim), "; ")) + "\n";
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -354,7 +366,8 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         .checked =
             [&](const CheckedRom& rom) {
                 progress.Clear();
-                std::string line = tsv ? TsvLine(rom) : ReportLine(rom);
+                bool trim = options->Has(OptionName::trim);
+                std::string line = tsv ? TsvLine(rom, trim) : ReportLine(rom, trim);
                 std::fputs(line.c_str(), out);
             },
         .progress = [&](std::size_t done, std::size_t) { progress.Show(done); },

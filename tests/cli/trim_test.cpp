@@ -112,6 +112,15 @@ TEST(Trim, CheckDryRunRunCheckAgainUndo) {
         };
         RunOutput first = check(dir.File("fix.crs"));
         EXPECT_EQ(first.status & 2, 0) << first.out << first.err;
+        // The report says it too, ROM by ROM.
+        EXPECT_NE(first.out.find(roms +
+                                 "/A junk.nes: Fixture A - NROM vertical: 1000 bytes follow "
+                                 "the data the header declares; to fix: 1000 bytes cut off" +
+                                 std::string(c.headerless ? ", no header" : "")),
+                  std::string::npos)
+            << first.out;
+        EXPECT_NE(first.out.find("not trimmed: the database does not know it"), std::string::npos)
+            << first.out;
         std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
         for (const Rom& rom : Collection()) {
             SCOPED_TRACE(rom.name);
@@ -191,6 +200,8 @@ TEST(Trim, OnlyWhenAskedForAndOnlyIntoAFixScript) {
     std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
     EXPECT_EQ(Count(script, "TRIM "), 0u) << script;
     EXPECT_EQ(Count(script, "not trimmed"), 0u) << script;
+    EXPECT_EQ(Count(plain.out, "cut off"), 0u) << plain.out;
+    EXPECT_EQ(Count(plain.out, "not trimmed"), 0u) << plain.out;
 
     RunOutput alone =
         OmbrixRun(dir, {"--check", "--db", testing::GameDatabaseFixturePath(), "--trim", roms});
