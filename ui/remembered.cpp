@@ -1,8 +1,8 @@
 #include "ui/remembered.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QVariant>
 #include <QVariantList>
 #include <algorithm>
@@ -32,9 +32,14 @@ std::string Path(const QVariant& value) {
 
 }  // namespace
 
+// Relative values are to be ignored, as the XDG base directory rules say;
+// Qt's own lookup would take one, against the working directory.
 QString SettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/corvalen-ombrix/ombrix.conf");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config)) {
+        config = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return config + QStringLiteral("/corvalen-ombrix/ombrix.conf");
 }
 
 std::vector<std::string> RecentRoms() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamedb/database_location.h"
@@ -29,6 +30,7 @@
 #include "ui/check_table_model.h"
 #include "ui/collection_window.h"
 #include "ui/main_form.h"
+#include "ui/remembered.h"
 #include "ui/status_line.h"
 
 namespace ombrix {
@@ -112,6 +114,7 @@ class FileMenuTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void theSettingsFileFollowsTheXdgRules();
     void openRecentListsTheRomsLoadedLatestFirstFromRunToRun();
     void checkFolderOpensWhereItWasLastUsed();
     void chooseDatabaseMakesItTheOneBothProgramsFindAndUsesItAtOnce();
@@ -119,6 +122,24 @@ class FileMenuTest : public QObject {
     void theShortcutsRunTheirItems_data();
     void theShortcutsRunTheirItems();
 };
+
+void FileMenuTest::theSettingsFileFollowsTheXdgRules() {
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray home = qgetenv("HOME");
+    auto back = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", config);
+        qputenv("HOME", home);
+    });
+    qputenv("HOME", "/home/ann");
+    const QString own = "/home/ann/.config/corvalen-ombrix/ombrix.conf";
+    for (const auto& [value, file] :
+         {std::pair<const char*, QString>{"/cfg", "/cfg/corvalen-ombrix/ombrix.conf"},
+          {"", own},
+          {"relative/cfg", own}}) {
+        qputenv("XDG_CONFIG_HOME", value);
+        QCOMPARE(remembered::SettingsFile(), file);
+    }
+}
 
 // Loaded by any way in, named by a path of its own whatever folder the program
 // started in, each ROM once; the list outlives the window, keeps the last
