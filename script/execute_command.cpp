@@ -223,8 +223,10 @@ void Infosheet(ScriptContext& context, const Argument& argument) {
                      Written(
                          context, shown,
                          [&] {
+                             // The file found, not the path as written, so that a
+                             // failure names the file on disk that was refused.
                              WriteInfosheet(context.panel, context.prompts, Interaction::quiet,
-                                            title, path.path(), path);
+                                            title, path.Resolved(), path);
                          },
                          [&](const FileGlimpse& before, const FileGlimpse& after) {
                              return InfosheetWriteText(shown, before, after);

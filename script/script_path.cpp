@@ -54,7 +54,9 @@ std::string ScriptPath::Resolved() {
 }
 
 std::unique_ptr<OpenFile> ScriptPath::Open(const std::string& path, FileAccess access) {
-    if (path != asWritten_) {
+    // The file found is the script's path too: an open of it must still reach what EXPECT saw.
+    bool found = found_ == Found::matched && path == match_.path;
+    if (path != asWritten_ && !found) {
         return files_.Open(path, access);
     }
     std::unique_ptr<OpenFile> opened;

@@ -32,7 +32,8 @@ bool IsPlainAbsolutePath(const std::string& path);
 // first, Resolved or an open, resolves it through the folders the run has
 // listed. An open tries the path as it stands by opening it, so a path
 // spelled as on disk costs nothing more than that open. A file the run has
-// listed that has gone makes the run list its folders afresh, once. A file
+// listed that has gone makes the run list its folders afresh, once. Once
+// resolved, an open of Resolved() is an open of path(). A file
 // replaced whole is made beside, and renamed to, the file the path names.
 class ScriptPath final : public FileSystem {
   public:

@@ -101,6 +101,10 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, IS GAME game.nes: $/game.nes: "
                   "Is an iNES ROM, which an infosheet never replaces\n"},
+             Case{"an infosheet over a ROM spelled in other letter case", "IS GAME GAME.NES",
+                  "Script Error: Script error, execution halted.\nLine  1\n"
+                  "ombrix-run: entry 1, IS GAME GAME.NES: $/game.nes: "
+                  "Is an iNES ROM, which an infosheet never replaces\n"},
              Case{"a NUL byte in a path", std::string("\"SAVE game.nes\0.bak\"", 20),
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, SAVE game.nes\\x00.bak: $/game.nes\\x00.bak: "

@@ -121,9 +121,9 @@ std::vector<WriteCase> WriteCases() {
          "SHEET.TXT",
          std::string(4000, 'o'),
          1,
-         "ombrix-run: entry 1, IS S sheet.txt: ./sheet.txt: Input/output error; the old file is "
+         "ombrix-run: entry 1, IS S sheet.txt: ./SHEET.TXT: Input/output error; the old file is "
          "kept as it was\n",
-         "ombrix-run: entry 1, IS S sheet.txt: ./sheet.txt: Input/output error; the new file is "
+         "ombrix-run: entry 1, IS S sheet.txt: ./SHEET.TXT: Input/output error; the new file is "
          "in place whole\n"},
         {"a fix script",
          [](const TempDir& dir) {

@@ -84,7 +84,7 @@ TEST(ScriptFaults, AFileThatCannotBeUsedHaltsTheRunAtItsEntry) {
 TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
     struct Case {
         std::string command;
-        std::string file;  // the file the command writes
+        std::string file;  // the file on disk the command writes, which the reason names
         std::string kept;  // what the reason adds: an infosheet replaced whole keeps the old
     };
     const std::string kept = "; the old file is kept as it was";
@@ -93,11 +93,16 @@ TEST(ScriptFaults, AWriteRefusedAtOnceHaltsTheRunAndLeavesNoFileItCreated) {
              {Case{"SAVE NEW.NES", "NEW.NES", ""}, Case{"CLEAN NEW.NES", "NEW.NES", ""},
               Case{"IS TITLE NEW.TXT", "NEW.TXT", ""}, Case{"SAVE new.nes", "NEW.NES", ""},
               Case{"SAVE game.nes", "game.nes", ""}, Case{"CLEAN game.nes", "game.nes", ""},
-              Case{"IS TITLE sheet.txt", "sheet.txt", kept}}) {
+              Case{"IS TITLE sheet.txt", "sheet.txt", kept},
+              Case{"IS TITLE new.txt", "NEW.TXT", ""},
+              Case{"IS TITLE SHEET.TXT", "sheet.txt", kept},
+              Case{"IS TITLE LINKED.TXT", "Linked.txt", kept}}) {
             SCOPED_TRACE(c.command + ", " + std::strerror(refusal));
             TempDir dir;
             testing::WriteFileBytes(dir.File("game.nes"), romBytes);
             testing::WriteFileBytes(dir.File("sheet.txt"), "an older sheet");
+            // An infosheet replaces the link itself, so the link is what was refused.
+            std::filesystem::create_symlink("sheet.txt", dir.File("Linked.txt"));
             std::map<std::string, std::string> before = testing::Snapshot(dir.path());
             // No byte may be written anywhere.
             testing::TestFiles files;
