@@ -1,16 +1,17 @@
 // Whole scripts through ombrix-run's path: the input is written as a script
 // file into a box folder of the scratch directory, beside three ROMs (two of
-// them case twins, for EXPECT to tell apart), a folder, a named pipe and links
-// to /dev/null, /dev/zero and /dev/full, and run with RunScriptFile, first as a dry run and then
-// for real. Paths may climb one level out of the box (into the scratch directory, which the target
-// owns), may start with "@" for the scratch directory's absolute path, and may name /dev/null,
-// /dev/zero and /dev/full; a byte 7F followed by a count n repeats the character before it (n + 1)
-// x 16 KiB times, for fields of megabytes (8 MiB in all at the most). Inputs whose paths could lead
-// anywhere else are skipped. Checked: the outcome and the messages agree (none, one numbered halt,
-// or one abort), a failure gives one reason, the dry run writes nothing and ends as the real run,
-// no ROM loses a byte after its header but by REMOVEHEADER and none is replaced by an infosheet,
-// and the named pipe stays one.
+// them case twins, for EXPECT to tell apart), a folder, a named pipe and, where the target may make
+// them, device nodes of its own with the numbers of the null, zero and full devices, and run with
+// RunScriptFile, first as a dry run and then for real. Paths may climb one level out of the box
+// (into the scratch directory, which the target owns) and may start with "@" for the scratch
+// directory's absolute path; a byte 7F followed by a count n repeats the character before it
+// (n + 1) x 16 KiB times, for fields of megabytes (8 MiB in all at the most). Inputs whose paths
+// could lead anywhere else are skipped. Checked: the outcome and the messages agree (none, one
+// numbered halt, or one abort), a failure gives one reason, the dry run writes nothing and ends as
+// the real run, no ROM loses a byte after its header but by REMOVEHEADER and none is replaced by an
+// infosheet, and the named pipe and the device nodes stay what they are.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,14 +94,10 @@ std::string Expanded(std::string_view input) {
     return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 // Paths follow a blank. One ".." may lead from the box into the scratch
-// directory, "@" stands for the scratch directory, and the one absolute paths
-// are three harmless devices; with "@" or a device no ".." may follow, as it
-// could lead out.
+// directory and "@" stands for the scratch directory; after "@" no ".." may
+// follow, as it could lead out, and no other path may be absolute: the
+// machine's own devices are never a target, for a fault could replace them.
 bool StaysInside(std::string_view entry) {
     std::size_t climbs = 0;
     for (std::size_t at = entry.find(".."); at != std::string_view::npos;
@@ -108,16 +105,7 @@ bool StaysInside(std::string_view entry) {
         ++climbs;
     }
     bool anchored = entry.find(" @") != std::string_view::npos;
-    for (std::size_t at = entry.find(" /"); at != std::string_view::npos;
-         at = entry.find(" /", at + 1)) {
-        std::string_view rest = entry.substr(at + 1);
-        if (!StartsWith(rest, "/dev/null") && !StartsWith(rest, "/dev/zero") &&
-            !StartsWith(rest, "/dev/full")) {
-            return false;
-        }
-        anchored = true;
-    }
-    return climbs <= 1 && !(anchored && climbs > 0);
+    return entry.find(" /") == std::string_view::npos && climbs <= 1 && !(anchored && climbs > 0);
 }
 
 // The entries as the run reads them; false when a path could lead outside or
@@ -147,6 +135,19 @@ std::string Anchored(std::string text, const std::string& scratch) {
     return text;
 }
 
+// Nodes of the box's own with the numbers of the null, zero and full devices.
+struct DeviceNode {
+    const char* path;
+    dev_t numbers;
+};
+const DeviceNode deviceNodes[] = {
+    {"box/null.nes", ::makedev(1, 3)},
+    {"box/zero.nes", ::makedev(1, 5)},
+    {"box/full.nes", ::makedev(1, 7)},
+};
+// Only root may make them; without them their names are missing files.
+bool deviceNodesMade = false;
+
 void MakeBox(const ombrix::testing::TempDir& dir, const std::string& script) {
     dir.Empty();
     std::filesystem::create_directories(dir.File("box/roms"));
@@ -154,9 +155,10 @@ void MakeBox(const ombrix::testing::TempDir& dir, const std::string& script) {
         ombrix::testing::WriteFileBytes(dir.File(rom.name), rom.bytes);
     }
     Require(::mkfifo(dir.File("box/pipe.nes").c_str(), 0666) == 0);
-    for (const char* device : {"null", "zero", "full"}) {
-        std::filesystem::create_symlink(std::string("/dev/") + device,
-                                        dir.File(std::string("box/") + device + ".nes"));
+    deviceNodesMade = true;
+    for (const DeviceNode& node : deviceNodes) {
+        deviceNodesMade = ::mknod(dir.File(node.path).c_str(), S_IFCHR | 0666, node.numbers) == 0 &&
+                          deviceNodesMade;
     }
     ombrix::testing::WriteFileBytes(dir.File("box/script.crs"), script);
     // Paths taken in the current directory by mistake still land in the scratch directory.
@@ -236,6 +238,10 @@ void CheckBox(const ombrix::testing::TempDir& dir) {
     }
     struct stat status {};
     Require(::lstat(dir.File("box/pipe.nes").c_str(), &status) == 0 && S_ISFIFO(status.st_mode));
+    for (const DeviceNode& node : deviceNodes) {
+        Require(!deviceNodesMade ||
+                (::lstat(dir.File(node.path).c_str(), &status) == 0 && S_ISCHR(status.st_mode)));
+    }
 }
 
 }  // namespace

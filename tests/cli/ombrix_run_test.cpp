@@ -1,5 +1,6 @@
 // Runs the real ombrix-run executable on real script files.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +96,9 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
              Case{"a named pipe", "OPEN pipe.nes",
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, OPEN pipe.nes: $/pipe.nes: Not a regular file\n"},
-             Case{"a device", "CLEAN /dev/null",
+             Case{"a device", "CLEAN null.nes",
                   "Script Error: Script error, execution halted.\nLine  1\n"
-                  "ombrix-run: entry 1, CLEAN /dev/null: /dev/null: Not a regular file\n"},
+                  "ombrix-run: entry 1, CLEAN null.nes: $/null.nes: Not a regular file\n"},
              Case{"an infosheet over a ROM", "IS GAME game.nes",
                   "Script Error: Script error, execution halted.\nLine  1\n"
                   "ombrix-run: entry 1, IS GAME game.nes: $/game.nes: "
@@ -150,6 +152,13 @@ TEST(OmbrixRun, PrintsEveryMessageAsTitleAndTextThenTheReasonAndFailsTheRun) {
         TempDir dir;
         testing::WriteFileBytes(dir.File("game.nes"), header + data);
         ASSERT_EQ(::mkfifo(dir.File("pipe.nes").c_str(), 0666), 0);
+        // A private node with the null device's numbers, so that no regression reaches the
+        // machine's own; only root may make one.
+        if (::mknod(dir.File("null.nes").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0 &&
+            c.name == "a device") {
+            std::cout << "a device node cannot be made here: not tried\n";
+            continue;
+        }
         testing::WriteFileBytes(dir.File("s.crs"), c.script);
         RunResult result = RunProgram(dir, "'" + dir.File("s.crs") + "'");
         EXPECT_EQ(result.status, 1);

@@ -330,10 +330,14 @@ TEST(FileHandle, InADryRunOpensFailAsInARealOne) {
     testing::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
     testing::WriteFileBytes(dir.File("file"), "x");
+    std::vector<std::string> paths{dir.File("fifo"), dir.File("missing/new.nes"),
+                                   dir.File("file/new.nes"), dir.path()};
+    // A private node with the null device's numbers, where root may make one.
+    if (::mknod(dir.File("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        paths.push_back(dir.File("null"));
+    }
     DryRun dryRun;
-    for (const std::string& path :
-         {dir.File("fifo"), dir.File("missing/new.nes"), dir.File("file/new.nes"), dir.path(),
-          std::string("/dev/null")}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_THROW(FileHandle::OpenForUpdate(path, dryRun), FileError);
         EXPECT_THROW(FileHandle::OpenForReading(path, dryRun), FileError);

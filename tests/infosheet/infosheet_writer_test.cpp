@@ -1,6 +1,7 @@
 #include "infosheet/infosheet_writer.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,9 @@ TEST(WriteInfosheet, FailsWhenTheFileCannotBeCreated) {
     EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.path()), FileError);
     EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.File("no/dir/s.txt")),
                  FileError);
-    if (testing::FileExists("/dev/full")) {
-        EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", "/dev/full"),
+    // A private node with the full device's numbers: a regression replaces it, not /dev/full.
+    if (::mknod(dir.File("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+        EXPECT_THROW(WriteInfosheet(panel, prompts, Interaction::quiet, "T", dir.File("full")),
                      FileError);
     }
 }
@@ -248,11 +250,22 @@ TEST(WriteInfosheet, AWriteRefusedLeavesNoNewFileAndKeepsAnOldOneByteForByte) {
 TEST(WriteInfosheet, WritesOnlyRegularFiles) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("pipe.txt").c_str(), 0666), 0);
+    std::vector<std::string> paths{dir.File("pipe.txt")};
+    // Root may make a node with the null device's numbers, which stands in for /dev/null.
+    if (::mknod(dir.File("null.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        paths.push_back(dir.File("null.txt"));
+    }
     ScriptedPrompts prompts;
-    for (const std::string& path : {dir.File("pipe.txt"), std::string("/dev/null")}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
         EXPECT_THROW(WriteInfosheet(Mmc3BatteryPanel(), prompts, Interaction::quiet, "GAME", path),
                      FileError);
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced it";
+        EXPECT_EQ(after.st_mode, before.st_mode);
     }
 }
 

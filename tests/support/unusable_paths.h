@@ -15,12 +15,14 @@ struct UnusablePath {
 };
 
 // A folder, a missing parent folder, a path through a regular file, a named
-// pipe, a NUL byte inside the path, the devices /dev/null, /dev/zero and
-// /dev/full, and a block device where the system has one.
+// pipe, a NUL byte inside the path, and where the system lets the test make
+// them, character device nodes with the numbers of the null, zero and full
+// devices and a block device node.
 std::vector<UnusablePath> UnusablePaths();
 
 // The fixture the relative paths of UnusablePaths name: game.nes and
-// roms/inside.nes holding `romBytes`, and the named pipe pipe.nes.
+// roms/inside.nes holding `romBytes`, the named pipe pipe.nes and the device
+// nodes.
 void MakeUnusablePathFixture(const TempDir& dir, std::string_view romBytes);
 
 // A path of UnusablePaths as it names a file: relative ones in `dir`.
