@@ -1,7 +1,6 @@
 #include "core/dry_run.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,29 +11,9 @@
 #include "core/failure.h"
 #include "core/file_stamp.h"
 #include "core/header_bytes.h"
-#include "core/may_give_owner.h"
 #include "core/move_refusals.h"
 
 namespace ombrix {
-
-namespace {
-
-// What the real CreateBeside would give the new file: the permissions of the
-// regular file at `path`, and its owner where they may be given.
-FileStatus StatusBeside(const std::string& path) {
-    FileStatus status{::geteuid(), ::getegid(), 0666, 1};
-    struct stat old {};
-    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        status.mode = old.st_mode & 0777;
-        if (MayGiveOwner(old.st_uid, old.st_gid)) {
-            status.owner = old.st_uid;
-            status.group = old.st_gid;
-        }
-    }
-    return status;
-}
-
-}  // namespace
 
 // A file on disk as it was first seen: its first bytes are at hand, and only
 // a read beyond them, or of its owner, opens the file again.
@@ -228,6 +207,19 @@ std::unique_ptr<OpenFile> DryRun::Remember(const std::string& path, std::unique_
     return std::make_unique<SeenFile>(real_, path, seen, access);
 }
 
+DryRun::File DryRun::Made(const std::string& path) {
+    File file;
+    file.onDisk = false;
+    file.made = ++made_;
+    file.status = real_.StatusBeside(path);
+    return file;
+}
+
+DryRun::File* DryRun::Create(const std::string& path) {
+    real_.CheckCreatable(path);
+    return &(files_[path] = Made(path));
+}
+
 std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess access) {
     RefuseUnderMadeFile(path);
     if (access == FileAccess::stream) {
@@ -240,13 +232,7 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
         }
         // A file moved away leaves a name an update creates anew.
         files_.erase(path);
-        file = nullptr;
-        real_.CheckCreatable(path);
-        file = &files_[path];
-        file->onDisk = false;
-        file->made = ++made_;
-        file->status = StatusBeside(path);
-        return std::make_unique<DryFile>(*this, path, nullptr, file);
+        return std::make_unique<DryFile>(*this, path, nullptr, Create(path));
     }
     if (file == nullptr || file->onDisk) {
         try {
@@ -258,11 +244,7 @@ std::unique_ptr<OpenFile> DryRun::Open(const std::string& path, FileAccess acces
                 throw;
             }
         }
-        real_.CheckCreatable(path);
-        file = &files_[path];
-        file->onDisk = false;
-        file->made = ++made_;
-        file->status = StatusBeside(path);
+        file = Create(path);
     }
     return std::make_unique<DryFile>(*this, path, nullptr, file);
 }
@@ -314,10 +296,7 @@ std::unique_ptr<OpenFile> DryRun::CreateBeside(const std::string& path) {
         real_.CheckKeepable(path);
     }
     real_.CheckCreatable(path);
-    File record;
-    record.onDisk = false;
-    record.made = ++made_;
-    record.status = StatusBeside(path);
+    File record = Made(path);
     std::string name = path + ".dry-run-" + std::to_string(record.made);
     File* file = &(files_[name] = std::move(record));
     return std::make_unique<DryFile>(*this, name, nullptr, file);

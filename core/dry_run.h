@@ -82,6 +82,10 @@ class DryRun final : public FileSystem {
 
     // The record of `path` when a dry write has touched it; null otherwise.
     File* Known(const std::string& path);
+    // The record of a new file the run makes for `path`, with what the real
+    // one would be given; Create also fails as making it would, or keeps it.
+    File Made(const std::string& path);
+    File* Create(const std::string& path);
     // Whether the run has put a file at `path` that the real one below it
     // is not: one it made, or one it moved there.
     bool OwnFile(const File* file) const {

@@ -409,6 +409,21 @@ void RemoveLeftovers(const std::string& path) {
     }
 }
 
+// What a new file in the place of `old` (null: no regular file there) is
+// given: its permissions and, where they may be given, its owner and group;
+// else the program's own and 0666.
+FileStatus StatusFrom(const struct stat* old) {
+    FileStatus status{::geteuid(), ::getegid(), 0666, 1};
+    if (old != nullptr) {
+        status.mode = old->st_mode & 0777;
+        if (MayGiveOwner(old->st_uid, old->st_gid)) {
+            status.owner = old->st_uid;
+            status.group = old->st_gid;
+        }
+    }
+    return status;
+}
+
 // CheckKeepable for the regular file at `path`, whose lstat is `old`.
 void CheckKeepableFrom(const std::string& path, const struct stat& old) {
     // What a write in place could not change is not replaced either.
@@ -521,7 +536,8 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
     if (hasOld) {
         CheckKeepableFrom(path, old);
     }
-    mode_t mode = hasOld ? (old.st_mode & 0777) : 0666;
+    FileStatus given = StatusFrom(hasOld ? &old : nullptr);
+    auto mode = static_cast<mode_t>(given.mode);
     RemoveLeftovers(path);
     // Without a name until it is whole where the system allows (the name
     // comes by a link through /proc); else under a hidden one from the start.
@@ -551,8 +567,8 @@ std::unique_ptr<OpenFile> RealFileSystem::CreateBeside(const std::string& path) 
             // The owner and group (CheckKeepable saw that they may be given),
             // so that a file root rewrites stays its owner's; then the exact
             // permissions, whatever the umask took away, and the attributes.
-            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-                ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+            if ((given.owner != ::geteuid() || given.group != ::getegid()) &&
+                ::fchown(descriptor, given.owner, given.group) != 0) {
                 throw NotKept(path, "Has its owner and group", std::strerror(errno));
             }
             Retried(path, [&] { return ::fchmod(descriptor, mode); });
@@ -661,6 +677,12 @@ void RealFileSystem::CheckCreatable(const std::string& path) {
     if (::lstat(path.c_str(), &target) != 0 && errno == ENAMETOOLONG) {
         throw FileError::FromErrno(path, ENAMETOOLONG);
     }
+}
+
+FileStatus RealFileSystem::StatusBeside(const std::string& path) {
+    struct stat old {};
+    bool regular = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    return StatusFrom(regular ? &old : nullptr);
 }
 
 void RealFileSystem::CheckKeepable(const std::string& path) {

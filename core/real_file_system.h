@@ -39,6 +39,9 @@ class RealFileSystem final : public FileSystem {
     // change it), its owner and group may be given, and its extended
     // attributes (ACLs among them) set. Nothing at `path` passes.
     void CheckKeepable(const std::string& path);
+    // The owner, group and permissions CreateBeside gives a new file beside
+    // `path`, asked of the file there now.
+    FileStatus StatusBeside(const std::string& path);
     // Throws what Move would refuse of the regular file `from`, or of a file
     // in its folder for a `from` that is not there (a dry run's own), given
     // to a name in the folder of `to`: a folder that is missing, may not be

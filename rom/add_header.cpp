@@ -20,10 +20,9 @@ HeaderBytes FreshHeader(const FieldPanel& panel) {
     return SignedHeader(*plan.ines);
 }
 
-AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files,
-                      const std::optional<CheckedContent>& checked) {
-    AddedHeader added;
-    added.header = FreshHeader(panel);
+HeaderRewrite AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files,
+                        const std::optional<CheckedContent>& checked) {
+    HeaderBytes header = FreshHeader(panel);
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
     HeaderBytes start{};
     std::span<const std::uint8_t> found = std::span(start).first(old->ReadAt(0, start));
@@ -35,21 +34,17 @@ AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& fi
     if (found.empty()) {
         throw FileError(old->path(), "Is empty: there is no ROM to give a header to");
     }
-    RewrittenRom rewritten = RewriteRom(path, *old, added.header, 0, files, checked);
-    added.finalPath = rewritten.finalPath;
-    added.sizeBefore = rewritten.sizeBefore;
-    added.sizeAfter = rewritten.sizeAfter;
-    added.dataCrc32After = rewritten.dataCrc32After;
+    HeaderRewrite added{RewriteRom(path, *old, header, 0, files, checked), header};
     ResetPanel(panel);
     return added;
 }
 
-RemovedHeader RemoveHeader(const std::string& path, FileSystem& files,
+HeaderRewrite RemoveHeader(const std::string& path, FileSystem& files,
                            const std::optional<CheckedContent>& checked) {
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
-    RemovedHeader removed;
-    std::size_t read = old->ReadAt(signatureOffset, removed.header);
-    if (!StartsWithInesSignature(std::span(removed.header).first(read))) {
+    HeaderBytes header{};
+    std::size_t read = old->ReadAt(signatureOffset, header);
+    if (!StartsWithInesSignature(std::span(header).first(read))) {
         throw FileError(old->path(),
                         "Does not start with the iNES signature: REMOVEHEADER takes off only a "
                         "header that says it is one");
@@ -58,12 +53,7 @@ RemovedHeader RemoveHeader(const std::string& path, FileSystem& files,
         throw FileError(old->path(), "Holds nothing after its header: there would be no ROM left");
     }
     // Only the 16 bytes go: a trainer the header announces follows them and stays.
-    RewrittenRom rewritten = RewriteRom(path, *old, {}, headerSize, files, checked);
-    removed.finalPath = rewritten.finalPath;
-    removed.sizeBefore = rewritten.sizeBefore;
-    removed.sizeAfter = rewritten.sizeAfter;
-    removed.dataCrc32After = rewritten.dataCrc32After;
-    return removed;
+    return {RewriteRom(path, *old, {}, headerSize, files, checked), header};
 }
 
 }  // namespace ombrix

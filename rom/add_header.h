@@ -17,13 +17,10 @@ class FieldPanel;
 // hold, as a save does.
 HeaderBytes FreshHeader(const FieldPanel& panel);
 
-// What giving a file a header did (in a dry run, would do).
-struct AddedHeader {
-    std::string finalPath;  // the file the path leads to, every link followed
+// What giving a file a header or taking its header off did (in a dry run,
+// would do): the ROM rewritten, and the 16 bytes put in front or taken off.
+struct HeaderRewrite : RewrittenRom {
     HeaderBytes header{};
-    std::uint64_t sizeBefore = 0;
-    std::uint64_t sizeAfter = 0;
-    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
 };
 
 // Gives a headerless ROM the panel's header: a new file holds the header and
@@ -33,24 +30,16 @@ struct AddedHeader {
 // nothing changed: a file that starts with the iNES signature and an empty
 // file. The header is computed before the file is opened; after the rename
 // the panel is reset, as after a save.
-AddedHeader AddHeader(FieldPanel& panel, const std::string& path, FileSystem& files = SystemFiles(),
-                      const std::optional<CheckedContent>& checked = std::nullopt);
-
-// What taking a header off did (in a dry run, would do).
-struct RemovedHeader {
-    std::string finalPath;  // the file the path leads to, every link followed
-    HeaderBytes header{};   // the 16 bytes taken off
-    std::uint64_t sizeBefore = 0;
-    std::uint64_t sizeAfter = 0;
-    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
-};
+HeaderRewrite AddHeader(FieldPanel& panel, const std::string& path,
+                        FileSystem& files = SystemFiles(),
+                        const std::optional<CheckedContent>& checked = std::nullopt);
 
 // Takes the 16-byte header off a ROM, AddHeader's reverse: a new file holds
 // the old content from byte 16 on, a trainer included, and takes the old
 // one's place as RewriteRom puts it there, under its refusals. Refused too,
 // with nothing changed: a file that does not start with the iNES signature
 // and one with nothing after its header. The panel is not touched.
-RemovedHeader RemoveHeader(const std::string& path, FileSystem& files = SystemFiles(),
+HeaderRewrite RemoveHeader(const std::string& path, FileSystem& files = SystemFiles(),
                            const std::optional<CheckedContent>& checked = std::nullopt);
 
 }  // namespace ombrix

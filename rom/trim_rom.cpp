@@ -10,8 +10,8 @@
 
 namespace ombrix {
 
-ResizedRom TrimRom(const std::string& path, std::uint64_t length, FileSystem& files,
-                   const std::optional<CheckedContent>& checked) {
+RewrittenRom TrimRom(const std::string& path, std::uint64_t length, FileSystem& files,
+                     const std::optional<CheckedContent>& checked) {
     if (length < headerSize) {
         throw InvalidArgument("TRIM keeps at least " + std::to_string(headerSize) + " bytes, not " +
                               std::to_string(length));
@@ -24,13 +24,11 @@ ResizedRom TrimRom(const std::string& path, std::uint64_t length, FileSystem& fi
                                          " to keep: there is nothing "
                                          "to cut");
     }
-    RewrittenRom rewritten = RewriteRom(path, *old, {}, 0, files, checked, {.keep = length});
-    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter,
-            rewritten.dataCrc32After};
+    return RewriteRom(path, *old, {}, 0, files, checked, {.keep = length});
 }
 
-ResizedRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes& cut,
-                     FileSystem& files, const std::optional<CheckedContent>& checked) {
+RewrittenRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes& cut,
+                       FileSystem& files, const std::optional<CheckedContent>& checked) {
     if (cut.size == 0) {
         throw InvalidArgument("APPEND puts back at least one byte, not 0");
     }
@@ -40,11 +38,9 @@ ResizedRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes&
                                             " that were cut: it is not the bytes to put back");
     }
     std::unique_ptr<OpenFile> old = files.Open(path, FileAccess::read);
-    RewrittenRom rewritten = RewriteRom(
+    return RewriteRom(
         path, *old, {}, 0, files, checked,
         {.keep = std::nullopt, .tail = &cutFile, .tailSize = cut.size, .tailCrc32 = cut.crc32});
-    return {rewritten.finalPath, rewritten.sizeBefore, rewritten.sizeAfter,
-            rewritten.dataCrc32After};
 }
 
 std::uint32_t BytesCrc32(std::span<const std::uint8_t> bytes) {

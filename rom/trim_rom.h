@@ -10,23 +10,15 @@
 
 namespace ombrix {
 
-// What cutting a ROM short or putting cut bytes back did (in a dry run,
-// would do).
-struct ResizedRom {
-    std::string finalPath;  // the file the path leads to, every link followed
-    std::uint64_t sizeBefore = 0;
-    std::uint64_t sizeAfter = 0;
-    std::uint32_t dataCrc32After = 0;  // of the new file's bytes after its first 16
-};
-
 // Cuts a ROM to its first `length` bytes: a new file holds them and takes
 // the old one's place as RewriteRom puts it there, under its refusals, so a
 // kill leaves the old file whole or the new one. The old file is read to its
 // end, so `checked` covers the bytes cut off too. Refused too, with nothing
 // changed: a length below 16 (no header could be bound) and a file not
 // longer than `length`.
-ResizedRom TrimRom(const std::string& path, std::uint64_t length, FileSystem& files = SystemFiles(),
-                   const std::optional<CheckedContent>& checked = std::nullopt);
+RewrittenRom TrimRom(const std::string& path, std::uint64_t length,
+                     FileSystem& files = SystemFiles(),
+                     const std::optional<CheckedContent>& checked = std::nullopt);
 
 // What the file of a trim's cut bytes must hold.
 struct CutBytes {
@@ -40,9 +32,9 @@ struct CutBytes {
 // part grown. Refused, with nothing changed: a cut file whose length or
 // CRC-32 is not `cut`'s (its length before a new file is made, its CRC-32 as
 // it is copied, before the rename), and an empty cut.
-ResizedRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes& cut,
-                     FileSystem& files = SystemFiles(),
-                     const std::optional<CheckedContent>& checked = std::nullopt);
+RewrittenRom AppendCut(const std::string& path, OpenFile& cutFile, const CutBytes& cut,
+                       FileSystem& files = SystemFiles(),
+                       const std::optional<CheckedContent>& checked = std::nullopt);
 
 // The CRC-32 of `bytes`, as APPEND checks a cut file's.
 std::uint32_t BytesCrc32(std::span<const std::uint8_t> bytes);

@@ -68,13 +68,13 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
     return text + (before.exists ? ", replacing " + ByteCount(before.size) + ")" : ", a new file)");
 }
 
-std::string AddHeaderText(const std::string& path, const AddedHeader& added) {
+std::string AddHeaderText(const std::string& path, const HeaderRewrite& added) {
     return "adds the header " + HexBytes(added.header, " ") + " to " + path +
            LeadsTo(path, added.finalPath) + ": " + ByteCount(added.sizeBefore) + " -> " +
            ByteCount(added.sizeAfter) + ", the old content after the header";
 }
 
-std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed) {
+std::string RemoveHeaderText(const std::string& path, const HeaderRewrite& removed) {
     return "removes the header " + HexBytes(removed.header, " ") + " from " + path +
            LeadsTo(path, removed.finalPath) + ": " + ByteCount(removed.sizeBefore) + " -> " +
            ByteCount(removed.sizeAfter) + ", the content after the header kept";
@@ -84,7 +84,7 @@ std::string RenameText(const std::string& from, const std::string& to) {
     return (FolderOf(from) != FolderOf(to) ? "moves " : "renames ") + from + " to " + to;
 }
 
-std::string TrimText(const std::string& path, const ResizedRom& trimmed) {
+std::string TrimText(const std::string& path, const RewrittenRom& trimmed) {
     return "cuts " + path + LeadsTo(path, trimmed.finalPath) + " to its first " +
            ByteCount(trimmed.sizeAfter) + ": " + ByteCount(trimmed.sizeBefore) + " -> " +
            ByteCount(trimmed.sizeAfter) + ", " + ByteCount(trimmed.sizeBefore - trimmed.sizeAfter) +
@@ -92,7 +92,7 @@ std::string TrimText(const std::string& path, const ResizedRom& trimmed) {
 }
 
 std::string AppendText(const std::string& path, const std::string& cutPath,
-                       const ResizedRom& appended) {
+                       const RewrittenRom& appended) {
     return "puts the " + ByteCount(appended.sizeAfter - appended.sizeBefore) + " of " + cutPath +
            " back behind " + path + LeadsTo(path, appended.finalPath) + ": " +
            ByteCount(appended.sizeBefore) + " -> " + ByteCount(appended.sizeAfter);

@@ -35,21 +35,21 @@ std::string InfosheetWriteText(const std::string& path, const FileGlimpse& befor
 
 // What a dry run says of an ADDHEADER: the header, the file the path leads
 // to where that is another, and the size before and after.
-std::string AddHeaderText(const std::string& path, const AddedHeader& added);
+std::string AddHeaderText(const std::string& path, const HeaderRewrite& added);
 
 // What a dry run says of a REMOVEHEADER: the header, the file the path leads
 // to where that is another, and the size before and after.
-std::string RemoveHeaderText(const std::string& path, const RemovedHeader& removed);
+std::string RemoveHeaderText(const std::string& path, const HeaderRewrite& removed);
 
 // What a dry run says of a RENAME: "renames FROM to TO", or "moves" to another folder.
 std::string RenameText(const std::string& from, const std::string& to);
 // What a dry run says of a TRIM: the file the path leads to where that is
 // another, the size before and after, and how many bytes go.
-std::string TrimText(const std::string& path, const ResizedRom& trimmed);
+std::string TrimText(const std::string& path, const RewrittenRom& trimmed);
 
 // What a dry run says of an APPEND: as for TRIM, and the file the bytes come from.
 std::string AppendText(const std::string& path, const std::string& cutPath,
-                       const ResizedRom& appended);
+                       const RewrittenRom& appended);
 
 // What a dry run says of an EXPECT that found the file as expected.
 std::string ExpectText(const std::string& path, const ExpectedRom& expected);

@@ -281,7 +281,7 @@ std::optional<CheckedContent> MustCopy(const ScriptContext& context, const Scrip
 void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
-        AddedHeader added = AddHeader(context.panel, path.path(), path, MustCopy(context, path));
+        HeaderRewrite added = AddHeader(context.panel, path.path(), path, MustCopy(context, path));
         Replaced(context, path, added.finalPath, added.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerAdded, added.finalPath, before,
@@ -296,7 +296,7 @@ void GiveHeader(ScriptContext& context, const Argument& argument) {
 void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
-        RemovedHeader removed = RemoveHeader(path.path(), path, MustCopy(context, path));
+        HeaderRewrite removed = RemoveHeader(path.path(), path, MustCopy(context, path));
         Replaced(context, path, removed.finalPath, removed.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::headerRemoved, removed.finalPath, before,
@@ -363,7 +363,7 @@ void Trim(ScriptContext& context, const Argument& argument) {
         if (context.planning != nullptr && entry.length >= headerSize) {
             cut = BytesFrom(*context.dryRun, UndoPath(shown), entry.length);
         }
-        ResizedRom trimmed = TrimRom(path.path(), entry.length, path, MustCopy(context, path));
+        RewrittenRom trimmed = TrimRom(path.path(), entry.length, path, MustCopy(context, path));
         Replaced(context, path, trimmed.finalPath, trimmed.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::trimmed, trimmed.finalPath, before,
@@ -383,8 +383,8 @@ void Append(ScriptContext& context, const Argument& argument) {
     std::unique_ptr<OpenFile> cutFile = cutPath.Open(cutPath.path(), FileAccess::read);
     OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
-        ResizedRom appended = AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32},
-                                        path, MustCopy(context, path));
+        RewrittenRom appended = AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32},
+                                          path, MustCopy(context, path));
         Replaced(context, path, appended.finalPath, appended.dataCrc32After);
         if (context.planning != nullptr) {
             Plan(context, PlannedWrite::Kind::appended, appended.finalPath, before,

@@ -130,7 +130,7 @@ TEST(AddHeader, PutsTheHeaderInFrontOfTheOldContentAndResetsThePanel) {
     Fixture f;
     FieldPanel panel;
     FillPanel(panel);
-    AddedHeader added = AddHeader(panel, f.rom);
+    HeaderRewrite added = AddHeader(panel, f.rom);
     EXPECT_EQ(testing::ReadFileBytes(f.rom), inesHeader + f.data);
     EXPECT_EQ(added.finalPath, fs::canonical(f.rom).string());
     EXPECT_EQ(Text(added.header), inesHeader);
@@ -149,7 +149,7 @@ TEST(AddHeader, FollowsALinkAndReplacesTheFileItLeadsTo) {
     fs::create_symlink("../Game.bin", link);
     FieldPanel panel;
     FillPanel(panel);
-    AddedHeader added = AddHeader(panel, link);
+    HeaderRewrite added = AddHeader(panel, link);
     EXPECT_EQ(added.finalPath, fs::canonical(f.rom).string());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "../Game.bin");
@@ -493,7 +493,7 @@ TEST(RemoveHeader, TakesOffTheSixteenBytesAndKeepsEverythingAfterThem) {
                 fs::create_symlink("Game.nes", named);
             }
             DryRun dryRun;
-            RemovedHeader removed =
+            HeaderRewrite removed =
                 RemoveHeader(named, dry ? static_cast<FileSystem&>(dryRun) : SystemFiles());
             EXPECT_EQ(removed.finalPath, fs::canonical(rom).string());
             EXPECT_EQ(Text(removed.header), c.file.substr(0, 16));
