@@ -10,6 +10,7 @@
 #include "core/cancelling_prompts.h"
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/forwarding_file.h"
 #include "core/header_bytes.h"
 #include "rom/expect_rom.h"
 #include "script/part_head.h"
@@ -113,31 +114,18 @@ LeftUndo WriteUndoInFolder(const RunPlan& plan, const std::string& change,
 }
 
 // An open file whose first write is told first.
-class UndoFirstFiles::Watched : public OpenFile {
+class UndoFirstFiles::Watched : public ForwardingFile {
   public:
     Watched(UndoFirstFiles& owner, std::unique_ptr<OpenFile> file, bool existed)
-        : OpenFile(file->path()), owner_(owner), file_(std::move(file)), existed_(existed) {}
+        : ForwardingFile(std::move(file)), owner_(owner), existed_(existed) {}
 
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
-        return file_->ReadAt(offset, bytes);
-    }
-    std::size_t ReadNext(std::span<char> bytes) override { return file_->ReadNext(bytes); }
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        owner_.BeforeWrite(*file_, existed_, offset, bytes);
-        file_->WriteAt(offset, bytes);
+        owner_.BeforeWrite(forwarded(), existed_, offset, bytes);
+        ForwardingFile::WriteAt(offset, bytes);
     }
-    void Truncate(std::uint64_t length) override { file_->Truncate(length); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    std::uint64_t size() const override { return file_->size(); }
-    bool regular() const override { return file_->regular(); }
-    FileIdentity identity() const override { return file_->identity(); }
-    FileStatus status() const override { return file_->status(); }
-    FileStamp stamp() const override { return file_->stamp(); }
 
   private:
     UndoFirstFiles& owner_;
-    std::unique_ptr<OpenFile> file_;
     bool existed_;
 };
 

@@ -22,6 +22,7 @@
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/forwarding_file.h"
 #include "panel/field_panel.h"
 #include "rom/trim_rom.h"
 #include "tests/support/temp_dir.h"
@@ -290,32 +291,14 @@ TEST(AddHeader, KeepsTheOwnerGroupAndPermissions) {
 // file of another user in this user's folder), none is made.
 TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
     // The system's files, but a new file beside the ROM would get another owner.
-    class NewOwner final : public OpenFile {
+    class NewOwner final : public ForwardingFile {
       public:
-        explicit NewOwner(std::unique_ptr<OpenFile> file)
-            : OpenFile(file->path()), file_(std::move(file)) {}
-        std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
-            return file_->ReadAt(offset, bytes);
-        }
-        std::size_t ReadNext(std::span<char> bytes) override { return file_->ReadNext(bytes); }
-        void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-            file_->WriteAt(offset, bytes);
-        }
-        void Truncate(std::uint64_t length) override { file_->Truncate(length); }
-        void Sync() override { file_->Sync(); }
-        void Close() override { file_->Close(); }
-        std::uint64_t size() const override { return file_->size(); }
-        bool regular() const override { return file_->regular(); }
-        FileIdentity identity() const override { return file_->identity(); }
-        FileStamp stamp() const override { return file_->stamp(); }
+        using ForwardingFile::ForwardingFile;
         FileStatus status() const override {
-            FileStatus status = file_->status();
+            FileStatus status = ForwardingFile::status();
             status.owner += 1;
             return status;
         }
-
-      private:
-        std::unique_ptr<OpenFile> file_;
     };
     class Files final : public FileSystem {
       public:
