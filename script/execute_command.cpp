@@ -278,33 +278,39 @@ std::optional<CheckedContent> MustCopy(const ScriptContext& context, const Scrip
     return CheckedContent{context.expected->stamp.size, context.expected->rom.dataCrc32};
 }
 
+// Runs a command that puts a new file in the place of the ROM `path` names:
+// `rewrite` does it and returns what it did, which `describe` words for a
+// dry run; a plan notes it as a write of `kind`.
+template <typename Rewrite, typename Describe>
+void Rewritten(ScriptContext& context, const ScriptPath& path, const std::string& shown,
+               PlannedWrite::Kind kind, Rewrite rewrite, Describe describe) {
+    FileGlimpse before = Planned(context, shown);
+    auto rewritten = rewrite();
+    Replaced(context, path, rewritten.finalPath, rewritten.dataCrc32After);
+    if (context.planning != nullptr) {
+        Plan(context, kind, rewritten.finalPath, before,
+             Glimpse(rewritten.finalPath, *context.dryRun));
+    }
+    if (context.dryRun != nullptr) {
+        context.done = describe(rewritten);
+    }
+}
+
 void GiveHeader(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
-        FileGlimpse before = Planned(context, shown);
-        HeaderRewrite added = AddHeader(context.panel, path.path(), path, MustCopy(context, path));
-        Replaced(context, path, added.finalPath, added.dataCrc32After);
-        if (context.planning != nullptr) {
-            Plan(context, PlannedWrite::Kind::headerAdded, added.finalPath, before,
-                 Glimpse(added.finalPath, *context.dryRun));
-        }
-        if (context.dryRun != nullptr) {
-            context.done = AddHeaderText(shown, added);
-        }
+        Rewritten(
+            context, path, shown, PlannedWrite::Kind::headerAdded,
+            [&] { return AddHeader(context.panel, path.path(), path, MustCopy(context, path)); },
+            [&](const HeaderRewrite& added) { return AddHeaderText(shown, added); });
     });
 }
 
 void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     OnScriptFile(context, argument.spelled, [&](ScriptPath& path, const std::string& shown) {
-        FileGlimpse before = Planned(context, shown);
-        HeaderRewrite removed = RemoveHeader(path.path(), path, MustCopy(context, path));
-        Replaced(context, path, removed.finalPath, removed.dataCrc32After);
-        if (context.planning != nullptr) {
-            Plan(context, PlannedWrite::Kind::headerRemoved, removed.finalPath, before,
-                 Glimpse(removed.finalPath, *context.dryRun));
-        }
-        if (context.dryRun != nullptr) {
-            context.done = RemoveHeaderText(shown, removed);
-        }
+        Rewritten(
+            context, path, shown, PlannedWrite::Kind::headerRemoved,
+            [&] { return RemoveHeader(path.path(), path, MustCopy(context, path)); },
+            [&](const HeaderRewrite& removed) { return RemoveHeaderText(shown, removed); });
     });
 }
 
@@ -358,20 +364,16 @@ std::vector<std::uint8_t> BytesFrom(DryRun& dryRun, const std::string& finalPath
 void Trim(ScriptContext& context, const Argument& argument) {
     TrimEntry entry = ParseTrimEntry(argument.spelled);
     OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
-        FileGlimpse before = Planned(context, shown);
         std::vector<std::uint8_t> cut;
         if (context.planning != nullptr && entry.length >= headerSize) {
             cut = BytesFrom(*context.dryRun, UndoPath(shown), entry.length);
         }
-        RewrittenRom trimmed = TrimRom(path.path(), entry.length, path, MustCopy(context, path));
-        Replaced(context, path, trimmed.finalPath, trimmed.dataCrc32After);
+        Rewritten(
+            context, path, shown, PlannedWrite::Kind::trimmed,
+            [&] { return TrimRom(path.path(), entry.length, path, MustCopy(context, path)); },
+            [&](const RewrittenRom& trimmed) { return TrimText(shown, trimmed); });
         if (context.planning != nullptr) {
-            Plan(context, PlannedWrite::Kind::trimmed, trimmed.finalPath, before,
-                 Glimpse(trimmed.finalPath, *context.dryRun));
             context.planning->plan.writes.back().cut = std::move(cut);
-        }
-        if (context.dryRun != nullptr) {
-            context.done = TrimText(shown, trimmed);
         }
     });
 }
@@ -382,17 +384,15 @@ void Append(ScriptContext& context, const Argument& argument) {
     ScriptPath cutPath(Files(context), context.folders, context.directory, entry.cutPath);
     std::unique_ptr<OpenFile> cutFile = cutPath.Open(cutPath.path(), FileAccess::read);
     OnScriptFile(context, entry.path, [&](ScriptPath& path, const std::string& shown) {
-        FileGlimpse before = Planned(context, shown);
-        RewrittenRom appended = AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32},
-                                          path, MustCopy(context, path));
-        Replaced(context, path, appended.finalPath, appended.dataCrc32After);
-        if (context.planning != nullptr) {
-            Plan(context, PlannedWrite::Kind::appended, appended.finalPath, before,
-                 Glimpse(appended.finalPath, *context.dryRun));
-        }
-        if (context.dryRun != nullptr) {
-            context.done = AppendText(shown, cutFile->path(), appended);
-        }
+        Rewritten(
+            context, path, shown, PlannedWrite::Kind::appended,
+            [&] {
+                return AppendCut(path.path(), *cutFile, {entry.cutSize, entry.cutCrc32}, path,
+                                 MustCopy(context, path));
+            },
+            [&](const RewrittenRom& appended) {
+                return AppendText(shown, cutFile->path(), appended);
+            });
     });
 }
 
