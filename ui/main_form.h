@@ -138,7 +138,7 @@ class MainForm : public QMainWindow {
     void Undo();
     void Redo();
     void TakeBack(bool redo);
-    bool ReviewUndo(const QString& verb, const QStringList& lines);
+    bool ReviewUndo(const QString& verb, const QStringList& paragraphs);
     void ShowTakenBack(const Change& change);
     // Writes the undo of a change into the state folder before its first
     // write; throws Failure, and then the change must not start.

@@ -1,9 +1,16 @@
 // Edit, Undo and Redo: each change the window makes leaves an undo script in
 // the state folder before its first write; these run them.
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/failure.h"
@@ -20,18 +27,22 @@
 namespace ombrix {
 namespace {
 
-// The lines a review shows in its text; the rest are in its details.
-constexpr int linesShown = 10;
+// The ROMs a review shows in its text; more are listed in a box that scrolls.
+constexpr int romsShown = 5;
+// The reasons a message gives of the ROMs an undo kept as they are.
+constexpr std::size_t reasonsShown = 10;
 
 QString Hex(const std::vector<std::uint8_t>& bytes) {
     return FromText(HexBytes(bytes, " "));
 }
 
-// What taking back `write` does to its file, "4E 45 ... -> 4E 45 ...".
+// What taking back `write` does to its file. For bytes written in place, the
+// 16 as they are over the 16 put back: a changed byte stands over its old
+// value in the review's fixed-pitch font.
 QString TakenBack(const PlannedWrite& write) {
     switch (write.kind) {
         case PlannedWrite::Kind::inPlace:
-            return QStringLiteral("%1 -> %2").arg(Hex(write.after), Hex(write.before));
+            return QStringLiteral("   %1\n-> %2").arg(Hex(write.after), Hex(write.before));
         case PlannedWrite::Kind::headerAdded:
             return QStringLiteral("the header %1 taken off").arg(Hex(write.after));
         case PlannedWrite::Kind::headerRemoved:
@@ -52,25 +63,26 @@ bool ChangedBytes(const PlannedWrite& write) {
            write.sizeBefore != write.sizeAfter;
 }
 
-// "Undo Save of Zelda.nes: 4E ... -> 4E ...", one line a ROM when there are more.
-QStringList ReviewLines(const QString& verb, const LeftUndo& undo) {
+// "Undo Save of Zelda.nes:" and what comes back; a paragraph a ROM, named by
+// its path, when there are more.
+QStringList ReviewParagraphs(const QString& verb, const LeftUndo& undo) {
     std::vector<const PlannedWrite*> writes;
     for (const PlannedWrite& write : undo.writes) {
         if (ChangedBytes(write)) {
             writes.push_back(&write);
         }
     }
-    QString head = QStringLiteral("%1 %2").arg(verb, FromText(PrintableLine(undo.change)));
+    QString head = QStringLiteral("%1 %2:").arg(verb, FromText(PrintableLine(undo.change)));
     if (writes.size() == 1) {
-        return {QStringLiteral("%1: %2").arg(head, TakenBack(*writes.front()))};
+        return {head + QLatin1Char('\n') + TakenBack(*writes.front())};
     }
-    QStringList lines{head + QLatin1Char(':')};
+    QStringList paragraphs{head};
     // Last write first, as the undo takes them back.
     for (auto write = writes.rbegin(); write != writes.rend(); ++write) {
-        lines << QStringLiteral("%1: %2").arg(FromText(PrintableLine((*write)->path)),
-                                              TakenBack(**write));
+        paragraphs << QStringLiteral("%1:\n%2").arg(FromText(PrintableLine((*write)->path)),
+                                                    TakenBack(**write));
     }
-    return lines;
+    return paragraphs;
 }
 
 }  // namespace
@@ -119,21 +131,48 @@ void MainForm::Redo() {
     TakeBack(true);
 }
 
-bool MainForm::ReviewUndo(const QString& verb, const QStringList& lines) {
-    QMessageBox box(QMessageBox::Question, verb, QString(), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("undoReview"));
-    QStringList shown = lines.mid(0, linesShown + 1);
-    if (lines.size() > linesShown + 1) {
-        shown << QStringLiteral("and %1 more").arg(lines.size() - linesShown - 1);
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
+bool MainForm::ReviewUndo(const QString& verb, const QStringList& paragraphs) {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("undoReview"));
+    dialog.setWindowTitle(verb);
+    auto* rows = new QVBoxLayout(&dialog);
+    // The bytes of a ROM line up only in a fixed-pitch font, and only unwrapped;
+    // the user's size stays.
+    QFont fixedPitch = dialog.font();
+    fixedPitch.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    fixedPitch.setStyleHint(QFont::TypeWriter);
+    const QString between = QStringLiteral("\n\n");
+    const bool many = paragraphs.size() > romsShown + 1;
+    auto* text = new QLabel(many ? paragraphs.front() : paragraphs.join(between), &dialog);
+    text->setObjectName(QStringLiteral("changes"));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(fixedPitch);
+    rows->addWidget(text);
+    if (many) {
+        // Too many for a label: a list that scrolls, as long as it is.
+        auto* list = new QPlainTextEdit(paragraphs.mid(1).join(between), &dialog);
+        list->setObjectName(QStringLiteral("moreChanges"));
+        list->setAccessibleName(QStringLiteral("Changes"));
+        list->setReadOnly(true);
+        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+        list->setFont(fixedPitch);
+        const QFontMetrics metrics(fixedPitch);
+        list->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('0')) * 60,
+                             metrics.lineSpacing() * 3 * romsShown);
+        rows->addWidget(list);
     }
-    box.setText(shown.join(QLatin1Char('\n')));
-    QPushButton* go = box.addButton(verb, QMessageBox::AcceptRole);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* go = buttons->addButton(verb, QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // Cancel is the default: Enter takes nothing back by mistake.
-    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == go;
+    go->setAutoDefault(false);
+    cancel->setDefault(true);
+    cancel->setFocus();
+    rows->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void MainForm::TakeBack(bool redo) {
@@ -149,7 +188,7 @@ void MainForm::TakeBack(bool redo) {
     }
     Change last = from.back();
     const QString what = QStringLiteral("%1 of %2").arg(verb, FromText(last.undo.change));
-    if (!ReviewUndo(verb, ReviewLines(verb, last.undo))) {
+    if (!ReviewUndo(verb, ReviewParagraphs(verb, last.undo))) {
         ShowEvent(QStringLiteral("%1 cancelled: nothing written").arg(verb));
         return;
     }
@@ -185,7 +224,7 @@ void MainForm::TakeBack(bool redo) {
         // Each refused block, then the count: the ROMs that changed since are kept as they are.
         std::size_t refused = run.explained.empty() ? 0 : run.explained.size() - 1;
         std::string reasons;
-        for (std::size_t i = 0; i < refused && i < static_cast<std::size_t>(linesShown); ++i) {
+        for (std::size_t i = 0; i < refused && i < reasonsShown; ++i) {
             reasons += "\r" + PrintableLine(run.explained[i]);
         }
         QString kept =

@@ -455,6 +455,7 @@ class RealWindowTest : public QObject {
     void aHaltedScriptSaysWhyBehindItsMessage();
     void cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage();
     void cleanHeaderAndSaveRefuseAHeaderlessRom();
+    void editUndoReviewsThenTakesBackTheSave();
     void aBlockedSaveSaysWhyBeforeItsQuestionAndTheFocusGoesToTheSwitch();
     void fieldsAScriptReadFromAnotherRomAreSavedOnlyWhenTheUserSaysSo();
     void theTitlePromptShowsAFullTitle();
@@ -949,6 +950,81 @@ void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage()
     }
     QCOMPARE(behind,
              (QStringList{"Header of game.nes cleaned", "Saved game.nes; load it again to go on"}));
+}
+
+// Answers the review of an undo or a redo: notes its text and what of it is
+// cut, then presses Enter (for "") or clicks the button `button`.
+User::Answer Review(QString& text, QStringList& cut, const QString& button) {
+    return [&text, &cut, button](QWidget* dialog) {
+        auto* changes = dialog->findChild<QLabel*>(QStringLiteral("changes"));
+        text = changes != nullptr ? changes->text() : QStringLiteral("<no review>");
+        cut = CutCaptions(dialog);
+        if (button.isEmpty()) {
+            Key("Return");
+            return;
+        }
+        for (QAbstractButton* each : dialog->findChildren<QAbstractButton*>()) {
+            if (each->text() == button) {
+                ClickAt(each, each->rect().center());
+                return;
+            }
+        }
+        Key("Escape");
+    };
+}
+
+// Edit, Undo by its keys: Enter on its review takes nothing back, its Undo
+// button puts back what Save wrote and the form shows it; Edit, Redo writes it again.
+void RealWindowTest::editUndoReviewsThenTakesBackTheSave() {
+    QTemporaryDir dir;
+    const QString rom = dir.filePath("game.nes");
+    const std::string path = QFile::encodeName(rom).toStdString();
+    const std::string before =
+        std::string("NES\x1a\x02\x01\x41\x00", 8) + std::string(8 + 0xA000, '\0');
+    WriteBytes(rom, before);
+    Program program;
+    ShowAndWait(program.form);
+    LoadByKeyboard(program, rom);
+    Key("ctrl+a 3");
+    SaveByKeyboard(program);
+    const std::string saved = testing::ReadFileBytes(path);
+    QCOMPARE(saved, std::string("NES\x1a\x03", 5) + before.substr(5));
+
+    QString text;
+    QStringList cut;
+    const QString review =
+        "Undo Save of game.nes:\n   4E 45 53 1A 03 01 41 00 00 00 00 00 00 00 00 00\n"
+        "-> 4E 45 53 1A 02 01 41 00 00 00 00 00 00 00 00 00";
+    {
+        User user({Review(text, cut, "")});
+        Open(program.form, "MenuEdit", "alt+e", "u");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(text, review);
+    QCOMPARE(cut.join("; "), QString());
+    QCOMPARE(testing::ReadFileBytes(path), saved);
+    {
+        User user({Review(text, cut, "Undo")});
+        Open(program.form, "MenuEdit", "alt+e", "u");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(program.workspace.panel.romPath(), path);
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(testing::ReadFileBytes(path), before);
+    QCOMPARE(program.form.findChild<QLineEdit*>(QStringLiteral("prg"))->text(), QString("2"));
+    {
+        User user({Review(text, cut, "Redo")});
+        Open(program.form, "MenuEdit", "alt+e", "r");
+        QTRY_VERIFY(user.allAnswered());
+        QTRY_COMPARE(testing::ReadFileBytes(path), saved);
+        QCOMPARE(user.unexpected(), 0);
+    }
+    QCOMPARE(text,
+             "Redo Save of game.nes:\n   4E 45 53 1A 02 01 41 00 00 00 00 00 00 00 00 00\n"
+             "-> 4E 45 53 1A 03 01 41 00 00 00 00 00 00 00 00 00");
+    QCOMPARE(cut.join("; "), QString());
 }
 
 // Each answer notes the text of the message box it answers.

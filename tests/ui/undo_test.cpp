@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -135,16 +134,16 @@ std::string JunkRom() {
 // ("Undo", "Redo", "Cancel"), or Enter for "".
 ModalAnswers::Handler Review(const QString& button, QString* text = nullptr) {
     return [button, text](QWidget* dialog) {
-        auto* box = qobject_cast<QMessageBox*>(dialog);
-        QVERIFY(box != nullptr);
+        auto* changes = dialog->findChild<QLabel*>(QStringLiteral("changes"));
+        QVERIFY(changes != nullptr);
         if (text != nullptr) {
-            *text = box->text();
+            *text = changes->text();
         }
         if (button.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             return;
         }
-        for (QAbstractButton* each : box->buttons()) {
+        for (QAbstractButton* each : dialog->findChildren<QAbstractButton*>()) {
             if (each->text() == button) {
                 each->click();
                 return;
@@ -323,8 +322,10 @@ void UndoTest::theReviewSaysWhatComesBackAndEnterCancels() {
 
     QString text;
     TakeBack(w, "mnuUndo", "", &text);
-    QCOMPARE(text, QString("Undo Clean Header of Zelda.nes: 4E 45 53 1A 08 10 11 00 00 00 00 00 "
-                           "00 00 00 00 -> 4E 45 53 1A 08 10 11 00 44 69 73 6B 44 75 64 65"));
+    // The bytes as they are over those put back.
+    QCOMPARE(text, QString("Undo Clean Header of Zelda.nes:\n"
+                           "   4E 45 53 1A 08 10 11 00 00 00 00 00 00 00 00 00\n"
+                           "-> 4E 45 53 1A 08 10 11 00 44 69 73 6B 44 75 64 65"));
     QCOMPARE(FileBytes(rom), cleaned);
     QCOMPARE(w.Event(), QString("Undo cancelled: nothing written"));
     QVERIFY(w.Item("mnuUndo")->isEnabled());
@@ -408,7 +409,20 @@ void UndoTest::aRomChangedSinceIsKeptAndTheOthersAreUndone() {
     other[6] = 0x70;
     WriteBytes(a, other);
 
-    TakeBack(w, "mnuUndo", "Undo");
+    // The review names each ROM, last written first, with what the change wrote over what comes
+    // back.
+    QString review;
+    TakeBack(w, "mnuUndo", "Undo", &review);
+    const QStringList paragraphs = review.split("\n\n");
+    QCOMPARE(paragraphs.size(), 3);
+    QCOMPARE(paragraphs[0], QString("Undo Run Script of two.crs:"));
+    const QString junk = "4E 45 53 1A 08 10 11 00 44 69 73 6B 44 75 64 65";
+    QVERIFY2(paragraphs[1].startsWith(b + ":\n   4E 45 53 1A 08 10 31 00") &&
+                 paragraphs[1].endsWith("\n-> " + junk),
+             qPrintable(paragraphs[1]));
+    QVERIFY2(paragraphs[2].startsWith(a + ":\n   4E 45 53 1A 08 10 41 00") &&
+                 paragraphs[2].endsWith("\n-> " + junk),
+             qPrintable(paragraphs[2]));
     QCOMPARE(FileBytes(a), other);
     QCOMPARE(FileBytes(b), JunkRom());
     QCOMPARE(w.Event(), QString("Undo of Run Script of two.crs: 1 ROM changed since and is kept as "
