@@ -221,18 +221,20 @@ void MainForm::TakeBack(bool redo) {
     if (run.outcome == ScriptOutcome::ranThrough) {
         ShowEvent(QStringLiteral("%1 done; %2 takes it back").arg(what, shortcut));
     } else {
-        // Each refused block, then the count: the ROMs that changed since are kept as they are.
+        // Each refused block, then the count. A ROM is refused that changed since, and
+        // also one a cancelled Fix Selected never reached: not "changed since" then.
         std::size_t refused = run.explained.empty() ? 0 : run.explained.size() - 1;
         std::string reasons;
         for (std::size_t i = 0; i < refused && i < reasonsShown; ++i) {
             reasons += "\r" + PrintableLine(run.explained[i]);
         }
-        QString kept =
-            QStringLiteral("%1 %2 changed since and %3 kept as %4; the others are done")
-                .arg(refused)
-                .arg(refused == 1 ? QStringLiteral("ROM") : QStringLiteral("ROMs"))
-                .arg(refused == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                .arg(refused == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+        QString kept = refused == 1 ? QStringLiteral(
+                                          "1 ROM is not as the change left it and is "
+                                          "kept as it is; the others are done")
+                                    : QStringLiteral(
+                                          "%1 ROMs are not as the change left them and "
+                                          "are kept as they are; the others are done")
+                                          .arg(refused);
         ShowEvent(QStringLiteral("%1: %2").arg(what, kept));
         prompts().ShowMessage(what.toStdString() + ": " + kept.toStdString() + "." + reasons,
                               verb.toStdString(), MessageIcon::critical, MessageButtons::ok);

@@ -425,8 +425,8 @@ void UndoTest::aRomChangedSinceIsKeptAndTheOthersAreUndone() {
              qPrintable(paragraphs[2]));
     QCOMPARE(FileBytes(a), other);
     QCOMPARE(FileBytes(b), JunkRom());
-    QCOMPARE(w.Event(), QString("Undo of Run Script of two.crs: 1 ROM changed since and is kept as "
-                                "it is; the others are done"));
+    QCOMPARE(w.Event(), QString("Undo of Run Script of two.crs: 1 ROM is not as the change left it "
+                                "and is kept as it is; the others are done"));
     QCOMPARE(w.prompts.calls.back().title, std::string("Undo"));
     QVERIFY2(w.prompts.calls.back().text.find(Path(a) + ": not the ROM this entry was made for") !=
                  std::string::npos,
