@@ -1,6 +1,7 @@
 // Edit, Undo and Redo: each change the window makes leaves an undo script in
 // the state folder before its first write; these run them.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -132,7 +133,9 @@ void MainForm::Redo() {
 }
 
 bool MainForm::ReviewUndo(const QString& verb, const QStringList& paragraphs) {
-    QDialog dialog(this);
+    // Over the window the keys were pressed in: a collection window's too.
+    QWidget* over = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
+    QDialog dialog(over);
     dialog.setObjectName(QStringLiteral("undoReview"));
     dialog.setWindowTitle(verb);
     auto* rows = new QVBoxLayout(&dialog);
