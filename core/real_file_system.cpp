@@ -445,6 +445,31 @@ void CheckKeepableFrom(const std::string& path, const struct stat& old) {
     }
 }
 
+// The status of the folder `path` goes into, which must be there, be a
+// folder and may be written; a failure names `path`.
+struct stat WritableFolderFor(const std::string& path) {
+    std::string folder = FolderOf(path);
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw FileError::FromErrno(path, ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+    return status;
+}
+
+// A name longer than its folder takes fails the rename that gives it.
+void RefuseNameTooLong(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 && errno == ENAMETOOLONG) {
+        throw FileError::FromErrno(path, ENAMETOOLONG);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<OpenFile> RealFileSystem::OpenExisting(const std::string& path, FileAccess access) {
@@ -661,22 +686,8 @@ NameLimits RealFileSystem::LimitsIn(const std::string& folder) {
 
 void RealFileSystem::CheckCreatable(const std::string& path) {
     RefuseNul(path);
-    std::string folder = FolderOf(path);
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) {
-        throw FileError::FromErrno(path, errno);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        throw FileError::FromErrno(path, ENOTDIR);
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        throw FileError::FromErrno(path, errno);
-    }
-    // A name longer than the folder takes fails the real run's rename.
-    struct stat target {};
-    if (::lstat(path.c_str(), &target) != 0 && errno == ENAMETOOLONG) {
-        throw FileError::FromErrno(path, ENAMETOOLONG);
-    }
+    WritableFolderFor(path);
+    RefuseNameTooLong(path);
 }
 
 FileStatus RealFileSystem::StatusBeside(const std::string& path) {
@@ -709,24 +720,10 @@ void RealFileSystem::CheckMovable(const std::string& from, const std::string& to
     if (::access(FolderOf(from).c_str(), W_OK | X_OK) != 0) {
         throw FileError::FromErrno(from, errno);
     }
-    std::string folder = FolderOf(to);
-    struct stat target {};
-    if (::stat(folder.c_str(), &target) != 0) {
-        throw FileError::FromErrno(to, errno);
-    }
-    if (!S_ISDIR(target.st_mode)) {
-        throw FileError::FromErrno(to, ENOTDIR);
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        throw FileError::FromErrno(to, errno);
-    }
-    if (target.st_dev != source.st_dev) {
+    if (WritableFolderFor(to).st_dev != source.st_dev) {
         throw OtherFileSystem(from, to);
     }
-    struct stat named {};
-    if (::lstat(to.c_str(), &named) != 0 && errno == ENAMETOOLONG) {
-        throw FileError::FromErrno(to, ENAMETOOLONG);
-    }
+    RefuseNameTooLong(to);
 }
 
 void RealFileSystem::RefuseToReplace(const std::string& path) {
