@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -183,10 +184,36 @@ void WriteBytes(const QString& path, const std::string& bytes) {
              static_cast<qint64>(bytes.size()));
 }
 
+// The frame the window manager gave `window`, as the platform last heard of it: a
+// widget's own copy is refreshed only when the window itself moves or resizes.
+QRect Frame(const QWidget* window) {
+    return window->windowHandle()->frameGeometry();
+}
+
+// Empty once the window manager has framed `window`, title bar and all: it does so a
+// moment after the window shows, and Qt's frame until then is a guess, even of no size.
+QString Unframed(const QWidget* window) {
+    const QRect frame = Frame(window);
+    const QRect inside = window->windowHandle()->geometry();
+    if (frame.contains(inside) && frame.height() > inside.height()) {
+        return {};
+    }
+    return QString("a frame %1,%2 %3 x %4 around the window %5,%6 %7 x %8")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(inside.x())
+        .arg(inside.y())
+        .arg(inside.width())
+        .arg(inside.height());
+}
+
 void ShowAndWait(MainForm& form) {
     form.CenterOnScreen();
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(Unframed(&form), QString());
 }
 
 // The data home, where the window finds the database, is a folder of its own
@@ -332,7 +359,7 @@ QStringList CutCaptions(const QWidget* top) {
 // The part of `window` the screen's edge cuts off, if any.
 QString OffTheScreen(const QWidget* window) {
     QRect screen = window->screen()->availableGeometry();
-    QRect frame = window->frameGeometry();
+    QRect frame = Frame(window);
     if (screen.contains(frame)) {
         return {};
     }
@@ -499,7 +526,7 @@ void RealWindowTest::theWindowOpensCentredAfterTheMapperMessage() {
     ShowAndWait(program.form);
     // The window manager adds its frame once the window is shown; the title
     // bar may shift the centre by half its height.
-    QRect frame = program.form.frameGeometry();
+    QRect frame = Frame(&program.form);
     QPoint centre = program.form.screen()->availableGeometry().center();
     int titleBar = frame.height() - program.form.height();
     QVERIFY2(std::abs(frame.center().x() - centre.x()) <= 2 &&
@@ -790,7 +817,7 @@ void RealWindowTest::anInesRomSwitchedToNes20IsSavedAsOne() {
     // The window grows for the frame and stays on the screen.
     QTRY_VERIFY(program.form.width() > ines.width());
     auto where = [&program] {
-        QRect shown = program.form.frameGeometry();
+        QRect shown = Frame(&program.form);
         QRect screen = program.form.screen()->availableGeometry();
         return QString("frame %1,%2 %3x%4 on %5x%6")
             .arg(shown.x())
@@ -800,7 +827,7 @@ void RealWindowTest::anInesRomSwitchedToNes20IsSavedAsOne() {
             .arg(screen.width())
             .arg(screen.height());
     };
-    QTRY_VERIFY2(program.form.screen()->availableGeometry().contains(program.form.frameGeometry()),
+    QTRY_VERIFY2(program.form.screen()->availableGeometry().contains(Frame(&program.form)),
                  qPrintable(where()));
     SaveByKeyboard(program);
     QCOMPARE(FileHeader(rom), std::string("4e 45 53 1a 02 01 41 08 00 00 00 00 00 00 00 00"));
@@ -1527,6 +1554,7 @@ void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
     ClickAt(table->viewport(), table->visualRect(table->model()->index(1, 0)).center());
     QTRY_VERIFY(detail->toPlainText().contains("SET MAP 4"));
     QTRY_COMPARE(CutCaptions(window).join("; "), QString());
+    QTRY_COMPARE(Unframed(window), QString());
     QCOMPARE(OffTheScreen(window), QString());
     QCOMPARE(CutVerdicts(table), QString());
     // Every column in view without scrolling sideways, the notes too.
