@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -96,9 +98,50 @@ void ClickAt(const QWidget* widget, QPoint where) {
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// What a user sees of a dialog: its kind, title, text and buttons, and where the focus is.
+QString Described(const QWidget* dialog) {
+    QString said =
+        QString("%1 \"%2\"")
+            .arg(QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle());
+    if (const auto* box = qobject_cast<const QMessageBox*>(dialog)) {
+        said += QString(" saying \"%1\"").arg(box->text());
+    }
+    QStringList buttons;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty()) {
+            buttons << button->text();
+        }
+    }
+    said += QString(", buttons [%1]").arg(buttons.join(", "));
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* active = QApplication::activeWindow();
+    said += QString(", focus on %1 in %2")
+                .arg(focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) +
+                                            " " + focus->objectName()
+                                      : QString("nothing"),
+                     active != nullptr ? QString::fromLatin1(active->metaObject()->className()) +
+                                             " \"" + active->windowTitle() + "\""
+                                       : QString("no window"));
+    return said;
+}
+
+void CloseDialog(QWidget* dialog) {
+    if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+        modal->reject();
+    } else {
+        dialog->close();
+    }
+}
+
+// Far longer than a dialog takes to come into focus, or to close after its
+// answer, on a loaded machine.
+constexpr int dialogMs = 30000;
+
 // Answers each modal dialog once it has the focus, one answer for each, from
 // inside the dialog's own event loop. A dialog without an answer is rejected
-// and counted.
+// and counted. One still open long after it came, unanswered for want of the
+// focus or left open by a wrong answer, fails the test and is closed: the
+// test's own code waits under the dialog's event loop and would otherwise hang.
 class User {
   public:
     using Answer = std::function<void(QWidget* dialog)>;
@@ -112,19 +155,37 @@ class User {
     int unexpected() const { return unexpected_; }
     // The icon sizes of each dialog answered, in order.
     const QList<QList<QSize>>& icons() const { return icons_; }
+    // For a wait on the answers: how many are left, and the dialogs answered so far.
+    QString Left() const {
+        return QString("%1 answers left after %2 dialogs: %3")
+            .arg(answers_.size())
+            .arg(seen_.size())
+            .arg(seen_.isEmpty() ? QString("none") : seen_.join("; "));
+    }
 
   private:
     void Poll() {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || !dialog->isVisible() || dialog == answered_ ||
-            QApplication::activeWindow() != dialog) {
+        if (dialog == nullptr || !dialog->isVisible()) {
+            open_ = nullptr;
+            return;
+        }
+        if (dialog != open_) {
+            open_ = dialog;
+            openFor_.start();
+        } else if (openFor_.hasExpired(dialogMs)) {
+            GiveUp(dialog);
+            return;
+        }
+        if (dialog == answered_ || QApplication::activeWindow() != dialog) {
             return;
         }
         answered_ = dialog;
         icons_ << dialog->windowIcon().availableSizes();
+        seen_ << Described(dialog);
         if (answers_.empty()) {
             ++unexpected_;
-            qobject_cast<QDialog*>(dialog)->reject();
+            CloseDialog(dialog);
             return;
         }
         Answer answer = std::move(answers_.front());
@@ -132,11 +193,25 @@ class User {
         answer(dialog);
     }
 
+    void GiveUp(QWidget* dialog) {
+        const QString waited = dialog == answered_ ? QString("to close after its answer")
+                                                   : QString("to take the focus for its answer");
+        QTest::qFail(qPrintable(QString("Waited %1 s for a dialog %2; it is still open: %3")
+                                    .arg(dialogMs / 1000)
+                                    .arg(waited, Described(dialog))),
+                     __FILE__, __LINE__);
+        open_ = nullptr;
+        CloseDialog(dialog);
+    }
+
     std::deque<Answer> answers_;
     QPointer<QWidget> answered_;
+    QPointer<QWidget> open_;
+    QElapsedTimer openFor_;
     QTimer poll_;
     int unexpected_ = 0;
     QList<QList<QSize>> icons_;
+    QStringList seen_;
 };
 
 User::Answer Keys(const char* keys) {
@@ -150,12 +225,22 @@ User::Answer TypeAndEnter(const QString& text) {
     };
 }
 
+// A button the box lacks fails the test at once, with the buttons it has.
 User::Answer ClickButton(QMessageBox::StandardButton which) {
     return [which](QWidget* dialog) {
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            QAbstractButton* button = box->button(which);
-            ClickAt(button, button->rect().center());
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QAbstractButton* button = box != nullptr ? box->button(which) : nullptr;
+        if (button == nullptr) {
+            QTest::qFail(
+                qPrintable(
+                    QString("No button %1 to click on %2")
+                        .arg(QMetaEnum::fromType<QMessageBox::StandardButtons>().valueToKey(which))
+                        .arg(Described(dialog))),
+                __FILE__, __LINE__);
+            CloseDialog(dialog);
+            return;
         }
+        ClickAt(button, button->rect().center());
     };
 }
 
@@ -518,7 +603,7 @@ void RealWindowTest::theWindowOpensCentredAfterTheMapperMessage() {
     QTemporaryDir dir;
     User user({Keys("Return")});
     Program program(QFile::encodeName(dir.filePath("mappers.dat")).toStdString());
-    QVERIFY(user.allAnswered());
+    QVERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QCOMPARE(user.unexpected(), 0);
     QCOMPARE(user.icons(), QList<QList<QSize>>{{QSize(32, 32)}});
     QTRY_COMPARE(OtherVisibleWindows(&program.form), QStringList());
@@ -659,7 +744,7 @@ void RealWindowTest::afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands() {
         User user({TypeAndEnter(rom)});
         Open(form, "MenuFile", "alt+f", "l");
         QTRY_COMPARE(program.workspace.panel.romPath(), romPath);
-        QVERIFY(user.allAnswered());
+        QVERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QCOMPARE(user.unexpected(), 0);
         OnlyTheWindowIsLeftAndAClickLands(form, "bat");
     }
@@ -667,28 +752,28 @@ void RealWindowTest::afterEveryPromptOnlyTheWindowIsLeftAndTheNextClickLands() {
     {
         User user({Keys("Return")});
         Open(form, "mnuAbt", "alt+a", "a");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         OnlyTheWindowIsLeftAndAClickLands(form, "train");
     }
     // A chooser closed with Escape.
     {
         User user({Keys("Escape")});
         Open(form, "MenuFile", "alt+f", "r");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         OnlyTheWindowIsLeftAndAClickLands(form, "vram");
     }
     // The title prompt closed by the window manager, as its close box does.
     {
         User user({Keys("alt+F4")});
         Open(form, "MenuFile", "alt+f", "i");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         OnlyTheWindowIsLeftAndAClickLands(form, "train");
     }
     // A question answered with a click on a button, then the closing message.
     {
         User user({ClickButton(QMessageBox::No), Keys("Return")});
         Open(form, "MenuFile", "alt+f", "s");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
         QCOMPARE(user.unexpected(), 0);
         OnlyTheWindowIsLeftAndAClickLands(form, "bat");
@@ -761,7 +846,7 @@ void RealWindowTest::LoadByKeyboard(Program& program, const QString& rom) {
     User user({TypeAndEnter(rom)});
     Open(program.form, "MenuFile", "alt+f", "l");
     QTRY_COMPARE(program.workspace.panel.romPath(), QFile::encodeName(rom).toStdString());
-    QVERIFY(user.allAnswered());
+    QVERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(FocusName(), QStringLiteral("prg"));
 }
 
@@ -769,7 +854,7 @@ void RealWindowTest::LoadByKeyboard(Program& program, const QString& rom) {
 void RealWindowTest::SaveByKeyboard(Program& program) {
     User user({Keys("n"), Keys("Return")});
     Open(program.form, "MenuFile", "alt+f", "s");
-    QTRY_VERIFY(user.allAnswered());
+    QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
     QCOMPARE(user.unexpected(), 0);
 }
@@ -888,7 +973,7 @@ void RealWindowTest::enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothin
     {
         User user({Keys("Return"), Keys("Return")});
         Open(program.form, "MenuFile", "alt+f", "s");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
         QCOMPARE(user.unexpected(), 0);
     }
@@ -906,7 +991,7 @@ void RealWindowTest::enterOnTheCleanQuestionKeepsBytes8To15AndEscapeWritesNothin
         }
         User user({Keys(cancel)});
         Open(program.form, "MenuFile", "alt+f", "s");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_VERIFY2(line->Text(StatusLine::Part::event).startsWith("Save cancelled"),
                      qPrintable(cancel + QString(": ") + line->Text(StatusLine::Part::event)));
         QCOMPARE(user.unexpected(), 0);
@@ -936,7 +1021,7 @@ void RealWindowTest::aHaltedScriptSaysWhyBehindItsMessage() {
                    Key("Return");
                }});
     Open(program.form, "MenuFile", "alt+f", "r");
-    QTRY_VERIFY(user.allAnswered());
+    QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
     QCOMPARE(user.unexpected(), 0);
     QCOMPARE(boxText, QString("Script error, execution halted.\nLine  2"));
@@ -963,7 +1048,7 @@ void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage()
     {
         User user({noteAndPress("Return")});
         Open(program.form, "MenuFile", "alt+f", "c");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
         QCOMPARE(user.unexpected(), 0);
     }
@@ -971,7 +1056,7 @@ void RealWindowTest::cleanHeaderAndSaveSayWhatTheyDidBehindTheirClosingMessage()
     {
         User user({Keys("n"), noteAndPress("Return")});
         Open(program.form, "MenuFile", "alt+f", "s");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(program.workspace.panel.romPath(), std::string());
         QCOMPARE(user.unexpected(), 0);
     }
@@ -1077,7 +1162,7 @@ void RealWindowTest::cleanHeaderAndSaveRefuseAHeaderlessRom() {
     for (const char* itemKey : {"c", "s"}) {
         User user({NoteAndPress(texts, "Return")});
         Open(program.form, "MenuFile", "alt+f", itemKey);
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
         QCOMPARE(user.unexpected(), 0);
         QCOMPARE(testing::ReadFileBytes(QFile::encodeName(rom).toStdString()), data);
@@ -1116,7 +1201,7 @@ void RealWindowTest::aBlockedSaveSaysWhyBeforeItsQuestionAndTheFocusGoesToTheSwi
     QStringList texts;
     User user({NoteAndPress(texts, "Return")});
     Open(program.form, "MenuFile", "alt+f", "s");
-    QTRY_VERIFY(user.allAnswered());
+    QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
     QCOMPARE(user.unexpected(), 0);
     QCOMPARE(texts, (QStringList{"Invalid Value: Submapper number 1 needs an NES 2.0 header. "
@@ -1143,7 +1228,7 @@ void RealWindowTest::fieldsAScriptReadFromAnotherRomAreSavedOnlyWhenTheUserSaysS
     {
         User user({TypeAndEnter(script)});
         Open(program.form, "MenuFile", "alt+f", "r");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     }
     QTRY_COMPARE(program.workspace.panel.mapper(), std::string("4"));
     auto* line = program.form.findChild<StatusLine*>(QStringLiteral("statusLine"));
@@ -1155,7 +1240,7 @@ void RealWindowTest::fieldsAScriptReadFromAnotherRomAreSavedOnlyWhenTheUserSaysS
     {
         User user({NoteAndPress(texts, "n")});
         Open(program.form, "MenuFile", "alt+f", "s");
-        QTRY_VERIFY(user.allAnswered());
+        QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
         QCOMPARE(user.unexpected(), 0);
     }
@@ -1185,7 +1270,7 @@ void RealWindowTest::theTitlePromptShowsAFullTitle() {
         Key("Escape");
     }});
     Open(program.form, "MenuFile", "alt+f", "i");
-    QTRY_VERIFY(user.allAnswered());
+    QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
     QCOMPARE(user.unexpected(), 0);
     QVERIFY2(fieldWidth > textWidth,
@@ -1213,7 +1298,7 @@ void RealWindowTest::theChoosersNameColumnShowsALongName() {
     }});
     QDir::setCurrent(dir.path());
     Open(program.form, "MenuFile", "alt+f", "l");
-    QTRY_VERIFY(user.allAnswered());
+    QTRY_VERIFY2(user.allAnswered(), qPrintable(user.Left()));
     QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
     QCOMPARE(user.unexpected(), 0);
     QVERIFY2(nameColumn >= needed,
@@ -1226,7 +1311,7 @@ void RealWindowTest::CheckFolderByKeyboard(Program& program, const std::string& 
                                            QPointer<CollectionWindow>& window) {
     User user({TypeAndEnter(QString::fromStdString(folder))});
     Key("ctrl+k");
-    QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(user.allAnswered(), qPrintable(user.Left()), 20000);
     QTRY_VERIFY((window = program.form.findChild<CollectionWindow*>()) != nullptr);
     QTRY_VERIFY(window->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
@@ -1293,7 +1378,7 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
             Key("Return");
         }});
         Key("alt+f");
-        QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(user.allAnswered(), qPrintable(user.Left()), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Nothing was fixed"),
                                   checkMs);
         QCOMPARE(user.unexpected(), 0);
@@ -1327,7 +1412,7 @@ void RealWindowTest::checkFolderByKeyboardThenFixSelectedWritesTheDatabasesHeade
         }});
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window.data()));
         Key("alt+f");
-        QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(user.allAnswered(), qPrintable(user.Left()), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(testing::WithoutUndo(LabelText(window, "saved")),
                                   QString("Fixed 2 of 2 ROMs"), checkMs);
         QCOMPARE(user.unexpected(), 0);
@@ -1566,7 +1651,7 @@ void RealWindowTest::everyCaptionOfTheCollectionWindowIsWhole() {
         Key("Escape");
     }});
     Key("alt+f");
-    QTRY_VERIFY_WITH_TIMEOUT(user.allAnswered(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(user.allAnswered(), qPrintable(user.Left()), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(window, "saved"), QString("Nothing was fixed"), checkMs);
     QCOMPARE(reviewCut.join("; "), QString());
     QCOMPARE(CutCaptions(window).join("; "), QString());
