@@ -542,6 +542,12 @@ void MainForm::RunScript() {
         ShowEvent(stopped.isEmpty() ? ScriptEvent(run) : stopped);
     }
     Remember(left, false);
+    // The run went on without it, as ombrix-run does; the user hears of it here.
+    if (!left.notUndone.empty()) {
+        ShowEvent(QStringLiteral("%1. Edit, Undo cannot take this back: %2")
+                      .arg(statusLine_->Text(StatusLine::Part::event),
+                           FromText(PrintableLine(left.notUndone.front()))));
+    }
     form_->ShowNes20Fields();
     ShowFileReport();
 }

@@ -177,6 +177,8 @@ class UndoTest : public QObject {
     void aChangeWhoseUndoCannotBeWrittenDoesNotStart_data();
     void aChangeWhoseUndoCannotBeWrittenDoesNotStart();
     void ctrlZInATextFieldUndoesTypingNotTheSave();
+    void ctrlZInACollectionWindowTakesBackItsFix();
+    void whatAScriptCannotTakeBackIsSaid();
 };
 
 // A change by each command, over two ROMs where it can take two.
@@ -526,6 +528,53 @@ void UndoTest::ctrlZInATextFieldUndoesTypingNotTheSave() {
         QTRY_VERIFY(answers.allAnswered());
     }
     QCOMPARE(FileBytes(rom), saved);
+}
+
+// Edit's keys reach the collection window, where the fix was made.
+void UndoTest::ctrlZInACollectionWindowTakesBackItsFix() {
+    Homes homes;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("roms");
+    const QString a = dir.filePath("roms/a.nes");
+    const QString b = dir.filePath("roms/b.nes");
+    WriteBytes(a, JunkRom());
+    WriteBytes(b, JunkRom());
+    Window w;
+    Change(w, Command::fixSelected, dir.filePath("roms"));
+    QVERIFY(FileBytes(a) != JunkRom());
+    CollectionWindow* window = w.form.findChild<CollectionWindow*>();
+    QVERIFY(window != nullptr);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("roms"));
+    table->setFocus();
+    {
+        ModalAnswers answers({Review("Undo")});
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(answers.allAnswered());
+    }
+    QCOMPARE(FileBytes(a), JunkRom());
+    QCOMPARE(FileBytes(b), JunkRom());
+}
+
+// A SAVE that makes a file (its name in capitals): no script word removes it, and the window says
+// so.
+void UndoTest::whatAScriptCannotTakeBackIsSaid() {
+    Homes homes;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("roms");
+    WriteBytes(dir.filePath("roms/a.nes"), JunkRom());
+    const QString script = dir.filePath("new.crs");
+    WriteBytes(script, "OPEN roms/a.nes\r\nSAVE roms/new.nes\r\n");
+    Window w;
+    w.prompts.fileAnswers = {Path(script)};
+    w.Choose("mnuRunScript");
+    QVERIFY(QFile::exists(dir.filePath("roms/NEW.NES")));
+    QVERIFY(!w.Item("mnuUndo")->isEnabled());
+    QVERIFY2(w.Event().contains(". Edit, Undo cannot take this back: " +
+                                dir.filePath("roms/NEW.NES") + ": made by entry 2"),
+             qPrintable(w.Event()));
 }
 
 }  // namespace ombrix
