@@ -74,7 +74,7 @@ void LookAtNewName(CheckedRom& rom, FileSystem& files) {
 }
 
 CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarget target,
-                   FileSystem& files) {
+                   FileSystem& files, NewNameLooks looks) {
     CheckedRom checked;
     checked.path = rom.path;
     if (rom.walkError) {
@@ -85,8 +85,9 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
     }
     checked.pathTooLong = PathTooLongForScript(rom.path, files);
     Verdict verdict = checked.result.verdict;
-    bool takesHeaderOff = ProfileOf(target).format == TargetFormat::none &&
-                          (verdict == Verdict::match || verdict == Verdict::differs);
+    bool takesHeaderOff =
+        (looks == NewNameLooks::forEveryTarget || ProfileOf(target).format == TargetFormat::none) &&
+        (verdict == Verdict::match || verdict == Verdict::differs);
     // A trim replaces the file too; only a ROM with bytes after its data may get one.
     bool mayTrim = checked.result.trailing != 0 && checked.result.entry != nullptr;
     if (verdict == Verdict::headerless || takesHeaderOff || mayTrim) {
@@ -101,11 +102,12 @@ CheckedRom Checked(const GameDatabase& database, const RomPath& rom, HeaderTarge
 void AimFix(CheckedRom& rom, HeaderTarget target) {
     CheckResult& result = rom.result;
     if (!rom.asChecked) {
-        rom.asChecked = {result.verdict, result.differences, result.game};
+        rom.asChecked = {result.verdict, result.differences, result.game, result.nes20WouldAdd};
     } else {
         result.verdict = rom.asChecked->verdict;
         result.differences = rom.asChecked->differences;
         result.game = rom.asChecked->game;
+        result.nes20WouldAdd = rom.asChecked->nes20WouldAdd;
     }
     SeeAsTarget(result, target);
     rom.fix = FixFor(result, target);
@@ -145,7 +147,8 @@ CheckSummary Summarize(const std::vector<CheckedRom>& roms) {
 }
 
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
-                   const CheckListener& listener, HeaderTarget target, FileSystem& files) {
+                   const CheckListener& listener, HeaderTarget target, FileSystem& files,
+                   NewNameLooks looks) {
     std::vector<CheckedRom> results(paths.size());
     std::vector<bool> done(paths.size());
     std::mutex mutex;
@@ -162,7 +165,7 @@ CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& pat
     };
     auto work = [&] {
         for (std::size_t i; !stopping() && (i = next++) < paths.size();) {
-            CheckedRom rom = Checked(database, paths[i], target, files);
+            CheckedRom rom = Checked(database, paths[i], target, files, looks);
             std::lock_guard lock(mutex);
             results[i] = std::move(rom);
             done[i] = true;

@@ -37,12 +37,14 @@ struct CheckedRom {
     // headerless ROM, and for the others where the check's target takes
     // headers off.
     std::string rewriteNameTooLong = {};
-    // The verdict, differences and game's values as the check found them,
-    // before a target saw them (SeeAsTarget); set by the first AimFix.
+    // The verdict, differences, game's values and what NES 2.0 would add as
+    // the check found them, before a target saw them (SeeAsTarget); set by
+    // the first AimFix.
     struct AsChecked {
         Verdict verdict;
         std::vector<FieldDifference> differences;
         FieldValues game;
+        std::vector<std::string> nes20WouldAdd;
     };
     std::optional<AsChecked> asChecked = {};
 };
@@ -83,10 +85,16 @@ struct CheckRun {
     bool cancelled = false;
 };
 
+// For which ROMs the check looks at the name a new file in their place
+// would have (a look at the file system each): those whose fix under the
+// check's target may replace the file, or those whose fix under any target
+// may, for a caller that can aim the fixes at another target afterwards.
+enum class NewNameLooks { forTarget, forEveryTarget };
+
 // Checks the files on all cores, each with its fix to the `target` format. A
 // path with a walk error is the error verdict with that reason. Read on `files`.
 CheckRun CheckRoms(const GameDatabase& database, const std::vector<RomPath>& paths,
                    const CheckListener& listener = {}, HeaderTarget target = HeaderTarget::keep,
-                   FileSystem& files = SystemFiles());
+                   FileSystem& files = SystemFiles(), NewNameLooks looks = NewNameLooks::forTarget);
 
 }  // namespace ombrix

@@ -293,8 +293,20 @@ void SeeAsTarget(CheckResult& result, HeaderTarget target) {
         result.verdict = Verdict::match;
         return;
     }
+    if (profile.format == TargetFormat::none &&
+        (result.verdict == Verdict::match || result.verdict == Verdict::differs)) {
+        // The header comes off whatever it holds, so its fields say nothing of
+        // the fix; a damaged signature still does, as it leaves the fix out.
+        result.differences.clear();
+        result.nes20WouldAdd.clear();
+        result.verdict = result.damagedSignature ? Verdict::differs : Verdict::match;
+        return;
+    }
     if (profile.zeroed.empty() || result.entry == nullptr) {
         return;
+    }
+    if (!result.nes20WouldAdd.empty()) {
+        result.nes20WouldAdd = Nes20WouldAdd(*result.entry, profile.zeroed);
     }
     FieldValues header = HeaderValues(result.header, result.version);
     for (ComparedField field : profile.zeroed) {

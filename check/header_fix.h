@@ -42,9 +42,11 @@ const TargetProfile& ProfileOf(HeaderTarget target);
 std::optional<HeaderTarget> TargetNamed(std::string_view name);
 
 // `result` as `target` sees it: under headerless a ROM without a header
-// matches, and a field the target leaves out is the game's only when 0.
-// For a result as the check found it; what it changes is its verdict, its
-// differences and the game's values.
+// matches, and so does one with a header the database's game is in, its
+// fields unsaid, as the fix takes it off; a field the target leaves out is
+// the game's only when 0, and not among what NES 2.0 would add. For a result
+// as the check found it; what it changes is its verdict, its differences,
+// what NES 2.0 would add and the game's values.
 void SeeAsTarget(CheckResult& result, HeaderTarget target);
 
 // What a fix script does to one ROM's header: the fields it sets in order,

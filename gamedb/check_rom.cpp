@@ -65,38 +65,6 @@ std::string ConsoleText(const GameEntry& entry) {
     return Nes20ValueText(HeaderField::extendedConsoleType, number(entry.consoleType));
 }
 
-// What NES 2.0 would add to an iNES header: what iNES cannot say, and the
-// sizes and devices an iNES reader cannot know. The RAM an iNES reader
-// assumes (8 KiB PRG-RAM, 8 KiB CHR-RAM without CHR ROM) and standard
-// controllers go unsaid.
-std::vector<std::string> Nes20WouldAdd(const GameEntry& entry) {
-    std::vector<std::string> adds = InesCannotSay(entry);
-    // Few readers look at the iNES TV-system bit.
-    if (entry.region != 0 && static_cast<std::uint64_t>(entry.region) <= inesTimings) {
-        adds.push_back(TimingText(entry));
-    }
-    if (entry.misc) {
-        adds.push_back("misc ROM " + SizeText(entry.misc->size));
-    }
-    bool defaultChrRam = !entry.chr && entry.chrRam == inesRamUnit;
-    for (auto [size, name, assumed] :
-         {std::tuple{entry.prgRam, "PRG-RAM", entry.prgRam == inesRamUnit},
-          {entry.prgNvram, "PRG-NVRAM", entry.prgNvram == inesRamUnit && entry.battery},
-          {entry.chrRam, "CHR-RAM", defaultChrRam},
-          {entry.chrNvram, "CHR-NVRAM", false}}) {
-        if (size != 0 && !assumed) {
-            adds.push_back(std::string(name) + " " + SizeText(size));
-        }
-    }
-    constexpr int standardControllers = 1;
-    if (entry.expansion > standardControllers) {
-        adds.push_back("expansion device " +
-                       ShortValueText(ComparedField::expansionDevice,
-                                      static_cast<std::uint64_t>(entry.expansion)));
-    }
-    return adds;
-}
-
 // An iNES header is compared in its own fields, and in the sizes it can
 // count; what it cannot say goes into the note of what NES 2.0 would add.
 // Its TV-system bit is its timing, NTSC or PAL; an archaic header's byte 9
@@ -277,6 +245,40 @@ std::string JunkNote(HeaderBytes header, HeaderVersion version) {
 }
 
 }  // namespace
+
+std::vector<std::string> Nes20WouldAdd(const GameEntry& entry,
+                                       std::span<const ComparedField> leftOut) {
+    auto added = [&](ComparedField field) {
+        return std::find(leftOut.begin(), leftOut.end(), field) == leftOut.end();
+    };
+    std::vector<std::string> adds = InesCannotSay(entry);
+    // Few readers look at the iNES TV-system bit.
+    if (entry.region != 0 && static_cast<std::uint64_t>(entry.region) <= inesTimings &&
+        added(ComparedField::timing)) {
+        adds.push_back(TimingText(entry));
+    }
+    if (entry.misc && added(ComparedField::miscRoms)) {
+        adds.push_back("misc ROM " + SizeText(entry.misc->size));
+    }
+    bool defaultChrRam = !entry.chr && entry.chrRam == inesRamUnit;
+    for (auto [size, name, assumed, field] :
+         {std::tuple{entry.prgRam, "PRG-RAM", entry.prgRam == inesRamUnit, ComparedField::prgRam},
+          {entry.prgNvram, "PRG-NVRAM", entry.prgNvram == inesRamUnit && entry.battery,
+           ComparedField::prgNvram},
+          {entry.chrRam, "CHR-RAM", defaultChrRam, ComparedField::chrRam},
+          {entry.chrNvram, "CHR-NVRAM", false, ComparedField::chrNvram}}) {
+        if (size != 0 && !assumed && added(field)) {
+            adds.push_back(std::string(name) + " " + SizeText(size));
+        }
+    }
+    constexpr int standardControllers = 1;
+    if (entry.expansion > standardControllers && added(ComparedField::expansionDevice)) {
+        adds.push_back("expansion device " +
+                       ShortValueText(ComparedField::expansionDevice,
+                                      static_cast<std::uint64_t>(entry.expansion)));
+    }
+    return adds;
+}
 
 HeaderBytes WithoutInesTvSystem(HeaderBytes header, HeaderVersion version) {
     if (version == HeaderVersion::ines) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,14 @@ std::vector<FieldDifference> HeaderDifferences(const GameEntry& entry, const Hea
 // or PAL of the TV-system bit, a ROM size that is no count of units an iNES
 // header holds ("mapper 268", "PRG ROM 24 KiB").
 std::vector<std::string> InesCannotSay(const GameEntry& entry);
+
+// What NES 2.0 would add to an iNES header: what iNES cannot say, and the
+// sizes and devices an iNES reader cannot know ("submapper 1", "misc ROM 8
+// KiB"). The RAM an iNES reader assumes (8 KiB PRG-RAM, 8 KiB CHR-RAM without
+// CHR ROM) and standard controllers go unsaid, and so do the `leftOut`
+// fields, which the header will not hold.
+std::vector<std::string> Nes20WouldAdd(const GameEntry& entry,
+                                       std::span<const ComparedField> leftOut = {});
 
 // Why no NES 2.0 header holds the game's fields; "" when one can.
 std::string Nes20CannotHold(const GameEntry& entry);

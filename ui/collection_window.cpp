@@ -41,6 +41,7 @@
 #include <optional>
 #include <utility>
 
+#include "check/header_fix.h"
 #include "gamedb/verdict.h"
 #include "ui/check_table_model.h"
 #include "ui/dropped_path.h"
@@ -86,6 +87,11 @@ const StageLook stageLooks[] = {
 const int columnCharacters[] = {34, 20, 0, 32, 32};
 // The window's width in the same characters, where the screen has room.
 constexpr int windowCharacters = 160;
+
+// The command line refuses to give headers under a target that takes them off.
+bool GivesHeaders(const QCheckBox& addHeaders, const CheckTableModel& rows) {
+    return addHeaders.isChecked() && ProfileOf(rows.Target()).format != TargetFormat::none;
+}
 
 QPushButton* Button(const char* caption, const char* name, const char* accessible,
                     QWidget* parent) {
@@ -450,6 +456,7 @@ void CollectionWindow::ConnectControls() {
     connect(search_, &QLineEdit::textChanged, shown_, &CheckFilterModel::SetSearch);
     connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
         work_->SetTarget(TargetProfiles()[static_cast<std::size_t>(index)].target);
+        EnableCommands();
         ChoicesChanged();
     });
     connect(addHeaders_, &QCheckBox::toggled, this, &CollectionWindow::ChoicesChanged);
@@ -618,7 +625,7 @@ void CollectionWindow::ChooseFixScript(ScriptRows rows) {
 
 QString CollectionWindow::SaveFixScript(const std::string& path, ScriptRows rows) {
     CollectionWork::SavedScript saved =
-        work_->SaveFixScript(path, addHeaders_->isChecked(), RowsOf(rows));
+        work_->SaveFixScript(path, GivesHeaders(*addHeaders_, work_->Rows()), RowsOf(rows));
     Say(saved.said, saved.files, true);
     return saved.said;
 }
@@ -805,7 +812,7 @@ std::vector<int> CollectionWindow::SelectedRows() const {
 }
 
 void CollectionWindow::FixSelected() {
-    work_->FixSelected(SelectedRows(), addHeaders_->isChecked());
+    work_->FixSelected(SelectedRows(), GivesHeaders(*addHeaders_, work_->Rows()));
 }
 
 bool CollectionWindow::Checks(const std::string& folder) const {
@@ -893,7 +900,13 @@ void CollectionWindow::EnableCommands() {
     fixSelected_->setEnabled(allowed.fixSelected);
     fixRows_->setEnabled(allowed.fixSelected);
     target_->setEnabled(allowed.fixChoices);
-    addHeaders_->setEnabled(allowed.fixChoices);
+    // Its tick stays for when another target is chosen.
+    const bool takesHeadersOff = ProfileOf(work_->Rows().Target()).format == TargetFormat::none;
+    addHeaders_->setEnabled(allowed.fixChoices && !takesHeadersOff);
+    addHeaders_->setToolTip(
+        takesHeadersOff ? QStringLiteral("Fix to: No header takes headers off and gives none. "
+                                         "Choose another target to give headerless ROMs a header.")
+                        : QString());
     trim_->setEnabled(allowed.fixChoices);
 }
 

@@ -158,7 +158,9 @@ void CollectionWork::Work(std::string databasePath, std::string folder) {
                 },
             .cancel = [this] { return cancelled_.load(); },
         };
-        CheckRun run = CheckRoms(*database, paths, listener, target_.load(), CheckFiles());
+        // Fix to: may change after the check; each row is ready for any target.
+        CheckRun run = CheckRoms(*database, paths, listener, target_.load(), CheckFiles(),
+                                 NewNameLooks::forEveryTarget);
         QMetaObject::invokeMethod(
             this, [this, cancelled = run.cancelled] { Done(cancelled); }, Qt::QueuedConnection);
     } catch (const Failure& failure) {
@@ -472,9 +474,9 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
         // Checked again, so that each row says what the file is now; the ROMs
         // a cancel kept from the fix are as they were. Not at the end of the
         // program: the fix is done, its rows go with the window.
-        CheckRun again =
-            CheckRoms(*database, PathsOf(roms, run.reached),
-                      {.cancel = [this] { return closing_.load(); }}, target_.load(), CheckFiles());
+        CheckRun again = CheckRoms(*database, PathsOf(roms, run.reached),
+                                   {.cancel = [this] { return closing_.load(); }}, target_.load(),
+                                   CheckFiles(), NewNameLooks::forEveryTarget);
         QMetaObject::invokeMethod(
             this,
             [this, run, roms = std::move(again.roms), undo]() mutable {
@@ -634,7 +636,7 @@ void CollectionWork::Compare(std::vector<Stamped> looked,
     }
     CheckRun run =
         CheckRoms(*database, paths, {.cancel = [this] { return compareCancelled_.load(); }},
-                  target_.load(), CheckFiles());
+                  target_.load(), CheckFiles(), NewNameLooks::forEveryTarget);
     QMetaObject::invokeMethod(
         this,
         [this, again = std::move(again), changed = std::move(changed), roms = std::move(run.roms),

@@ -197,8 +197,7 @@ class CollectionWork : public QObject {
     std::vector<CheckedRom> checked_;  // given by the check, not yet taken; under mutex_
     bool flushPosted_ = false;         // under mutex_
     std::atomic<bool> cancelled_{false};
-    // The target Fix to: chose, which the checks' threads check for: a
-    // target that takes headers off has them look at more of each file.
+    // The target Fix to: chose, which the checks' threads check for.
     std::atomic<HeaderTarget> target_{HeaderTarget::keep};
     bool trim_ = false;
     bool finished_ = false;

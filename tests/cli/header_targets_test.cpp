@@ -120,6 +120,71 @@ TEST(HeaderTargets, CheckDryRunRunCheckAgainUndo) {
     }
 }
 
+// The report's line for a ROM says what its target's fix does: under
+// headerless a header's fields are nothing to compare, as it comes off, and
+// what NES 2.0 would add is said only where the target writes it.
+TEST(HeaderTargets, TheReportLineSaysWhatTheTargetsFixDoes) {
+    const std::string inesA = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+    const std::string wrongB = RomFile(InesHeader(8, 16, 1, 1), FixtureRomData('B'));
+    const std::string inesM = RomFile(InesHeader(2, 1, 0, 0), FixtureRomData('M'));
+    const std::string inesQ = RomFile(InesHeader(4, 4, 206, 1, 1), FixtureRomData('Q'));
+    const std::string vsQ =
+        "NES 2.0 would add: Vs. System (PPU RP2C04-0003, hardware Unisystem with Super Xevious "
+        "protection), PRG-RAM 2 KiB";
+    const std::string junk(400, 'j');
+    struct Case {
+        std::string target;
+        bool trim;
+        std::string bytes;
+        std::string verdict;  // padded as the report pads it
+        std::string said;     // after the path
+        int status;
+    };
+    const Case cases[] = {
+        {"headerless", false, wrongB, "match  ", "Fixture B - MMC3 battery: to fix: no header", 1},
+        {"keep", false, wrongB, "differs",
+         "Fixture B - MMC3 battery: mapper 1->4, mirroring V->H, battery no->yes", 1},
+        {"headerless", false, inesQ, "match  ", "Fixture Q - Vs protection: to fix: no header", 1},
+        // Bytes 14 and 15 stay 0: no expansion device, no misc ROM.
+        {"ntmini", false, inesQ, "match  ",
+         "Fixture Q - Vs protection: " + vsQ + "; to fix: NES 2.0", 1},
+        {"nes2", false, inesQ, "match  ",
+         "Fixture Q - Vs protection: " + vsQ +
+             ", expansion device Vs. System, 1P via $4017; to fix: NES 2.0",
+         1},
+        {"ntmini", false, inesM, "match  ", "Fixture M - misc ROM: to fix: NES 2.0", 1},
+        {"keep", false, inesM, "match  ", "Fixture M - misc ROM: NES 2.0 would add: misc ROM 8 KiB",
+         0},
+        {"headerless", true, inesA + junk, "match  ",
+         "Fixture A - NROM vertical: 400 bytes follow the data the header declares; to fix: 400 "
+         "bytes cut off, no header",
+         1},
+        {"headerless", false, inesA + junk, "match  ",
+         "Fixture A - NROM vertical: 400 bytes follow the data the header declares; no fix script "
+         "entry: 400 bytes follow the game's data, which a file without a header would keep as "
+         "part of it",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + (c.trim ? " --trim" : ""));
+        TempDir dir;
+        const std::string rom = dir.File("game.nes");
+        testing::WriteFileBytes(rom, c.bytes);
+        std::vector<std::string> check{
+            "--check",           "--db",   testing::GameDatabaseFixturePath(),
+            "--target",          c.target, "--fix-script",
+            dir.File("fix.crs"), rom};
+        if (c.trim) {
+            check.insert(check.begin() + 1, "--trim");
+        }
+        RunOutput report = OmbrixRun(dir, check);
+        EXPECT_EQ(report.status, c.status) << report.err;
+        EXPECT_NE(report.out.find("\n" + c.verdict + " " + rom + ": " + c.said + "\n"),
+                  std::string::npos)
+            << report.out;
+    }
+}
+
 // The undo of a long script that takes headers off puts each back in two
 // entries: it comes in as many parts as the fix script, the ones the
 // check's "Undo it:" line names, and the run writes no other.

@@ -266,6 +266,8 @@ class CollectionWindowTest : public QObject {
     void cancelStopsTheFixAfterTheRomInHand();
     void theFormatChosenAndTheHeaderOptInMakeTheFix();
     void fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne();
+    void underNoHeaderTheHeaderOptInIsOffAndKeptForAnotherTarget();
+    void noHeaderChosenAfterTheCheckForeseesANameTooLongForTheNewFile();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -1738,6 +1740,15 @@ void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne(
     target->setCurrentIndex(target->findText(QStringLiteral("No header")));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("match"));
     QCOMPARE(Shown(window, CheckTableModel::notes).at(0), QStringLiteral("to fix: no header"));
+    // A wrong header is as good as a right one when it comes off.
+    QCOMPARE(Shown(window, CheckTableModel::verdict).at(1), QStringLiteral("match"));
+    QCOMPARE(Shown(window, CheckTableModel::differs).at(1), QString());
+    QCOMPARE(Shown(window, CheckTableModel::notes).at(1), QStringLiteral("to fix: no header"));
+    Table(window)->setCurrentIndex(Table(window)->model()->index(1, CheckTableModel::verdict));
+    const QString differsDetail =
+        window.findChild<QPlainTextEdit*>(QStringLiteral("detail"))->toPlainText();
+    QVERIFY2(differsDetail.contains(QStringLiteral("Verdict: match\n")), qPrintable(differsDetail));
+    QVERIFY2(!differsDetail.contains(QStringLiteral("differs:")), qPrintable(differsDetail));
     target->setCurrentIndex(target->findText(QStringLiteral("iNES")));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(4), QStringLiteral("headerless"));
     target->setCurrentIndex(target->findText(QStringLiteral("No header")));
@@ -1753,6 +1764,62 @@ void CollectionWindowTest::fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne(
     QCOMPARE(changes, QStringList{"header removed"});
     QCOMPARE(testing::ReadFileBytes(match), before.substr(16));
     QCOMPARE(Shown(window, CheckTableModel::verdict).at(0), QStringLiteral("match"));
+}
+
+// The command line refuses --add-headers with --target headerless: under No
+// header the box is off and its tip says why, and its tick comes back with
+// another target.
+void CollectionWindowTest::underNoHeaderTheHeaderOptInIsOffAndKeptForAnotherTarget() {
+    FixtureFolder folder;
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, folder.dir.path()));
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    auto* addHeaders = window.findChild<QCheckBox*>(QStringLiteral("addHeaders"));
+    QVERIFY(addHeaders->isEnabled());
+    QCOMPARE(addHeaders->toolTip(), QString());
+    addHeaders->setChecked(true);
+
+    target->setCurrentIndex(target->findText(QStringLiteral("No header")));
+    QVERIFY(!addHeaders->isEnabled());
+    QVERIFY2(addHeaders->toolTip().contains(QStringLiteral("No header takes headers off")),
+             qPrintable(addHeaders->toolTip()));
+    QVERIFY(addHeaders->isChecked());
+
+    target->setCurrentIndex(target->findText(QStringLiteral("iNES")));
+    QVERIFY(addHeaders->isEnabled());
+    QVERIFY(addHeaders->isChecked());
+    QCOMPARE(addHeaders->toolTip(), QString());
+}
+
+// The check does not know which target the user will choose: a ROM whose
+// name leaves no room for the name the file without its header has beside
+// it first is left out with the reason when No header is chosen after a
+// check under another target, as a check under No header leaves it out.
+void CollectionWindowTest::noHeaderChosenAfterTheCheckForeseesANameTooLongForTheNewFile() {
+    testing::TempDir dir;
+    // A folder of short names: the new file's name, 10 bytes longer than the ROM's, is 144.
+    testing::TestFiles files;
+    files.limits = NameLimits{143, 4095};
+    const std::string name = std::string(130, 'n') + ".nes";
+    const std::string rom = dir.File(name);
+    const std::string bytes = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+    testing::WriteFileBytes(rom, bytes);
+    CollectionWindow window;
+    window.Work().SetCheckFiles(&files);
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    QCOMPARE(Shown(window, CheckTableModel::notes).at(0), QString());
+
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    target->setCurrentIndex(target->findText(QStringLiteral("No header")));
+    QCOMPARE(Shown(window, CheckTableModel::notes).at(0),
+             QStringLiteral("no fix: the name a new file in its place has beside it first, .") +
+                 QString::fromStdString(name) +
+                 QStringLiteral(".XXXXXXXX, is 144 bytes long, longer than its folder takes (143 "
+                                "bytes)"));
+    SelectRows(Table(window), {0});
+    QCOMPARE(FixToTheEnd(window),
+             QStringLiteral("Nothing to fix: none of the selected ROMs has a fix"));
+    QCOMPARE(testing::ReadFileBytes(rom), bytes);
 }
 
 // Another program wrote a ROM while the user was away: when the window is
