@@ -47,6 +47,15 @@ struct CheckedRom {
         std::vector<std::string> nes20WouldAdd;
     };
     std::optional<AsChecked> asChecked = {};
+    // Where the fix script renames it (absolute), after making the folders in
+    // `foldersFirst` (outermost first); "" for no rename.
+    std::string renameTo = {};
+    std::vector<std::string> foldersFirst = {};
+    // Why it is not given the database's name, when that was asked; "" otherwise.
+    std::string renameLeftOut = {};
+    // Another ROM of the check holds the same game: "same game as /roms/a.nes,
+    // differs only in its header"; "" for the first of a game's copies.
+    std::string copyOf = {};
 };
 
 // Gives `rom` its fix to the `target` format and its verdict as the target

@@ -13,6 +13,7 @@
 #include "core/header_bytes.h"
 #include "core/hex_bytes.h"
 #include "rom/expect_rom.h"
+#include "script/rename_entry.h"
 #include "script/script_lines.h"
 #include "script/undo_script.h"
 
@@ -71,13 +72,13 @@ std::vector<std::string> AddHeaderLines(const CheckedRom& rom, FixScript& script
     return lines;
 }
 
-// The lines for one ROM to fix: its commands, or a remark why not. With
+// The lines for one ROM's header: its commands, or a remark why not. With
 // `trim`, a trim right after the EXPECT: its length counts the file as the
 // check saw it, whatever header the block's later entries add or take off,
 // and its copy reads the whole file against EXPECT before anything in the
 // block writes in place.
-std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders,
-                                  bool trim) {
+std::vector<std::string> HeaderLines(const CheckedRom& rom, FixScript& script, bool addHeaders,
+                                     bool trim) {
     if (rom.result.verdict == Verdict::headerless) {
         return AddHeaderLines(rom, script, addHeaders);
     }
@@ -155,6 +156,50 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     return lines;
 }
 
+bool StartsABlock(const std::string& line) {
+    return line.starts_with("EXPECT ") || line.starts_with("\"EXPECT ");
+}
+
+// The lines for one ROM to fix: its header's, then what gives it the
+// database's name. The rename comes last, so the header fix before it finds
+// the file by the name EXPECT checked; a ROM whose header is left alone gets
+// a block of its own for it.
+std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders,
+                                  bool trim) {
+    std::vector<std::string> lines = HeaderLines(rom, script, addHeaders, trim);
+    if (rom.result.entry == nullptr) {
+        return lines;
+    }
+    std::string name = DisplayName(*rom.result.entry);
+    if (!rom.renameLeftOut.empty()) {
+        lines.push_back(LeftOutLine(rom.path, name, "not renamed: " + rom.renameLeftOut));
+        ++script.leftOut;
+        return lines;
+    }
+    if (rom.renameTo.empty()) {
+        return lines;
+    }
+    if (std::none_of(lines.begin(), lines.end(), StartsABlock)) {
+        std::optional<std::string> expect =
+            EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
+                      Crc32Text(rom.result.dataCrc32));
+        if (!expect) {
+            lines.push_back(
+                LeftOutLine(rom.path, name, "not renamed: a script cannot spell this path"));
+            ++script.leftOut;
+            return lines;
+        }
+        lines.push_back(RemarkLine(name + ": its name from the database"));
+        lines.push_back(*expect);
+        ++script.fixes;
+    }
+    for (const std::string& folder : rom.foldersFirst) {
+        lines.push_back(*EntryLine("FOLDER " + folder));
+    }
+    lines.push_back(*RenameLine(rom.path, rom.renameTo));
+    return lines;
+}
+
 // Whether the script for `roms` has something for the ROM.
 bool InScript(const CheckedRom& rom, bool trim) {
     return rom.toFix || (trim && rom.fix.Trims());
@@ -165,7 +210,9 @@ bool InScript(const CheckedRom& rom, bool trim) {
 const char* RunnerFor(const std::vector<CheckedRom>& roms, bool trim) {
     bool newWords = std::any_of(roms.begin(), roms.end(), [&](const CheckedRom& rom) {
         bool trims = trim && rom.fix.trimTo;
-        return InScript(rom, trim) && (trims || (rom.fix.leftOut.empty() && rom.fix.removeHeader));
+        return (InScript(rom, trim) &&
+                (trims || (rom.fix.leftOut.empty() && rom.fix.removeHeader))) ||
+               !rom.renameTo.empty();
     });
     return newWords ? undoScriptRunner : fixScriptRunner;
 }

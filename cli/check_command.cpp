@@ -11,6 +11,8 @@
 
 #include "check/check_roms.h"
 #include "check/fix_script_files.h"
+#include "check/game_copies.h"
+#include "check/rom_names.h"
 #include "check/rom_paths.h"
 #include "cli/options.h"
 #include "cli/run_command_line.h"
@@ -124,6 +126,14 @@ std::vector<std::string> Notes(const CheckedRom& rom, bool trim) {
         notes.push_back("to fix: no header");
     } else if (result.verdict == Verdict::match && rom.fix.nes20) {
         notes.push_back(*rom.fix.nes20 ? "to fix: NES 2.0" : "to fix: iNES");
+    }
+    if (!rom.copyOf.empty()) {
+        notes.push_back(rom.copyOf);
+    }
+    if (!rom.renameTo.empty()) {
+        notes.push_back("to rename: " + rom.renameTo);
+    } else if (!rom.renameLeftOut.empty()) {
+        notes.push_back("not renamed: " + rom.renameLeftOut);
     }
     return notes;
 }
@@ -260,7 +270,8 @@ bool ReportFixScript(const FixScriptFiles& files, const std::string& runner, std
 
 std::string CheckUsage() {
     return "Usage: ombrix-run --check [--db FILE] [--tsv] [--fix-script FILE]\n"
-           "                         [--target FORMAT] [--add-headers] [--trim] PATH...\n"
+           "                         [--target FORMAT] [--add-headers] [--trim]\n"
+           "                         [--rename | --organise DEST] [--unh] PATH...\n"
            "Checks the headers of the ROM files at PATH (a folder is searched, with its\n"
            "subfolders, for .nes and .unh files) against an NES 2.0 XML database,\n"
            "nes20db.xml. Each ROM gets a line: match, differs (with header->database\n"
@@ -302,8 +313,22 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
             err);
         return ExitStatus::cannotRun;
     }
-    if (options->Has(OptionName::addHeaders) && !options->Has(OptionName::fixScript)) {
-        std::fputs(UsageError(Command::check, "--add-headers needs --fix-script").c_str(), err);
+    for (OptionName option :
+         {OptionName::addHeaders, OptionName::rename, OptionName::organise, OptionName::unh}) {
+        if (options->Has(option) && !options->Has(OptionName::fixScript)) {
+            std::fputs(UsageError(Command::check,
+                                  std::string(OptionOf(option).name) + " needs --fix-script")
+                           .c_str(),
+                       err);
+            return ExitStatus::cannotRun;
+        }
+    }
+    if (options->Has(OptionName::rename) && options->Has(OptionName::organise)) {
+        std::fputs(UsageError(Command::check,
+                              "--rename renames in each ROM's folder, --organise DEST moves into "
+                              "DEST: give one of them")
+                       .c_str(),
+                   err);
         return ExitStatus::cannotRun;
     }
     if (options->Has(OptionName::trim) && !options->Has(OptionName::fixScript)) {
@@ -316,6 +341,27 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
                        .c_str(),
                    err);
         return ExitStatus::cannotRun;
+    }
+    std::optional<NameAim> names;
+    if (options->Has(OptionName::rename)) {
+        names.emplace();
+    } else if (options->Has(OptionName::unh) && !options->Has(OptionName::organise)) {
+        names.emplace(NameAim{.dest = std::nullopt, .databaseNames = false});
+    } else if (const std::optional<std::string>& dest = options->Value(OptionName::organise)) {
+        // Every link on the way followed now, so the script names no link below DEST.
+        std::error_code error;
+        std::filesystem::path real = std::filesystem::canonical(*dest, error);
+        if (error || !std::filesystem::is_directory(real, error)) {
+            std::fprintf(err, "ombrix-run: --organise needs a folder that is there: %s: %s\n",
+                         PrintableLine(*dest).c_str(),
+                         PrintableLine(error ? error.message() : "Not a directory").c_str());
+            return ExitStatus::cannotRun;
+        }
+        names.emplace(NameAim{.dest = real.string()});
+    }
+    if (names) {
+        names->unh = options->Has(OptionName::unh);
+        names->headersGiven = options->Has(OptionName::addHeaders);
     }
     bool tsv = options->Has(OptionName::tsv);
     // With --tsv the report alone goes to standard output.
@@ -362,17 +408,37 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
         std::fputs("path\tverdict\tname\tdifferences\tnotes\n", out);
     }
     Progress progress(err, paths.size());
+    GameCopies copies;
     CheckListener listener{
         .checked =
             [&](const CheckedRom& rom) {
                 progress.Clear();
                 bool trim = options->Has(OptionName::trim);
-                std::string line = tsv ? TsvLine(rom, trim) : ReportLine(rom, trim);
+                CheckedRom noted = rom;
+                noted.copyOf = copies.Note(rom);
+                std::string line = tsv ? TsvLine(noted, trim) : ReportLine(noted, trim);
                 std::fputs(line.c_str(), out);
             },
         .progress = [&](std::size_t done, std::size_t) { progress.Show(done); },
     };
+    // The report's lines come as each ROM is checked; names, which two ROMs
+    // may want, are known once all are, and their lines come after the check.
+    bool later = names.has_value();
+    if (later) {
+        listener.checked = nullptr;
+    }
     std::vector<CheckedRom> roms = CheckRoms(*database, paths, listener, *target).roms;
+    NoteCopies(roms);
+    if (names) {
+        AimNames(roms, *names);
+    }
+    if (later) {
+        progress.Clear();
+        for (const CheckedRom& rom : roms) {
+            bool trim = options->Has(OptionName::trim);
+            std::fputs((tsv ? TsvLine(rom, trim) : ReportLine(rom, trim)).c_str(), out);
+        }
+    }
     progress.Clear();
     CheckSummary summary = Summarize(roms);
     std::fputs(SummaryLine(summary).c_str(), notes);

@@ -65,6 +65,22 @@ constexpr std::array<Option, optionCount> options{{
      "game's length (TRIM), a new file in its place; the run's\n"
      "undo keeps the bytes cut off. A ROM the database does not\n"
      "know, or with misc ROMs, is left out"},
+    {OptionName::rename, Command::check, "--rename", nullptr, nullptr,
+     "with --fix-script: rename each ROM the database knows to the\n"
+     "file name the database gives its game, in its own folder\n"
+     "(RENAME), never over another file; the names exactly as the\n"
+     "database writes them"},
+    {OptionName::organise, Command::check, "--organise", "DEST", "a folder",
+     "with --fix-script: move each ROM the database knows into\n"
+     "DEST/<category>/<name>, the folders of the database's name\n"
+     "for it; only the folders not there yet are made, none\n"
+     "through a link, and DEST must be on the ROM's file system"},
+    {OptionName::unh, Command::check, "--unh", nullptr, nullptr,
+     "with --fix-script: rename each ROM the database knows that\n"
+     "has no header after its fix (none given, or taken off by\n"
+     "--target headerless) from .nes to .unh (RENAME), as\n"
+     "headerless sets name them; with --rename or --organise, the\n"
+     "database's name ends in .unh"},
 }};
 
 constexpr bool InEnumOrder() {

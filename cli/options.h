@@ -26,8 +26,11 @@ enum class OptionName {
     target,
     addHeaders,
     trim,
+    rename,
+    organise,
+    unh,
 };
-inline constexpr std::size_t optionCount = 12;
+inline constexpr std::size_t optionCount = 15;
 
 struct Option {
     OptionName option;

@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "core/file_stamp.h"
+#include "core/folder_of.h"
 #include "core/header_bytes.h"
 #include "core/move_refusals.h"
 
@@ -282,6 +283,9 @@ std::string DryRun::FinalPath(const std::string& path) {
 }
 
 bool DryRun::Exists(const std::string& path) {
+    if (madeFolders_.count(path) != 0) {
+        return true;
+    }
     const File* file = Known(path);
     if (file != nullptr && file->gone) {
         return false;
@@ -322,7 +326,10 @@ void DryRun::Move(const std::string& from, const std::string& to) {
     if (source != nullptr && source->gone) {
         throw FileError::FromErrno(from, ENOENT);
     }
-    real_.CheckMovable(from, to);
+    // A folder the run made stands for one on the file system of the folder it is in.
+    std::string folder = FolderOf(to);
+    std::string checked = RealFolderFor(folder);
+    real_.CheckMovable(from, checked == folder ? to : checked + "/" + to.substr(folder.size() + 1));
     if (from == to) {
         return;
     }
@@ -360,6 +367,48 @@ void DryRun::Move(const std::string& from, const std::string& to) {
     files_[from] = std::move(left);
 }
 
+std::string DryRun::RealFolderFor(std::string folder) const {
+    while (madeFolders_.count(folder) != 0) {
+        folder = FolderOf(folder);
+    }
+    return folder;
+}
+
+bool DryRun::MakeFolder(const std::string& path) {
+    if (madeFolders_.count(path) != 0) {
+        return false;
+    }
+    if (OwnFile(Known(path))) {
+        throw FileError(path, "Is there and is no folder", ENOTDIR);
+    }
+    if (real_.FolderThere(path)) {
+        return false;
+    }
+    if (madeFolders_.count(FolderOf(path)) == 0) {
+        real_.CheckFolderMakeable(path);
+    }
+    madeFolders_.insert(path);
+    return true;
+}
+
+bool DryRun::RemoveEmptyFolder(const std::string& path) {
+    std::string within = path + "/";
+    for (const auto& [name, file] : files_) {
+        if (name.starts_with(within) && OwnFile(&file)) {
+            return false;
+        }
+    }
+    if (madeFolders_.erase(path) != 0) {
+        return true;
+    }
+    if (!real_.FolderThere(path)) {
+        return false;
+    }
+    bool empty = true;
+    List(path, [&](std::string_view, bool) { empty = false; });
+    return empty;
+}
+
 void DryRun::Remove(const std::string& path) {
     File* file = Known(path);
     if (file != nullptr && !file->onDisk) {
@@ -378,6 +427,9 @@ int DryRun::List(const std::string& folder,
     const File* file = Known(folder);
     if (file != nullptr && !file->onDisk) {
         return ENOTDIR;
+    }
+    if (madeFolders_.count(folder) != 0) {
+        return 0;  // nothing is in it yet that a listing tells
     }
     try {
         RefuseUnderMadeFile(folder);

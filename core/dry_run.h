@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class DryRun final : public FileSystem {
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
     void Move(const std::string& from, const std::string& to) override;
+    bool MakeFolder(const std::string& path) override;
+    bool RemoveEmptyFolder(const std::string& path) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
     NameLimits LimitsIn(const std::string& folder) override;
@@ -102,8 +105,13 @@ class DryRun final : public FileSystem {
     // No system gives a device this number.
     static constexpr std::uint64_t madeDevice = ~std::uint64_t{0};
 
+    // Where a name in `folder` is checked on the real files: the nearest
+    // folder above it that the run has not made.
+    std::string RealFolderFor(std::string folder) const;
+
     RealFileSystem real_;
     std::map<std::string, File> files_;
+    std::set<std::string> madeFolders_;
     std::uint64_t made_ = 0;  // files made by this run
     bool looksOnce_ = false;
     std::map<std::string, Seen> seen_;

@@ -138,6 +138,13 @@ class FileSystem {
     // and moves no symbolic link. A name that differs from `from` in letter
     // case alone, on a file system that ignores case, is no other file.
     virtual void Move(const std::string& from, const std::string& to) = 0;
+    // Makes the folder `path` in a folder that is there, and syncs that one;
+    // a folder already there is left as it is (false). Nothing is made or
+    // used through a symbolic link: one at `path` or its folder is refused.
+    virtual bool MakeFolder(const std::string& path) = 0;
+    // Takes away the folder `path` if it is empty (true) and syncs its
+    // folder; one that holds anything, or is not there, is left (false).
+    virtual bool RemoveEmptyFolder(const std::string& path) = 0;
     // Removes a file given up after a failure; a failure of its own is not
     // reported, since the failure before it is the one to tell.
     virtual void Remove(const std::string& path) = 0;

@@ -652,6 +652,64 @@ void RealFileSystem::Move(const std::string& from, const std::string& to) {
     }
 }
 
+bool RealFileSystem::FolderThere(const std::string& path) {
+    RefuseNul(path);
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        throw FileError::FromErrno(path, errno);
+    }
+    if (S_ISLNK(named.st_mode)) {
+        throw FileError(path, "Is a symbolic link: no folder is made or used through a link");
+    }
+    if (!S_ISDIR(named.st_mode)) {
+        throw FileError(path, "Is there and is no folder", ENOTDIR);
+    }
+    return true;
+}
+
+void RealFileSystem::CheckFolderMakeable(const std::string& path) {
+    std::string folder = FolderOf(path);
+    if (!FolderThere(folder)) {
+        throw FileError::FromErrno(path, ENOENT);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw FileError::FromErrno(path, errno);
+    }
+}
+
+bool RealFileSystem::MakeFolder(const std::string& path) {
+    if (FolderThere(path)) {
+        return false;
+    }
+    CheckFolderMakeable(path);
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        // Made meanwhile by another: a folder there is as good.
+        if (errno == EEXIST && FolderThere(path)) {
+            return false;
+        }
+        throw FileError::FromErrno(path, errno);
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool RealFileSystem::RemoveEmptyFolder(const std::string& path) {
+    if (!FolderThere(path)) {
+        return false;
+    }
+    if (::rmdir(path.c_str()) != 0) {
+        if (errno == ENOTEMPTY || errno == EEXIST) {
+            return false;
+        }
+        throw FileError::FromErrno(path, errno);
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
 void RealFileSystem::Remove(const std::string& path) {
     ::unlink(path.c_str());
 }

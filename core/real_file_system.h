@@ -20,6 +20,8 @@ class RealFileSystem final : public FileSystem {
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
     void Move(const std::string& from, const std::string& to) override;
+    bool MakeFolder(const std::string& path) override;
+    bool RemoveEmptyFolder(const std::string& path) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
     NameLimits LimitsIn(const std::string& folder) override;
@@ -48,6 +50,12 @@ class RealFileSystem final : public FileSystem {
     // written or lies on another file system. Whether `to` is free is not
     // asked: the caller knows what has that name.
     void CheckMovable(const std::string& from, const std::string& to);
+    // Whether a folder has the name `path`; throws for a symbolic link or a
+    // file of another kind there, which MakeFolder refuses.
+    bool FolderThere(const std::string& path);
+    // Throws what MakeFolder would refuse of a folder `path` not yet there:
+    // its folder missing, a link or not writable.
+    void CheckFolderMakeable(const std::string& path);
 };
 
 }  // namespace ombrix

@@ -9,8 +9,10 @@ namespace ombrix {
 
 void RenameRom(const std::string& from, const std::string& to, FileSystem& files) {
     std::unique_ptr<OpenFile> rom = files.Open(from, FileAccess::read);
+    // Taken before the move: what an open file says of itself may follow its name.
+    FileIdentity identity = rom->identity();
     files.Move(from, to);
-    if (files.Open(to, FileAccess::read)->identity() != rom->identity()) {
+    if (files.Open(to, FileAccess::read)->identity() != identity) {
         // Another file took the old name between the open and the move.
         files.Move(to, from);
         throw FileError(rom->path(),

@@ -67,6 +67,8 @@ class HeldFiles final : public FileSystem {
     std::unique_ptr<OpenFile> CreateBeside(const std::string&) override { throw NeedsDryRun{}; }
     void Rename(const std::string&, const std::string&) override { throw NeedsDryRun{}; }
     void Move(const std::string&, const std::string&) override { throw NeedsDryRun{}; }
+    bool MakeFolder(const std::string&) override { throw NeedsDryRun{}; }
+    bool RemoveEmptyFolder(const std::string&) override { throw NeedsDryRun{}; }
     void Remove(const std::string&) override {}
     void SyncFolderOf(const std::string&) override { throw NeedsDryRun{}; }
     NameLimits LimitsIn(const std::string&) override { throw NeedsDryRun{}; }

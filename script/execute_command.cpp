@@ -396,6 +396,32 @@ void Append(ScriptContext& context, const Argument& argument) {
     });
 }
 
+void MakeFolderWord(ScriptContext& context, const Argument& argument) {
+    std::string folder = InDirectory(context.directory, argument.spelled);
+    bool made = Files(context).MakeFolder(folder);
+    if (made && context.planning != nullptr) {
+        PlannedWrite& write = context.planning->plan.writes.emplace_back();
+        write.kind = PlannedWrite::Kind::folderMade;
+        write.script = context.planning->script;
+        write.entry = context.planning->entry;
+        write.path = UndoPath(folder);
+        write.existed = false;
+    }
+    if (context.dryRun != nullptr) {
+        context.done = (made ? "makes the folder " : "finds the folder there: ") + folder;
+    }
+}
+
+void RemoveFolderWord(ScriptContext& context, const Argument& argument) {
+    std::string folder = InDirectory(context.directory, argument.spelled);
+    bool removed = Files(context).RemoveEmptyFolder(folder);
+    if (context.dryRun != nullptr) {
+        context.done = (removed ? "takes away the empty folder "
+                                : "leaves the folder, which is not empty or not there: ") +
+                       folder;
+    }
+}
+
 void Header(ScriptContext& context, const Argument& argument) {
     // Read whole before any file is looked at: bad digits write nothing.
     HeaderEntry entry = ParseHeaderEntry(argument.spelled);
@@ -440,7 +466,7 @@ struct CommandWord {
     const char* word;
     void (*run)(ScriptContext&, const Argument&);
 };
-constexpr std::array<CommandWord, 13> commandWords{{
+constexpr std::array<CommandWord, 15> commandWords{{
     {"REM", Remark},
     {"OPEN", Open},
     {"SAVE", Save},
@@ -452,6 +478,8 @@ constexpr std::array<CommandWord, 13> commandWords{{
     {"RENAME", RenameFile},
     {"TRIM", Trim},
     {"APPEND", Append},
+    {"FOLDER", MakeFolderWord},
+    {"REMOVEFOLDER", RemoveFolderWord},
     {"EXPECT", Expect},
     {"SET", SetCommand},
 }};

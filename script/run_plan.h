@@ -18,6 +18,7 @@ struct PlannedWrite {
         renamed,        // RENAME: the file unchanged under a new name, `path`
         trimmed,        // TRIM: a new file, the old content up to sizeAfter
         appended,       // APPEND: a new file, the old content and cut bytes behind it
+        folderMade,     // FOLDER: a new, empty folder, `path`; no ROM, but a run's all the same
     };
     Kind kind = Kind::inPlace;
     std::size_t script = 0;   // which of the run's scripts makes it, from 0

@@ -138,6 +138,14 @@ void ScriptPath::Move(const std::string& from, const std::string& to) {
     files_.Move(Named(from), Named(to));
 }
 
+bool ScriptPath::MakeFolder(const std::string& path) {
+    return files_.MakeFolder(path);
+}
+
+bool ScriptPath::RemoveEmptyFolder(const std::string& path) {
+    return files_.RemoveEmptyFolder(path);
+}
+
 void ScriptPath::Remove(const std::string& path) {
     files_.Remove(path);
 }

@@ -72,6 +72,10 @@ class UndoFirstFiles final : public FileSystem {
         files_.Rename(from, to);
     }
     void Move(const std::string& from, const std::string& to) override { files_.Move(from, to); }
+    bool MakeFolder(const std::string& path) override { return files_.MakeFolder(path); }
+    bool RemoveEmptyFolder(const std::string& path) override {
+        return files_.RemoveEmptyFolder(path);
+    }
     void Remove(const std::string& path) override { files_.Remove(path); }
     void SyncFolderOf(const std::string& path) override { files_.SyncFolderOf(path); }
     NameLimits LimitsIn(const std::string& folder) override { return files_.LimitsIn(folder); }

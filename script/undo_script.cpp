@@ -25,6 +25,9 @@ namespace {
 
 // Why a write cannot be taken back by the words a script has; "" when it can.
 std::string WhyNot(const PlannedWrite& write, const std::string& undoPath) {
+    if (write.kind == PlannedWrite::Kind::folderMade) {
+        return "";
+    }
     if (!write.existed) {
         return "made by " + write.entry + "; remove it to take it back";
     }
@@ -58,6 +61,15 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write,
     std::optional<std::string> expect =
         EntryLine("EXPECT " + write.path + " " + HexBytes(write.after) + " " +
                   Crc32Text(write.dataCrc32After));
+    if (write.kind == PlannedWrite::Kind::folderMade) {
+        // No EXPECT: a folder holds no ROM to bind, and one that holds
+        // anything is left. It follows the block that moved its ROMs out.
+        std::optional<std::string> removeFolder = EntryLine("REMOVEFOLDER " + write.path);
+        if (!removeFolder) {
+            return std::nullopt;
+        }
+        return std::vector<std::string>{*removeFolder};
+    }
     // Only the lines this kind of write needs: a plan of a thousand writes spells each.
     std::vector<std::optional<std::string>> back;
     switch (write.kind) {
@@ -83,6 +95,8 @@ std::optional<std::vector<std::string>> Block(const PlannedWrite& write,
         case PlannedWrite::Kind::appended:
             back.push_back(
                 EntryLine("TRIM " + write.path + " " + std::to_string(write.sizeBefore)));
+            break;
+        case PlannedWrite::Kind::folderMade:
             break;
     }
     if (!expect || std::ranges::any_of(back, [](const auto& line) { return !line; })) {

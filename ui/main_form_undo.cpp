@@ -55,6 +55,8 @@ QString TakenBack(const PlannedWrite& write) {
                 .arg(write.sizeAfter - write.sizeBefore);
         case PlannedWrite::Kind::renamed:
             return QStringLiteral("named %1 again").arg(FromText(PrintableLine(write.renamedFrom)));
+        case PlannedWrite::Kind::folderMade:
+            return QStringLiteral("the empty folder taken away");
     }
     return {};
 }

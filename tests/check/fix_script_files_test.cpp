@@ -381,6 +381,10 @@ class FailingFiles final : public FileSystem {
         Call("Move", to);
         SystemFiles().Move(from, to);
     }
+    bool MakeFolder(const std::string& path) override { return SystemFiles().MakeFolder(path); }
+    bool RemoveEmptyFolder(const std::string& path) override {
+        return SystemFiles().RemoveEmptyFolder(path);
+    }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
     NameLimits LimitsIn(const std::string& folder) override {

@@ -130,8 +130,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/B wrong mapper.NES: Fixture B - MMC3 battery: mapper 1->4, mirroring V->H, battery "
             "no->yes\n"
             "differs " +
-            roms +
-            "/B wrong size.nes: Fixture B - MMC3 battery: PRG 4->8\n"
+            roms + "/B wrong size.nes: Fixture B - MMC3 battery: PRG 4->8: same game as " + roms +
+            "/B wrong mapper.NES, differs only in its header\n"
             "differs " +
             roms + "/Mario, Luigi.nes: " + lb +
             ": mapper 3->185: NES 2.0 would add: submapper 4; no fix script entry: an iNES header "
@@ -280,8 +280,8 @@ TEST(OmbrixRunCheck, ChecksWritesAFixScriptAndTheScriptFixesWhatDiffers) {
             "/A.nes\tmatch\tFixture A - NROM vertical\t\t28 bytes follow the data the header "
             "declares\n" +
             roms + "/B wrong mapper.NES\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
-            "/B wrong size.nes\tmatch\tFixture B - MMC3 battery\t\t\n" + roms +
-            "/Mario, Luigi.nes\tdiffers\t" + lb +
+            "/B wrong size.nes\tmatch\tFixture B - MMC3 battery\t\tsame game as " + roms +
+            "/B wrong mapper.NES, the same bytes\n" + roms + "/Mario, Luigi.nes\tdiffers\t" + lb +
             "\tmapper 3->185\tNES 2.0 would add: submapper 4; no fix script entry: an iNES header "
             "cannot say submapper 4\n" +
             roms + "/Hacks/E no trainer flag.nes\tmatch\tFixture E - trainer\t\t\n" + roms +

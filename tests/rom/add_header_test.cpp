@@ -326,6 +326,10 @@ TEST(AddHeader, MakesNoFileThatWouldNotKeepTheOwner) {
         void Move(const std::string& from, const std::string& to) override {
             SystemFiles().Move(from, to);
         }
+        bool MakeFolder(const std::string& path) override { return SystemFiles().MakeFolder(path); }
+        bool RemoveEmptyFolder(const std::string& path) override {
+            return SystemFiles().RemoveEmptyFolder(path);
+        }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
         NameLimits LimitsIn(const std::string& folder) override {
@@ -429,6 +433,10 @@ TEST(AddHeader, ReplacesNoFileThatTookTheNameWhileItCopied) {
         }
         void Move(const std::string& from, const std::string& to) override {
             SystemFiles().Move(from, to);
+        }
+        bool MakeFolder(const std::string& path) override { return SystemFiles().MakeFolder(path); }
+        bool RemoveEmptyFolder(const std::string& path) override {
+            return SystemFiles().RemoveEmptyFolder(path);
         }
         void Remove(const std::string& path) override { SystemFiles().Remove(path); }
         void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }
@@ -577,6 +585,10 @@ class ChangedWhileCopied final : public FileSystem {
     }
     void Move(const std::string& from, const std::string& to) override {
         SystemFiles().Move(from, to);
+    }
+    bool MakeFolder(const std::string& path) override { return SystemFiles().MakeFolder(path); }
+    bool RemoveEmptyFolder(const std::string& path) override {
+        return SystemFiles().RemoveEmptyFolder(path);
     }
     void Remove(const std::string& path) override { SystemFiles().Remove(path); }
     void SyncFolderOf(const std::string& path) override { SystemFiles().SyncFolderOf(path); }

@@ -68,6 +68,14 @@ void GatedFiles::Move(const std::string& from, const std::string& to) {
     below_.Move(from, to);
 }
 
+bool GatedFiles::MakeFolder(const std::string& path) {
+    return below_.MakeFolder(path);
+}
+
+bool GatedFiles::RemoveEmptyFolder(const std::string& path) {
+    return below_.RemoveEmptyFolder(path);
+}
+
 void GatedFiles::Remove(const std::string& path) {
     below_.Remove(path);
 }

@@ -43,6 +43,8 @@ class GatedFiles final : public FileSystem {
     std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override;
     void Rename(const std::string& from, const std::string& to) override;
     void Move(const std::string& from, const std::string& to) override;
+    bool MakeFolder(const std::string& path) override;
+    bool RemoveEmptyFolder(const std::string& path) override;
     void Remove(const std::string& path) override;
     void SyncFolderOf(const std::string& path) override;
     NameLimits LimitsIn(const std::string& folder) override;

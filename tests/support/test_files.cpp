@@ -123,6 +123,16 @@ void TestFiles::Move(const std::string& from, const std::string& to) {
     below_.Move(from, to);
 }
 
+bool TestFiles::MakeFolder(const std::string& path) {
+    calls.push_back("MakeFolder " + path);
+    return below_.MakeFolder(path);
+}
+
+bool TestFiles::RemoveEmptyFolder(const std::string& path) {
+    calls.push_back("RemoveEmptyFolder " + path);
+    return below_.RemoveEmptyFolder(path);
+}
+
 void TestFiles::Remove(const std::string& path) {
     calls.push_back("Remove " + path);
     below_.Remove(path);
