@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "check/rom_paths.h"
+#include "core/byte_count.h"
 #include "core/folder_of.h"
 #include "core/joined.h"
 #include "gamedb/game_entry.h"
@@ -14,7 +15,7 @@ namespace ombrix {
 
 namespace {
 
-QString Notes(const CheckedRom& rom) {
+QString Notes(const CheckedRom& rom, bool trim) {
     std::vector<std::string> notes = rom.result.remarks;
     if (rom.changed) {
         notes.insert(notes.begin(), "changed since the check; checking it again");
@@ -22,7 +23,10 @@ QString Notes(const CheckedRom& rom) {
     if (!rom.result.nes20WouldAdd.empty()) {
         notes.push_back("NES 2.0 would add: " + Joined(rom.result.nes20WouldAdd, ", "));
     }
-    if (!rom.fix.leftOut.empty()) {
+    if (trim && rom.fix.trimTo && rom.fix.removeHeaderAfterTrim) {
+        // The bytes that kept the header on are cut first.
+        notes.push_back("to fix: " + ByteCount(rom.result.trailing) + " cut off, no header");
+    } else if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix: " + rom.fix.leftOut);
     } else if (rom.fix.removeHeader) {
         // Nothing differs in a header that is to go, so the row says its fix.
@@ -106,7 +110,7 @@ QVariant CheckTableModel::data(const QModelIndex& index, int role) const {
         case Column::differs:
             return FromText(Joined(DifferenceTexts(rom.result), ", "));
         case Column::notes:
-            return Notes(rom);
+            return Notes(rom, trim_);
         default:
             return {};
     }
@@ -146,6 +150,13 @@ void CheckTableModel::SetTarget(HeaderTarget target) {
     }
     if (!roms_.empty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, Column::columns - 1));
+    }
+}
+
+void CheckTableModel::SetTrim(bool trim) {
+    trim_ = trim;
+    if (!roms_.empty()) {
+        emit dataChanged(index(0, Column::notes), index(rowCount() - 1, Column::notes));
     }
 }
 

@@ -39,6 +39,9 @@ class CheckTableModel : public QAbstractTableModel {
     // Gives every row its fix to `target`, from what the check saw.
     void SetTarget(HeaderTarget target);
     HeaderTarget Target() const { return target_; }
+    // Whether the fixes cut the bytes after a game's data, as --trim.
+    void SetTrim(bool trim);
+    bool Trim() const { return trim_; }
     const std::vector<CheckedRom>& Roms() const { return roms_; }
     const CheckedRom& Rom(int row) const { return roms_[static_cast<std::size_t>(row)]; }
 
@@ -59,6 +62,7 @@ class CheckTableModel : public QAbstractTableModel {
     std::vector<Names> names_;
     std::string top_;
     HeaderTarget target_ = HeaderTarget::keep;
+    bool trim_ = false;
 };
 
 // What Fix Selected would do, for the user to say yes or no to: a row for

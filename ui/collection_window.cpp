@@ -566,7 +566,8 @@ void CollectionWindow::ShowChosen() {
         detail_->clear();
         return;
     }
-    detail_->setPlainText(FromText(RomDetailText(work_->Rows().Rom(*chosen_))));
+    detail_->setPlainText(
+        FromText(RomDetailText(work_->Rows().Rom(*chosen_), work_->Rows().Trim())));
 }
 
 void CollectionWindow::Say(const QString& text, const QString& tip, bool saved) {

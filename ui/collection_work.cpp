@@ -208,6 +208,12 @@ void CollectionWork::Cancel() {
     }
 }
 
+void CollectionWork::SetTrim(bool trim) {
+    trim_ = trim;
+    rows_->SetTrim(trim);
+    emit RowsReplaced();
+}
+
 void CollectionWork::SetTarget(HeaderTarget target) {
     if (fixing_) {
         return;

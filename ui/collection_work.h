@@ -101,7 +101,7 @@ class CollectionWork : public QObject {
     void SetTarget(HeaderTarget target);
     // Whether Fix Selected and Save Fix Script cut the bytes after a game's
     // data, as the command line's --trim; off unless set.
-    void SetTrim(bool trim) { trim_ = trim; }
+    void SetTrim(bool trim);
     // While `by` writes ("the main window is running a command that writes"),
     // Fix Selected waits: one thing writes at a time. "" lets go, and the
     // stamps are compared, since what wrote may have written a checked ROM.

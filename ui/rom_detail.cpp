@@ -26,10 +26,10 @@ struct DryFix {
     std::optional<ReadHeader> header;
 };
 
-DryFix DryRunFix(const CheckedRom& rom) {
+DryFix DryRunFix(const CheckedRom& rom, bool trim) {
     bool headerless = rom.result.verdict == Verdict::headerless;
     DryRun dryRun;
-    DryFix fix{RunFixBlocks(FixBlocksFor({rom}, headerless), &dryRun), std::nullopt};
+    DryFix fix{RunFixBlocks(FixBlocksFor({rom}, headerless, trim), &dryRun), std::nullopt};
     // What is left once a header comes off is data, not a header.
     if (fix.run.outcome != ScriptOutcome::ranThrough || rom.fix.removeHeader) {
         return fix;
@@ -109,7 +109,14 @@ FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders, bool trim)
     return WriteFixBlocks(roms, "", NewCheckId(), addHeaders, trim);
 }
 
-std::string RomDetailText(const CheckedRom& rom) {
+std::string RomDetailText(const CheckedRom& checked, bool trim) {
+    // A header kept on only by the bytes after the game comes off once they are cut.
+    const bool cutBare = trim && checked.fix.trimTo && checked.fix.removeHeaderAfterTrim;
+    CheckedRom rom = checked;
+    if (cutBare) {
+        rom.fix.leftOut.clear();
+        rom.fix.removeHeader = true;
+    }
     const CheckResult& result = rom.result;
     std::string text = rom.path + "\n";
     text += std::string("Verdict: ") + VerdictWord(result.verdict) + "\n";
@@ -155,7 +162,7 @@ std::string RomDetailText(const CheckedRom& rom) {
     }
     DryFix fix;
     try {
-        fix = DryRunFix(rom);
+        fix = DryRunFix(rom, cutBare);
     } catch (const Failure& failure) {
         return text + found +
                "\nThe fix script, run dry (nothing is written):\n  no dry run: " + failure.what() +

@@ -17,7 +17,8 @@ namespace ombrix {
 // run of the script's own entries for the ROM, so they are the ones a run
 // would write; a headerless ROM's are those of a script made with
 // --add-headers.
-std::string RomDetailText(const CheckedRom& rom);
+// With `trim`, the fix cuts the bytes after the game's data first.
+std::string RomDetailText(const CheckedRom& rom, bool trim = false);
 
 // The fix script's entries for `roms` cut per ROM, their paths made
 // absolute, for RunFixBlocks: what Fix Selected runs and the pane runs dry.

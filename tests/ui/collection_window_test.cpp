@@ -268,6 +268,7 @@ class CollectionWindowTest : public QObject {
     void fixToNoHeaderTakesHeadersOffAndMatchesRomsWithoutOne();
     void underNoHeaderTheHeaderOptInIsOffAndKeptForAnotherTarget();
     void noHeaderChosenAfterTheCheckForeseesANameTooLongForTheNewFile();
+    void underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -1820,6 +1821,44 @@ void CollectionWindowTest::noHeaderChosenAfterTheCheckForeseesANameTooLongForThe
     QCOMPARE(FixToTheEnd(window),
              QStringLiteral("Nothing to fix: none of the selected ROMs has a fix"));
     QCOMPARE(testing::ReadFileBytes(rom), bytes);
+}
+
+// Bytes after the game keep its header on under No header, until a trim
+// cuts them: then the row and the detail pane say the fix Fix Selected makes.
+void CollectionWindowTest::underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn() {
+    testing::TempDir dir;
+    const std::string rom = dir.File("a junk.nes");
+    const std::string data = FixtureRomData('A');
+    testing::WriteFileBytes(rom, RomFile(InesHeader(2, 1, 0, 1), data, std::string(400, 'j')));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.SetReview([](const FixReview&) { return true; });
+    auto* target = window.findChild<QComboBox*>(QStringLiteral("target"));
+    target->setCurrentIndex(target->findText(QStringLiteral("No header")));
+    QTableView* table = Table(window);
+    table->setCurrentIndex(table->model()->index(0, CheckTableModel::verdict));
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    QVERIFY2(Shown(window, CheckTableModel::notes)
+                 .at(0)
+                 .endsWith(QStringLiteral(
+                     "no fix: 400 bytes follow the game's data, which a file without a "
+                     "header would keep as part of it")),
+             qPrintable(Shown(window, CheckTableModel::notes).at(0)));
+    QVERIFY2(detail->toPlainText().contains(QStringLiteral("No fix: 400 bytes follow")),
+             qPrintable(detail->toPlainText()));
+
+    window.findChild<QCheckBox*>(QStringLiteral("trim"))->setChecked(true);
+    QVERIFY2(Shown(window, CheckTableModel::notes)
+                 .at(0)
+                 .endsWith(QStringLiteral("to fix: 400 bytes cut off, no header")),
+             qPrintable(Shown(window, CheckTableModel::notes).at(0)));
+    const QString shown = detail->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("Fixed:   no header")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("400 bytes cut off")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("No fix:")), qPrintable(shown));
+    SelectRows(table, {0});
+    QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::ReadFileBytes(rom), data);
 }
 
 // Another program wrote a ROM while the user was away: when the window is
