@@ -712,6 +712,9 @@ void RealWindowTest::theProgramOpensTheFileOrFolderItIsGiven() {
 void RealWindowTest::Open(MainForm& form, const char* menu, const char* menuKeys,
                           const char* itemKey) {
     auto* shown = form.findChild<QMenu*>(QString::fromLatin1(menu));
+    // The window manager gives the focus back a moment after a dialog closes: keys
+    // sent before that go to no window and are lost.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&form));
     Key(menuKeys);
     QTRY_VERIFY2(shown->isVisible(), "the menu did not open: a key was lost");
     Key(itemKey);
