@@ -73,10 +73,13 @@ std::string TakenBy(const CheckedRom& rom, const std::string& target, FileSystem
 }
 
 // Whether the ROM has no header once its fix ran: it has none and gets none,
-// or its fix takes its header off.
+// or its fix takes its header off, once a trim has cut what followed its game.
 bool HeaderlessAfterFix(const CheckedRom& rom, const NameAim& aim) {
     if (rom.result.foundBy == FoundBy::headerless) {
         return !(aim.headersGiven && rom.fix.addHeader && rom.fix.leftOut.empty());
+    }
+    if (aim.trimmed && rom.fix.trimTo && rom.fix.removeHeaderAfterTrim) {
+        return true;
     }
     return rom.fix.removeHeader && rom.fix.leftOut.empty();
 }

@@ -21,6 +21,9 @@ struct NameAim {
     bool unh = false;
     // Whether the fix script gives headerless ROMs a header (--add-headers).
     bool headersGiven = false;
+    // Whether it cuts what follows a game's data (--trim), which can be all
+    // that kept a header from coming off.
+    bool trimmed = false;
 };
 
 // Aims every ROM that holds a game at the database's file name for it

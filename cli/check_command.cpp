@@ -362,6 +362,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& arguments, std::FILE*
     if (names) {
         names->unh = options->Has(OptionName::unh);
         names->headersGiven = options->Has(OptionName::addHeaders);
+        names->trimmed = options->Has(OptionName::trim);
     }
     bool tsv = options->Has(OptionName::tsv);
     // With --tsv the report alone goes to standard output.

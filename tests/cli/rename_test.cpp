@@ -278,8 +278,8 @@ TEST(RenameRoms, TheNewNameIsTheDatabasesExactly) {
 }
 
 // A ROM without a header after its fix ends in .unh with --unh: one whose
-// header --target headerless takes off, and one that has none; with --rename
-// the database's name ends so.
+// header --target headerless takes off (after --trim cut what follows its
+// game), and one that has none; with --rename the database's name ends so.
 TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
     struct Case {
         const char* name;
@@ -288,14 +288,31 @@ TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
     };
     const std::string a = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
     const std::string b = FixtureRomData('B');
+    // Junk after the game: its header comes off only once --trim has cut it.
+    const testing::Header cNes20Pal{0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x21, 0x08,
+                                    0,    0,    0,    0x07, 1, 0, 0,    1};
+    const std::string junked = RomFile(cNes20Pal, FixtureRomData('C'), "junk");
+    const std::string cData = FixtureRomData('C');
     const Case cases[] = {
         {"--target headerless --unh",
          {"--target", "headerless", "--unh"},
-         {{"a.unh", a.substr(16)}, {"b.unh", b}}},
-        {"--unh keeps a header it does not take off", {"--unh"}, {{"a.nes", a}, {"b.unh", b}}},
+         {{"a.unh", a.substr(16)}, {"b.unh", b}, {"c.nes", junked}}},
+        {"--unh keeps a header it does not take off",
+         {"--unh"},
+         {{"a.nes", a}, {"b.unh", b}, {"c.nes", junked}}},
         {"--target headerless --rename --unh",
          {"--target", "headerless", "--rename", "--unh"},
-         {{"Fixture A - NROM vertical.unh", a.substr(16)}, {"Fixture B - MMC3 battery.unh", b}}},
+         {{"Fixture A - NROM vertical.unh", a.substr(16)},
+          {"Fixture B - MMC3 battery.unh", b},
+          {"Fixture C - UxROM CHR-RAM PAL.nes", junked}}},
+        {"--target headerless --trim --unh",
+         {"--target", "headerless", "--trim", "--unh"},
+         {{"a.unh", a.substr(16)}, {"b.unh", b}, {"c.unh", cData}}},
+        {"--target headerless --trim --rename --unh",
+         {"--target", "headerless", "--trim", "--rename", "--unh"},
+         {{"Fixture A - NROM vertical.unh", a.substr(16)},
+          {"Fixture B - MMC3 battery.unh", b},
+          {"Fixture C - UxROM CHR-RAM PAL.unh", cData}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +321,7 @@ TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
         fs::create_directories(roms);
         testing::WriteFileBytes(roms + "/a.nes", a);
         testing::WriteFileBytes(roms + "/b.nes", b);
+        testing::WriteFileBytes(roms + "/c.nes", junked);
         const auto before = Tree(roms);
         std::vector<std::string> check{"--check", "--db", testing::GameDatabaseFixturePath(),
                                        "--fix-script", dir.File("fix.crs")};
