@@ -321,7 +321,7 @@ echo "check: match/differ/unknown/headerless/ambiguous/errors, to fix, left out;
 echo "run: status and what it says of ROMs not fixed; again: the check after the run, its"
 echo "  to fix split into (fixed by the run's script yet offered again + left out by it before);"
 echo "undo: the tree identical to the original; time: the run, best / median of $runs, ms"
-printf '%-24s %-30s %-26s %-30s %-14s %-17s %s\n' set check run again undo time ratio
+printf '%-24s %-32s %-10s %-36s %-15s %-18s %s\n' set check run again undo time ratio
 for entry in "${sets[@]}"; do
     label=${entry%%|*}
     if [ -n "${usage[$label]:-}" ]; then
@@ -338,7 +338,7 @@ for entry in "${sets[@]}"; do
         ratio=$(awk -v b="$best" -v m="$median" -v pb="$plainBest" -v pm="$plainMedian" \
             'BEGIN { printf "%.2fx / %.2fx", b / pb, m / pm }')
     fi
-    printf '%-24s %-30s %-26s %-30s %-14s %-17s %s\n' "$label" \
+    printf '%-24s %-32s %-10s %-36s %-15s %-18s %s\n' "$label" \
         "$m/$d/$u/$h/$a/$e, $f, $l" "${runResult[$label]}" "$m2/$d2/$u2/$h2/$a2/$e2, $f2 ($again+$newly), $l2" \
         "${undoResult[$label]}" "$time" "$ratio"
 done
