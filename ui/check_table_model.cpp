@@ -32,6 +32,11 @@ QString Notes(const CheckedRom& rom, bool trim) {
         // Nothing differs in a header that is to go, so the row says its fix.
         notes.push_back("to fix: no header");
     }
+    if (!rom.renameTo.empty()) {
+        notes.push_back("to rename: " + rom.renameTo);
+    } else if (!rom.renameLeftOut.empty()) {
+        notes.push_back("not renamed: " + rom.renameLeftOut);
+    }
     return FromText(Joined(notes, ", "));
 }
 
@@ -63,6 +68,35 @@ void CheckTableModel::Replace(int row, CheckedRom rom) {
     names_[static_cast<std::size_t>(row)] = NamesOf(rom);
     roms_[static_cast<std::size_t>(row)] = std::move(rom);
     emit dataChanged(index(row, 0), index(row, Column::columns - 1));
+    if (named_) {
+        // Its name may be free now, or wanted by another row.
+        AimAllNames();
+        emit dataChanged(index(0, Column::notes), index(rowCount() - 1, Column::notes));
+    }
+}
+
+void CheckTableModel::AimAllNames() {
+    if (!named_ && !aim_) {
+        return;
+    }
+    for (CheckedRom& rom : roms_) {
+        rom.renameTo.clear();
+        rom.foldersFirst.clear();
+        rom.renameLeftOut.clear();
+        rom.toFix = ClassOf(rom.result.verdict) == VerdictClass::toFix || rom.fix.Any();
+    }
+    named_ = aim_.has_value();
+    if (aim_) {
+        AimNames(roms_, *aim_);
+    }
+}
+
+void CheckTableModel::SetNames(std::optional<NameAim> aim) {
+    aim_ = std::move(aim);
+    AimAllNames();
+    if (!roms_.empty()) {
+        emit dataChanged(index(0, Column::notes), index(rowCount() - 1, Column::notes));
+    }
 }
 
 int CheckTableModel::rowCount(const QModelIndex& parent) const {
@@ -137,6 +171,7 @@ void CheckTableModel::Append(std::vector<CheckedRom> roms) {
         names_.push_back(NamesOf(rom));
         roms_.push_back(std::move(rom));
     }
+    AimAllNames();
     endInsertRows();
 }
 
@@ -148,6 +183,7 @@ void CheckTableModel::SetTarget(HeaderTarget target) {
     for (CheckedRom& rom : roms_) {
         AimFix(rom, target_);
     }
+    AimAllNames();
     if (!roms_.empty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, Column::columns - 1));
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/check_roms.h"
+#include "check/rom_names.h"
 #include "gamedb/verdict.h"
 
 namespace ombrix {
@@ -42,6 +43,9 @@ class CheckTableModel : public QAbstractTableModel {
     // Whether the fixes cut the bytes after a game's data, as --trim.
     void SetTrim(bool trim);
     bool Trim() const { return trim_; }
+    // Aims the rows at the database's names, or .unh ones, as AimNames; none
+    // for nullopt. Aimed again as rows come and change, since two may want one.
+    void SetNames(std::optional<NameAim> aim);
     const std::vector<CheckedRom>& Roms() const { return roms_; }
     const CheckedRom& Rom(int row) const { return roms_[static_cast<std::size_t>(row)]; }
 
@@ -57,12 +61,15 @@ class CheckTableModel : public QAbstractTableModel {
     };
     // Worked out once a row, not at each sort's comparison.
     Names NamesOf(const CheckedRom& rom) const;
+    void AimAllNames();
 
     std::vector<CheckedRom> roms_;
     std::vector<Names> names_;
     std::string top_;
     HeaderTarget target_ = HeaderTarget::keep;
     bool trim_ = false;
+    std::optional<NameAim> aim_;
+    bool named_ = false;  // rows carry names from an aim
 };
 
 // What Fix Selected would do, for the user to say yes or no to: a row for

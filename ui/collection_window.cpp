@@ -242,6 +242,14 @@ QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
     trim_->setObjectName(QStringLiteral("trim"));
     trim_->setAccessibleName(QStringLiteral("Trim bytes after the game's data"));
     grid->addWidget(trim_, 2, 3, 1, 2);
+    rename_ = new QCheckBox(QStringLiteral("&Name files as the database does"), page);
+    rename_->setObjectName(QStringLiteral("rename"));
+    rename_->setAccessibleName(QStringLiteral("Name files as the database does"));
+    grid->addWidget(rename_, 1, 5);
+    unh_ = new QCheckBox(QStringLiteral("Give .&unh names to ROMs without a header"), page);
+    unh_->setObjectName(QStringLiteral("unh"));
+    unh_->setAccessibleName(QStringLiteral("Give .unh names to ROMs without a header"));
+    grid->addWidget(unh_, 2, 5);
     // A gap between the lists and what follows them; the room to spare at the end.
     grid->setColumnMinimumWidth(2, QFontMetrics(font()).averageCharWidth());
     grid->setColumnStretch(4, 1);
@@ -438,7 +446,9 @@ void CollectionWindow::OrderTabs() {
     setTabOrder(search_, target_);
     setTabOrder(target_, addHeaders_);
     setTabOrder(addHeaders_, trim_);
-    setTabOrder(trim_, table_);
+    setTabOrder(trim_, rename_);
+    setTabOrder(rename_, unh_);
+    setTabOrder(unh_, table_);
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
     setTabOrder(cancel_, save_);
@@ -456,14 +466,26 @@ void CollectionWindow::ConnectControls() {
     connect(search_, &QLineEdit::textChanged, shown_, &CheckFilterModel::SetSearch);
     connect(target_, &QComboBox::currentIndexChanged, this, [this](int index) {
         work_->SetTarget(TargetProfiles()[static_cast<std::size_t>(index)].target);
+        // Whether headers are given, which a .unh name hangs on, follows the target.
+        AimNames();
         EnableCommands();
         ChoicesChanged();
     });
-    connect(addHeaders_, &QCheckBox::toggled, this, &CollectionWindow::ChoicesChanged);
-    connect(trim_, &QCheckBox::toggled, this, [this](bool checked) {
-        work_->SetTrim(checked);
+    connect(addHeaders_, &QCheckBox::toggled, this, [this] {
+        AimNames();
         ChoicesChanged();
     });
+    connect(trim_, &QCheckBox::toggled, this, [this](bool checked) {
+        work_->SetTrim(checked);
+        AimNames();
+        ChoicesChanged();
+    });
+    for (QCheckBox* box : {rename_, unh_}) {
+        connect(box, &QCheckBox::toggled, this, [this] {
+            AimNames();
+            ChoicesChanged();
+        });
+    }
     connect(cancel_, &QPushButton::clicked, this, &CollectionWindow::Cancel);
     connect(saveMenu_, &QMenu::aboutToShow, this, &CollectionWindow::NameScriptRows);
     connect(saveAll_, &QAction::triggered, this, [this] { ChooseFixScript(ScriptRows::all); });
@@ -577,6 +599,18 @@ void CollectionWindow::Say(const QString& text, const QString& tip, bool saved) 
 }
 
 // What a save wrote was made with the choices as they were.
+void CollectionWindow::AimNames() {
+    if (!rename_->isChecked() && !unh_->isChecked()) {
+        work_->SetNames(std::nullopt);
+        return;
+    }
+    work_->SetNames(NameAim{.dest = std::nullopt,
+                            .databaseNames = rename_->isChecked(),
+                            .unh = unh_->isChecked(),
+                            .headersGiven = GivesHeaders(*addHeaders_, work_->Rows()),
+                            .trimmed = trim_->isChecked()});
+}
+
 void CollectionWindow::ChoicesChanged() {
     if (savedShown_) {
         Say({});
@@ -909,6 +943,8 @@ void CollectionWindow::EnableCommands() {
                                          "Choose another target to give headerless ROMs a header.")
                         : QString());
     trim_->setEnabled(allowed.fixChoices);
+    rename_->setEnabled(allowed.fixChoices);
+    unh_->setEnabled(allowed.fixChoices);
 }
 
 void CollectionWindow::ShowCount() {

@@ -133,6 +133,8 @@ class CollectionWindow : public QWidget {
     void ShowChosen();
     // The line beside the buttons, and its tip; `saved`: a save's, which the choices outdate.
     void Say(const QString& text, const QString& tip = {}, bool saved = false);
+    // Gives the rows the names the rename boxes ask for.
+    void AimNames();
     void ChoicesChanged();
     void EnableCommands();
     // The menu of the row at `index` of the view, at `where` on the screen.
@@ -160,6 +162,8 @@ class CollectionWindow : public QWidget {
     QComboBox* target_ = nullptr;
     QCheckBox* addHeaders_ = nullptr;
     QCheckBox* trim_ = nullptr;
+    QCheckBox* rename_ = nullptr;
+    QCheckBox* unh_ = nullptr;
     QTableView* table_ = nullptr;
     QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;

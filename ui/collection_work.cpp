@@ -10,6 +10,7 @@
 #include "check/rom_paths.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
+#include "core/folder_of.h"
 #include "gamedb/game_database.h"
 #include "gamedb/read_game_database.h"
 #include "ui/check_table_model.h"
@@ -42,6 +43,25 @@ std::vector<RomPath> PathsOf(const std::vector<CheckedRom>& roms, std::size_t co
         paths.push_back(RomPath{roms[i].path, std::nullopt});
     }
     return paths;
+}
+
+// Where the fix left the ROM: a rename that ran moved it.
+const std::string& PathAfter(const CheckedRom& rom, const FixRun& run, std::size_t i) {
+    return i < run.reached && run.RanWhole(i) && !rom.renameTo.empty() ? rom.renameTo : rom.path;
+}
+
+// The review's words for a ROM's fix, its new name after what the header gets;
+// a header not asked for is not said.
+std::string ChangeWords(const CheckedRom& rom, bool trim, bool addHeaders) {
+    std::string words = rom.fix.addHeader && !addHeaders ? "" : FixWords(rom.result, rom.fix, trim);
+    if (rom.renameTo.empty()) {
+        return words;
+    }
+    // The name alone where the ROM stays in its folder.
+    std::string to = FolderOf(rom.renameTo) == FolderOf(AbsolutePath(rom.path))
+                         ? rom.renameTo.substr(rom.renameTo.find_last_of('/') + 1)
+                         : rom.renameTo;
+    return words.empty() ? "renamed to " + to : words + ", renamed to " + to;
 }
 
 }  // namespace
@@ -214,6 +234,14 @@ void CollectionWork::SetTrim(bool trim) {
     emit RowsReplaced();
 }
 
+void CollectionWork::SetNames(std::optional<NameAim> aim) {
+    if (fixing_) {
+        return;
+    }
+    rows_->SetNames(std::move(aim));
+    emit RowsReplaced();
+}
+
 void CollectionWork::SetTarget(HeaderTarget target) {
     if (fixing_) {
         return;
@@ -338,6 +366,10 @@ void CollectionWork::StartFix(std::vector<int> rows, bool addHeaders) {
         if (trim_ && rom.fix.trimTo && (rom.fix.leftOut.empty() || rom.fix.removeHeaderAfterTrim)) {
             return false;
         }
+        // A rename is a fix of its own, whatever becomes of the header.
+        if (!rom.renameTo.empty()) {
+            return false;
+        }
         return !rom.toFix || !rom.fix.leftOut.empty() || (rom.fix.addHeader && !addHeaders);
     });
     std::sort(rows.begin(), rows.end());
@@ -346,6 +378,7 @@ void CollectionWork::StartFix(std::vector<int> rows, bool addHeaders) {
         return;
     }
     fixRows_ = rows;
+    fixAddHeaders_ = addHeaders;
     fixRoms_.clear();
     for (int row : rows) {
         fixRoms_.push_back(rows_->Rom(row));
@@ -422,7 +455,7 @@ void CollectionWork::Reviewed(std::shared_ptr<const FixBlocks> blocks, const Fix
             {.path = FromPath(rom.path),
              .file = rows_->FileName(row),
              .folder = rows_->Folder(row),
-             .change = whole ? FromText(FixWords(rom.result, rom.fix, trim_))
+             .change = whole ? FromText(ChangeWords(rom, trim_, fixAddHeaders_))
                              : QStringLiteral("not fixed: ") + FromText(dry.notFixed[i]),
              .fixes = whole});
         review.fixes += whole ? 1 : 0;
@@ -472,17 +505,18 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
             fixFiles_);
         // The files the run wrote, for the form, which hears of them even
         // should the window close first. Read once the thread is joined.
+        std::vector<RomPath> paths = PathsOf(roms, run.reached);
         for (std::size_t i = 0; i < run.reached; ++i) {
-            if (std::optional<FileStamp> now = StampOf(roms[i].path); now && run.RanWhole(i)) {
+            paths[i].path = PathAfter(roms[i], run, i);
+            if (std::optional<FileStamp> now = StampOf(paths[i].path); now && run.RanWhole(i)) {
                 writtenByFix_.push_back(now->identity);
             }
         }
         // Checked again, so that each row says what the file is now; the ROMs
         // a cancel kept from the fix are as they were. Not at the end of the
         // program: the fix is done, its rows go with the window.
-        CheckRun again = CheckRoms(*database, PathsOf(roms, run.reached),
-                                   {.cancel = [this] { return closing_.load(); }}, target_.load(),
-                                   CheckFiles(), NewNameLooks::forEveryTarget);
+        CheckRun again = CheckRoms(*database, paths, {.cancel = [this] { return closing_.load(); }},
+                                   target_.load(), CheckFiles(), NewNameLooks::forEveryTarget);
         QMetaObject::invokeMethod(
             this,
             [this, run, roms = std::move(again.roms), undo]() mutable {
@@ -505,7 +539,8 @@ void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again, con
         if (i < run.reached && !run.RanWhole(i)) {
             rom.result.remarks.push_back("not fixed: " + run.notFixed[i]);
             why = why.empty() ? run.notFixed[i] : why;
-        } else if (rom.result.header != fixRoms_[i].result.header) {
+        } else if (rom.result.header != fixRoms_[i].result.header ||
+                   !fixRoms_[i].renameTo.empty()) {
             ++fixed;
         }
         rows_->Replace(fixRows_[i], std::move(rom));

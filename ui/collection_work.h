@@ -102,6 +102,10 @@ class CollectionWork : public QObject {
     // Whether Fix Selected and Save Fix Script cut the bytes after a game's
     // data, as the command line's --trim; off unless set.
     void SetTrim(bool trim);
+    // Aims every row at its new name for Fix Selected and Save Fix Script, as
+    // the command line's --rename and --unh; nullopt for none. Not while a fix
+    // is made of them.
+    void SetNames(std::optional<NameAim> aim);
     // While `by` writes ("the main window is running a command that writes"),
     // Fix Selected waits: one thing writes at a time. "" lets go, and the
     // stamps are compared, since what wrote may have written a checked ROM.
@@ -200,6 +204,7 @@ class CollectionWork : public QObject {
     // The target Fix to: chose, which the checks' threads check for.
     std::atomic<HeaderTarget> target_{HeaderTarget::keep};
     bool trim_ = false;
+    bool fixAddHeaders_ = false;  // the fix in hand gives headerless ROMs a header
     bool finished_ = false;
     bool checkCancelled_ = false;  // the last check was cancelled: its rows are not all
     std::thread worker_;

@@ -269,6 +269,8 @@ class CollectionWindowTest : public QObject {
     void underNoHeaderTheHeaderOptInIsOffAndKeptForAnotherTarget();
     void noHeaderChosenAfterTheCheckForeseesANameTooLongForTheNewFile();
     void underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn();
+    void theRenameBoxesNameTheRowsAndFixSelectedRenames_data();
+    void theRenameBoxesNameTheRowsAndFixSelectedRenames();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -553,9 +555,10 @@ void CollectionWindowTest::sortsByEveryColumn() {
 void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead_data() {
     QTest::addColumn<bool>("fixing");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("checked") << false << QStringList{"filter",     "search",        "target",
-                                                     "addHeaders", "trim",          "roms",
-                                                     "detail",     "saveFixScript", "fixSelected"};
+    QTest::newRow("checked") << false
+                             << QStringList{"filter", "search",        "target",     "addHeaders",
+                                            "trim",   "rename",        "unh",        "roms",
+                                            "detail", "saveFixScript", "fixSelected"};
     // Only what may be used meanwhile: the fix's choices and commands wait for it.
     QTest::newRow("while a fix writes")
         << true << QStringList{"filter", "search", "roms", "detail", "cancel"};
@@ -1859,6 +1862,71 @@ void CollectionWindowTest::underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn() {
     SelectRows(table, {0});
     QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
     QCOMPARE(testing::ReadFileBytes(rom), data);
+}
+
+void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames_data() {
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<bool>("unh");
+    QTest::addColumn<QString>("name");  // after the fix; "a.nes" for no rename
+    QTest::addColumn<QString>("change");
+    const QString game = "Fixture A - NROM vertical";
+    QTest::newRow("the database's name") << true << true << false << game + ".nes"
+                                         << "renamed to " + game + ".nes";
+    QTest::newRow("a .unh name for a ROM without a header") << false << false << true << "a.unh"
+                                                            << "renamed to a.unh";
+    QTest::newRow("the database's name in .unh") << false << true << true << game + ".unh"
+                                                 << "renamed to " + game + ".unh";
+    QTest::newRow("a header given keeps .nes")
+        << false << true << true << game + ".nes"
+        << "header added (iNES), renamed to " + game + ".nes";
+    QTest::newRow("a ROM with a header keeps .nes") << true << false << true << "a.nes"
+                                                    << "";
+}
+
+// The rename boxes aim each row at its new name, which its notes say, the
+// review says in words and Fix Selected gives the file.
+void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames() {
+    QFETCH(bool, header);
+    QFETCH(bool, rename);
+    QFETCH(bool, unh);
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    testing::TempDir dir;
+    const std::string data = FixtureRomData('A');
+    testing::WriteFileBytes(dir.File("a.nes"),
+                            header ? RomFile(InesHeader(2, 1, 0, 1), data) : data);
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    // The header opt-in of the row that gives one.
+    window.findChild<QCheckBox*>(QStringLiteral("addHeaders"))
+        ->setChecked(change.startsWith("header added"));
+    window.findChild<QCheckBox*>(QStringLiteral("rename"))->setChecked(rename);
+    window.findChild<QCheckBox*>(QStringLiteral("unh"))->setChecked(unh);
+    const QString notes = Shown(window, CheckTableModel::notes).at(0);
+    const std::string renamed = dir.File(name.toStdString());
+    if (name == "a.nes") {
+        QVERIFY2(!notes.contains("rename"), qPrintable(notes));
+        return;
+    }
+    QVERIFY2(notes.endsWith("to rename: " + QString::fromStdString(renamed)), qPrintable(notes));
+
+    QStringList shown;
+    window.SetReview([&](const FixReview& review) {
+        for (const FixReview::Row& row : review.rows) {
+            shown << row.change;
+        }
+        return true;
+    });
+    SelectRows(Table(window), {0});
+    QVERIFY2(FixToTheEnd(window).startsWith("Fixed 1 of 1"), qPrintable(shown.join(";")));
+    QCOMPARE(shown, QStringList{change});
+    QVERIFY(!std::filesystem::exists(dir.File("a.nes")));
+    QVERIFY(testing::ReadFileBytes(renamed).ends_with(data));
+    // Checked again under its new name, with nothing left to rename.
+    QCOMPARE(Shown(window, CheckTableModel::file).at(0), name);
+    QVERIFY2(!Shown(window, CheckTableModel::notes).at(0).contains("rename"),
+             qPrintable(Shown(window, CheckTableModel::notes).at(0)));
 }
 
 // Another program wrote a ROM while the user was away: when the window is

@@ -176,6 +176,7 @@ class UndoTest : public QObject {
     void aRomChangedSinceIsKeptAndTheOthersAreUndone();
     void aChangeWhoseUndoCannotBeWrittenDoesNotStart_data();
     void aChangeWhoseUndoCannotBeWrittenDoesNotStart();
+    void fixSelectedsRenamesAreTakenBackNamesAndBytes();
     void ctrlZInATextFieldUndoesTypingNotTheSave();
     void ctrlZInACollectionWindowTakesBackItsFix();
     void whatAScriptCannotTakeBackIsSaid();
@@ -310,6 +311,52 @@ void UndoTest::everyWritingCommandIsUndoneAndRedoneByteForByte() {
         QTRY_VERIFY_WITH_TIMEOUT(
             !window->Work().Rows().Rom(0).toFix && !window->Work().Rows().Rom(1).toFix, 60000);
     }
+}
+
+namespace {
+
+// Every file of `folder` by name, with its bytes.
+std::map<QString, std::string> Tree(const QString& folder) {
+    std::map<QString, std::string> tree;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        tree[name] = FileBytes(folder + "/" + name);
+    }
+    return tree;
+}
+
+}  // namespace
+
+// A fix that renames as well as writes: its undo gives back the old names
+// and the old bytes, and nothing stays under the new names.
+void UndoTest::fixSelectedsRenamesAreTakenBackNamesAndBytes() {
+    Homes homes;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("roms");
+    const QString roms = dir.filePath("roms");
+    WriteBytes(roms + "/a.nes", JunkRom());
+    WriteBytes(roms + "/c.nes",
+               testing::RomFile(testing::InesHeader(2, 1, 0, 1), testing::FixtureRomData('A')));
+    const std::map<QString, std::string> before = Tree(roms);
+    Window w;
+    CollectionWindow* window = w.form.OpenCollection(Path(roms));
+    window->findChild<QCheckBox*>(QStringLiteral("rename"))->setChecked(true);
+    QSignalSpy checked(&window->Work(), &CollectionWork::Finished);
+    QVERIFY(checked.wait(60000));
+    window->findChild<QTableView*>(QStringLiteral("roms"))->selectAll();
+    window->SetReview([](const FixReview&) { return true; });
+    QSignalSpy fixed(&window->Work(), &CollectionWork::FixFinished);
+    window->FixSelected();
+    QVERIFY(fixed.wait(60000));
+    const std::map<QString, std::string> after = Tree(roms);
+    QCOMPARE(QStringList({after.begin()->first, std::next(after.begin())->first}),
+             QStringList({"Fixture A - NROM vertical.nes", "Fixture B - MMC3 battery.nes"}));
+    QCOMPARE(after.at("Fixture A - NROM vertical.nes"), before.at("c.nes"));
+    QVERIFY(after.at("Fixture B - MMC3 battery.nes") != before.at("a.nes"));
+    // The rows follow the files to their new names.
+    QCOMPARE(window->Work().Rows().FileName(0), QString("Fixture B - MMC3 battery.nes"));
+
+    TakeBack(w, "mnuUndo", "Undo");
+    QCOMPARE(Tree(roms), before);
 }
 
 void UndoTest::theReviewSaysWhatComesBackAndEnterCancels() {
