@@ -245,11 +245,11 @@ QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
     rename_ = new QCheckBox(QStringLiteral("&Name files as the database does"), page);
     rename_->setObjectName(QStringLiteral("rename"));
     rename_->setAccessibleName(QStringLiteral("Name files as the database does"));
-    grid->addWidget(rename_, 1, 5);
+    grid->addWidget(rename_, 3, 3, 1, 2);
     unh_ = new QCheckBox(QStringLiteral("Give .&unh names to ROMs without a header"), page);
     unh_->setObjectName(QStringLiteral("unh"));
     unh_->setAccessibleName(QStringLiteral("Give .unh names to ROMs without a header"));
-    grid->addWidget(unh_, 2, 5);
+    grid->addWidget(unh_, 4, 3, 1, 2);
     // A gap between the lists and what follows them; the room to spare at the end.
     grid->setColumnMinimumWidth(2, QFontMetrics(font()).averageCharWidth());
     grid->setColumnStretch(4, 1);
