@@ -166,7 +166,10 @@ bool StartsABlock(const std::string& line) {
 // a block of its own for it.
 std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool addHeaders,
                                   bool trim) {
-    std::vector<std::string> lines = HeaderLines(rom, script, addHeaders, trim);
+    // A ROM here for its refused rename alone has no header lines.
+    std::vector<std::string> lines = rom.toFix || (trim && rom.fix.Trims())
+                                         ? HeaderLines(rom, script, addHeaders, trim)
+                                         : std::vector<std::string>{};
     if (rom.result.entry == nullptr) {
         return lines;
     }
@@ -200,11 +203,6 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
     return lines;
 }
 
-// Whether the script for `roms` has something for the ROM.
-bool InScript(const CheckedRom& rom, bool trim) {
-    return rom.toFix || (trim && rom.fix.Trims());
-}
-
 // The oldest ombrix-run that knows every word the script for `roms` uses:
 // an older one passes over a word it does not know.
 const char* RunnerFor(const std::vector<CheckedRom>& roms, bool trim) {
@@ -227,6 +225,10 @@ std::string AfterHeadLine() {
 }
 
 }  // namespace
+
+bool InScript(const CheckedRom& rom, bool trim) {
+    return rom.toFix || (trim && rom.fix.Trims()) || !rom.renameLeftOut.empty();
+}
 
 FixBlocks WriteFixBlocks(const std::vector<CheckedRom>& roms, const std::string& databaseName,
                          const std::string& checkId, bool addHeaders, bool trim) {

@@ -16,6 +16,10 @@ struct FixScript {
     std::size_t leftOut = 0;  // ROMs that differ, with a REM entry saying why not
 };
 
+// Whether a fix script has something for the ROM: a fix, a trim asked for,
+// or a rename it leaves out (with `trim`, as for WriteFixScript).
+bool InScript(const CheckedRom& rom, bool trim);
+
 // The script that gives every ROM to fix the database's header fields in
 // the format its fix chose: EXPECT (the header and data CRC-32 the check
 // saw), OPEN, a SET for each field that differs (NES2 where the format

@@ -16,7 +16,7 @@ FixScriptFiles WriteFixScriptFiles(const std::string& path, const std::vector<Ch
                                    bool addHeaders, bool trim) {
     std::vector<CheckedRom> toFix;
     for (const CheckedRom& rom : roms) {
-        if (rom.toFix || (trim && rom.fix.Trims())) {
+        if (InScript(rom, trim)) {
             toFix.push_back(rom);
             toFix.back().path = AbsolutePath(rom.path);
         }

@@ -251,6 +251,10 @@ TEST(RenameRoms, ANameThatCouldLeadElsewhereIsLeftOut) {
         std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
         EXPECT_EQ(Count(script, "RENAME "), 0u) << script;
         EXPECT_EQ(Count(script, "FOLDER "), 0u) << script;
+        // The ROM matches: its refused rename alone is what the script leaves out.
+        EXPECT_EQ(Count(script, "\"REM left out: " + dir.File("roms/a.nes") + " ("), 1u) << script;
+        EXPECT_NE(script.find("): not renamed: "), std::string::npos) << script;
+        EXPECT_NE(first.out.find(": 0 ROMs to fix, 1 left out"), std::string::npos) << first.out;
         RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(others(), before) << "a file or folder was made, moved or changed";
