@@ -38,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -249,7 +250,22 @@ QGridLayout* CollectionWindow::BuildChoices(QWidget* page) {
     unh_ = new QCheckBox(QStringLiteral("Give .&unh names to ROMs without a header"), page);
     unh_->setObjectName(QStringLiteral("unh"));
     unh_->setAccessibleName(QStringLiteral("Give .unh names to ROMs without a header"));
-    grid->addWidget(unh_, 4, 3, 1, 2);
+    grid->addWidget(unh_, 5, 3, 1, 2);
+    auto* sort = new QHBoxLayout;
+    organise_ = new QCheckBox(QStringLiteral("&Sort into folders under:"), page);
+    organise_->setObjectName(QStringLiteral("organise"));
+    organise_->setAccessibleName(QStringLiteral("Sort into folders under"));
+    sort->addWidget(organise_);
+    organiseDest_ = new QLineEdit(page);
+    organiseDest_->setObjectName(QStringLiteral("organiseDest"));
+    organiseDest_->setAccessibleName(QStringLiteral("Folder to sort into"));
+    organiseDest_->setMinimumWidth(QFontMetrics(font()).averageCharWidth() * 24);
+    sort->addWidget(organiseDest_, 1);
+    chooseDest_ = new QPushButton(QStringLiteral("Bro&wse..."), page);
+    chooseDest_->setObjectName(QStringLiteral("chooseDest"));
+    chooseDest_->setAccessibleName(QStringLiteral("Choose the folder to sort into"));
+    sort->addWidget(chooseDest_);
+    grid->addLayout(sort, 4, 3, 1, 2);
     // A gap between the lists and what follows them; the room to spare at the end.
     grid->setColumnMinimumWidth(2, QFontMetrics(font()).averageCharWidth());
     grid->setColumnStretch(4, 1);
@@ -447,7 +463,10 @@ void CollectionWindow::OrderTabs() {
     setTabOrder(target_, addHeaders_);
     setTabOrder(addHeaders_, trim_);
     setTabOrder(trim_, rename_);
-    setTabOrder(rename_, unh_);
+    setTabOrder(rename_, organise_);
+    setTabOrder(organise_, organiseDest_);
+    setTabOrder(organiseDest_, chooseDest_);
+    setTabOrder(chooseDest_, unh_);
     setTabOrder(unh_, table_);
     setTabOrder(table_, detail_);
     setTabOrder(detail_, cancel_);
@@ -480,7 +499,36 @@ void CollectionWindow::ConnectControls() {
         AimNames();
         ChoicesChanged();
     });
-    for (QCheckBox* box : {rename_, unh_}) {
+    // One or the other, as the command line takes one of --rename and --organise.
+    connect(rename_, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked) {
+            organise_->setChecked(false);
+        }
+    });
+    connect(organise_, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked) {
+            rename_->setChecked(false);
+        }
+    });
+    connect(organiseDest_, &QLineEdit::editingFinished, this, [this] {
+        if (organise_->isChecked()) {
+            AimNames();
+            ChoicesChanged();
+        }
+    });
+    connect(chooseDest_, &QPushButton::clicked, this, [this] {
+        QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Sort into Folders Under"),
+            organiseDest_->text().isEmpty() ? FromPath(work_->Folder()) : organiseDest_->text(),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (!folder.isEmpty()) {
+            organiseDest_->setText(folder);
+            organise_->setChecked(true);
+            AimNames();
+            ChoicesChanged();
+        }
+    });
+    for (QCheckBox* box : {rename_, organise_, unh_}) {
         connect(box, &QCheckBox::toggled, this, [this] {
             AimNames();
             ChoicesChanged();
@@ -600,12 +648,27 @@ void CollectionWindow::Say(const QString& text, const QString& tip, bool saved) 
 
 // What a save wrote was made with the choices as they were.
 void CollectionWindow::AimNames() {
-    if (!rename_->isChecked() && !unh_->isChecked()) {
+    std::optional<std::string> dest;
+    if (organise_->isChecked()) {
+        // Every link on the way followed now, so no name lies through one below it.
+        std::error_code error;
+        std::filesystem::path real =
+            std::filesystem::canonical(ToPath(organiseDest_->text()), error);
+        if (error || organiseDest_->text().isEmpty() ||
+            !std::filesystem::is_directory(real, error)) {
+            work_->SetNames(std::nullopt);
+            Say(QStringLiteral("Sort into folders under: needs a folder that is there: %1")
+                    .arg(organiseDest_->text()));
+            return;
+        }
+        dest = real.string();
+    }
+    if (!rename_->isChecked() && !dest && !unh_->isChecked()) {
         work_->SetNames(std::nullopt);
         return;
     }
-    work_->SetNames(NameAim{.dest = std::nullopt,
-                            .databaseNames = rename_->isChecked(),
+    work_->SetNames(NameAim{.dest = dest,
+                            .databaseNames = rename_->isChecked() || dest.has_value(),
                             .unh = unh_->isChecked(),
                             .headersGiven = GivesHeaders(*addHeaders_, work_->Rows()),
                             .trimmed = trim_->isChecked()});
@@ -944,6 +1007,9 @@ void CollectionWindow::EnableCommands() {
                         : QString());
     trim_->setEnabled(allowed.fixChoices);
     rename_->setEnabled(allowed.fixChoices);
+    organise_->setEnabled(allowed.fixChoices);
+    organiseDest_->setEnabled(allowed.fixChoices);
+    chooseDest_->setEnabled(allowed.fixChoices);
     unh_->setEnabled(allowed.fixChoices);
 }
 

@@ -164,6 +164,9 @@ class CollectionWindow : public QWidget {
     QCheckBox* trim_ = nullptr;
     QCheckBox* rename_ = nullptr;
     QCheckBox* unh_ = nullptr;
+    QCheckBox* organise_ = nullptr;
+    QLineEdit* organiseDest_ = nullptr;
+    QPushButton* chooseDest_ = nullptr;
     QTableView* table_ = nullptr;
     QPlainTextEdit* detail_ = nullptr;
     QProgressBar* progress_ = nullptr;

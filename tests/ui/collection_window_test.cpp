@@ -271,6 +271,7 @@ class CollectionWindowTest : public QObject {
     void underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn();
     void theRenameBoxesNameTheRowsAndFixSelectedRenames_data();
     void theRenameBoxesNameTheRowsAndFixSelectedRenames();
+    void sortingIntoAFolderNotThereIsSaid();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -555,10 +556,11 @@ void CollectionWindowTest::sortsByEveryColumn() {
 void CollectionWindowTest::tabGoesThroughTheControlsInTheOrderTheyAreRead_data() {
     QTest::addColumn<bool>("fixing");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("checked") << false
-                             << QStringList{"filter", "search",        "target",     "addHeaders",
-                                            "trim",   "rename",        "unh",        "roms",
-                                            "detail", "saveFixScript", "fixSelected"};
+    QTest::newRow("checked") << false << QStringList{"filter",        "search",       "target",
+                                                     "addHeaders",    "trim",         "rename",
+                                                     "organise",      "organiseDest", "chooseDest",
+                                                     "unh",           "roms",         "detail",
+                                                     "saveFixScript", "fixSelected"};
     // Only what may be used meanwhile: the fix's choices and commands wait for it.
     QTest::newRow("while a fix writes")
         << true << QStringList{"filter", "search", "roms", "detail", "cancel"};
@@ -1867,21 +1869,27 @@ void CollectionWindowTest::underNoHeaderATrimCutsTheBytesThatKeptTheHeaderOn() {
 void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames_data() {
     QTest::addColumn<bool>("header");
     QTest::addColumn<bool>("rename");
+    QTest::addColumn<bool>("organise");
     QTest::addColumn<bool>("unh");
     QTest::addColumn<QString>("name");  // after the fix; "a.nes" for no rename
     QTest::addColumn<QString>("change");
     const QString game = "Fixture A - NROM vertical";
-    QTest::newRow("the database's name") << true << true << false << game + ".nes"
+    QTest::newRow("the database's name") << true << true << false << false << game + ".nes"
                                          << "renamed to " + game + ".nes";
-    QTest::newRow("a .unh name for a ROM without a header") << false << false << true << "a.unh"
-                                                            << "renamed to a.unh";
-    QTest::newRow("the database's name in .unh") << false << true << true << game + ".unh"
+    QTest::newRow("a .unh name for a ROM without a header")
+        << false << false << false << true << "a.unh"
+        << "renamed to a.unh";
+    QTest::newRow("the database's name in .unh") << false << true << false << true << game + ".unh"
                                                  << "renamed to " + game + ".unh";
     QTest::newRow("a header given keeps .nes")
-        << false << true << true << game + ".nes"
+        << false << true << false << true << game + ".nes"
         << "header added (iNES), renamed to " + game + ".nes";
-    QTest::newRow("a ROM with a header keeps .nes") << true << false << true << "a.nes"
+    QTest::newRow("a ROM with a header keeps .nes") << true << false << false << true << "a.nes"
                                                     << "";
+    // Ticked after the rename box, which it unticks.
+    QTest::newRow("sorted into the database's folders")
+        << true << true << true << false << "dest/Homebrew/Fixtures/" + game + ".nes"
+        << "renamed to DIR/dest/Homebrew/Fixtures/" + game + ".nes";
 }
 
 // The rename boxes aim each row at its new name, which its notes say, the
@@ -1889,6 +1897,7 @@ void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames_data()
 void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames() {
     QFETCH(bool, header);
     QFETCH(bool, rename);
+    QFETCH(bool, organise);
     QFETCH(bool, unh);
     QFETCH(QString, name);
     QFETCH(QString, change);
@@ -1896,12 +1905,20 @@ void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames() {
     const std::string data = FixtureRomData('A');
     testing::WriteFileBytes(dir.File("a.nes"),
                             header ? RomFile(InesHeader(2, 1, 0, 1), data) : data);
+    std::filesystem::create_directory(dir.File("dest"));
     CollectionWindow window;
     QVERIFY(CheckToTheEnd(window, dir.path()));
     // The header opt-in of the row that gives one.
     window.findChild<QCheckBox*>(QStringLiteral("addHeaders"))
         ->setChecked(change.startsWith("header added"));
-    window.findChild<QCheckBox*>(QStringLiteral("rename"))->setChecked(rename);
+    auto* renameBox = window.findChild<QCheckBox*>(QStringLiteral("rename"));
+    renameBox->setChecked(rename);
+    if (organise) {
+        auto* dest = window.findChild<QLineEdit*>(QStringLiteral("organiseDest"));
+        dest->setText(QString::fromStdString(dir.File("dest")));
+        window.findChild<QCheckBox*>(QStringLiteral("organise"))->setChecked(true);
+        QVERIFY(!renameBox->isChecked());
+    }
     window.findChild<QCheckBox*>(QStringLiteral("unh"))->setChecked(unh);
     const QString notes = Shown(window, CheckTableModel::notes).at(0);
     const std::string renamed = dir.File(name.toStdString());
@@ -1920,13 +1937,30 @@ void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames() {
     });
     SelectRows(Table(window), {0});
     QVERIFY2(FixToTheEnd(window).startsWith("Fixed 1 of 1"), qPrintable(shown.join(";")));
-    QCOMPARE(shown, QStringList{change});
+    QCOMPARE(shown,
+             QStringList{QString(change).replace("DIR", QString::fromStdString(dir.path()))});
     QVERIFY(!std::filesystem::exists(dir.File("a.nes")));
     QVERIFY(testing::ReadFileBytes(renamed).ends_with(data));
     // Checked again under its new name, with nothing left to rename.
-    QCOMPARE(Shown(window, CheckTableModel::file).at(0), name);
+    QCOMPARE(Shown(window, CheckTableModel::file).at(0), name.section('/', -1));
     QVERIFY2(!Shown(window, CheckTableModel::notes).at(0).contains("rename"),
              qPrintable(Shown(window, CheckTableModel::notes).at(0)));
+}
+
+// Sorting into a folder that is not there aims no row at a name, and says why.
+void CollectionWindowTest::sortingIntoAFolderNotThereIsSaid() {
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a.nes"),
+                            RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A')));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.findChild<QLineEdit*>(QStringLiteral("organiseDest"))
+        ->setText(QString::fromStdString(dir.File("none")));
+    window.findChild<QCheckBox*>(QStringLiteral("organise"))->setChecked(true);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("saved"))->text(),
+             "Sort into folders under: needs a folder that is there: " +
+                 QString::fromStdString(dir.File("none")));
+    QVERIFY(!Shown(window, CheckTableModel::notes).at(0).contains("rename"));
 }
 
 // Another program wrote a ROM while the user was away: when the window is
