@@ -51,7 +51,8 @@ struct CheckedRom {
     // `foldersFirst` (outermost first); "" for no rename.
     std::string renameTo = {};
     std::vector<std::string> foldersFirst = {};
-    // Why it is not given the database's name, when that was asked; "" otherwise.
+    // Why it is not given the database's name, when that was asked, as one
+    // line (OneLineText) that is shown as it is; "" otherwise.
     std::string renameLeftOut = {};
     // Another ROM of the check holds the same game: "same game as /roms/a.nes,
     // differs only in its header"; "" for the first of a game's copies.

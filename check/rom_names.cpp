@@ -9,6 +9,7 @@
 #include "core/failure.h"
 #include "core/folder_of.h"
 #include "core/move_refusals.h"
+#include "core/printable_line.h"
 #include "core/text_ops.h"
 #include "gamedb/game_file_name.h"
 #include "script/rename_entry.h"
@@ -172,6 +173,11 @@ void AimNames(std::vector<CheckedRom>& roms, const NameAim& aim, FileSystem& fil
             rom->renameTo = target;
             rom->toFix = true;
         }
+    }
+    // Escaped here alone, so that the report and the script show a name
+    // from the database as it has it, backslashes and all.
+    for (CheckedRom& rom : roms) {
+        rom.renameLeftOut = OneLineText(rom.renameLeftOut);
     }
 }
 

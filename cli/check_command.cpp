@@ -101,9 +101,8 @@ std::string TsvField(std::string_view text) {
     return PrintableLine(text);
 }
 
-// What a line says beyond the verdict, the game and its differences; with
-// `trim`, what the trim cuts or why not.
-std::vector<std::string> Notes(const CheckedRom& rom, bool trim) {
+// The notes as they are, all but a rename left out.
+std::vector<std::string> RawNotes(const CheckedRom& rom, bool trim) {
     const CheckResult& result = rom.result;
     std::vector<std::string> notes;
     if (!result.nes20WouldAdd.empty()) {
@@ -132,7 +131,19 @@ std::vector<std::string> Notes(const CheckedRom& rom, bool trim) {
     }
     if (!rom.renameTo.empty()) {
         notes.push_back("to rename: " + rom.renameTo);
-    } else if (!rom.renameLeftOut.empty()) {
+    }
+    return notes;
+}
+
+// What a line says beyond the verdict, the game and its differences; with
+// `trim`, what the trim cuts or why not. Each is printable as it is.
+std::vector<std::string> Notes(const CheckedRom& rom, bool trim) {
+    std::vector<std::string> notes = RawNotes(rom, trim);
+    for (std::string& note : notes) {
+        note = PrintableLine(note);
+    }
+    // One line already, and never escaped again.
+    if (rom.renameTo.empty() && !rom.renameLeftOut.empty()) {
         notes.push_back("not renamed: " + rom.renameLeftOut);
     }
     return notes;
@@ -147,17 +158,17 @@ std::string ReportLine(const CheckedRom& rom, bool trim) {
     std::string line = verdict + " " + PrintableLine(path);
     std::vector<std::string> parts;
     if (result.entry != nullptr) {
-        parts.push_back(DisplayName(*result.entry));
+        parts.push_back(PrintableLine(DisplayName(*result.entry)));
     }
     if (std::vector<std::string> differences = DifferenceTexts(result); !differences.empty()) {
-        parts.push_back(Joined(differences, ", "));
+        parts.push_back(PrintableLine(Joined(differences, ", ")));
     }
     std::vector<std::string> notes = Notes(rom, trim);
     if (!notes.empty()) {
         parts.push_back(Joined(notes, "; "));
     }
     if (!parts.empty()) {
-        line += ": " + PrintableLine(Joined(parts, ": "));
+        line += ": " + Joined(parts, ": ");
     }
     return line + "\n";
 }
@@ -167,8 +178,8 @@ std::string TsvLine(const CheckedRom& rom, bool trim) {
     const std::string& path = rom.path;
     return TsvField(path) + "\t" + VerdictWord(result.verdict) + "\t" +
            TsvField(result.entry != nullptr ? DisplayName(*result.entry) : "") + "\t" +
-           TsvField(Joined(DifferenceTexts(result), ",")) + "\t" +
-           TsvField(Joined(Notes(rom, trim), "; ")) + "\n";
+           TsvField(Joined(DifferenceTexts(result), ",")) + "\t" + Joined(Notes(rom, trim), "; ") +
+           "\n";
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -26,4 +26,19 @@ std::string PrintableLine(std::string_view text) {
     return line;
 }
 
+std::string OneLineText(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (IsControlByte(byte)) {
+            line += "\\x";
+            AppendHexByte(line, byte);
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 }  // namespace ombrix

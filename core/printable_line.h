@@ -10,4 +10,8 @@ namespace ombrix {
 // quoted entry) as \xHH, a backslash as \\.
 std::string PrintableLine(std::string_view text);
 
+// `text` for one line and nothing more: control characters as \xHH, every
+// other byte as it is, for a text shown as its source wrote it.
+std::string OneLineText(std::string_view text);
+
 }  // namespace ombrix

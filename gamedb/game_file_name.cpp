@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "core/printable_line.h"
-
 namespace ombrix {
 namespace {
 
@@ -38,11 +36,11 @@ std::string PartRefused(const std::string& part) {
         return "the part \"" + part + "\", which would lead out of its folder";
     }
     if (part.find('/') != std::string::npos) {
-        return "a \"/\" in \"" + PrintableLine(part) + "\", where only \"\\\" separates folders";
+        return "a \"/\" in \"" + part + "\", where only \"\\\" separates folders";
     }
     for (char c : part) {
         if (IsControl(c)) {
-            return "a control character in \"" + PrintableLine(part) + "\"";
+            return "a control character in \"" + part + "\"";
         }
     }
     if (part.size() > longestName) {
@@ -64,8 +62,7 @@ GameFileName FileNameOf(const GameEntry& entry) {
     auto refuse = [&](const std::string& why) {
         file.folders.clear();
         file.name.clear();
-        file.refused =
-            "the database's name \"" + PrintableLine(label) + "\" is no file name to give: " + why;
+        file.refused = "the database's name \"" + label + "\" is no file name to give: " + why;
         return file;
     };
     if (label.empty()) {

@@ -14,7 +14,8 @@ namespace ombrix {
 struct GameFileName {
     std::vector<std::string> folders;  // the category first, then any folders below it
     std::string name;                  // "Super Mario Bros. 3 (rev1).nes"
-    // Why the comment gives no name to use; "" when it does.
+    // Why the comment gives no name to use, naming it as the comment has it,
+    // control characters and all; "" when it does.
     std::string refused;
 };
 

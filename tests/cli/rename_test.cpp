@@ -192,16 +192,21 @@ TEST(RenameRoms, ANameThatCouldLeadElsewhereIsLeftOut) {
         std::string label;  // in place of game A's
         bool organise;
         std::string reason;
+        // The database's name as the report and the script show it, when they name it.
+        std::string shown = "";
     };
     const Case cases[] = {
-        {"a parent folder", "..\\..\\Fixture A.nes", false, "the part \"..\""},
-        {"a parent folder below DEST", "Homebrew\\..\\..\\Fixture A.nes", true, "the part \"..\""},
+        {"a parent folder", "..\\..\\Fixture A.nes", false, "the part \"..\"",
+         "..\\..\\Fixture A.nes"},
+        {"a parent folder below DEST", "Homebrew\\..\\..\\Fixture A.nes", true, "the part \"..\"",
+         "Homebrew\\..\\..\\Fixture A.nes"},
         {"the folder itself", "Homebrew\\.\\Fixture A.nes", true, "the part \".\""},
         {"an absolute name", "\\etc\\Fixture A.nes", true, "it is absolute"},
         {"a drive", "C:\\Fixture A.nes", false, "it is absolute"},
         {"a slash", "Homebrew/../../Fixture A.nes", true, "a \"/\" in"},
         {"a slash in the name", "Homebrew\\Fix/ture A.nes", false, "a \"/\" in"},
-        {"a control character", "Homebrew\\Fixture\tA.nes", false, "a control character"},
+        {"a control character", "Homebrew\\Fixture\tA.nes", false, "a control character",
+         "Homebrew\\Fixture\\x09A.nes"},
         {"an empty part", "Homebrew\\\\Fixture A.nes", true, "an empty part"},
         {"no .nes", "Homebrew\\Fixture A.sh", false, "does not end in \".nes\""},
         {"a name too long", "Homebrew\\" + std::string(260, 'n') + ".nes", false, "longer than"},
@@ -255,6 +260,15 @@ TEST(RenameRoms, ANameThatCouldLeadElsewhereIsLeftOut) {
         EXPECT_EQ(Count(script, "\"REM left out: " + dir.File("roms/a.nes") + " ("), 1u) << script;
         EXPECT_NE(script.find("): not renamed: "), std::string::npos) << script;
         EXPECT_NE(first.out.find(": 0 ROMs to fix, 1 left out"), std::string::npos) << first.out;
+        if (!c.shown.empty()) {
+            // The script's remark has single quotes where the report has double ones.
+            EXPECT_NE(first.out.find("the database's name \"" + c.shown + "\" is no file name"),
+                      std::string::npos)
+                << first.out;
+            EXPECT_NE(script.find("the database's name '" + c.shown + "' is no file name"),
+                      std::string::npos)
+                << script;
+        }
         RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(others(), before) << "a file or folder was made, moved or changed";
