@@ -23,9 +23,15 @@ QString Notes(const CheckedRom& rom, bool trim) {
     if (!rom.result.nes20WouldAdd.empty()) {
         notes.push_back("NES 2.0 would add: " + Joined(rom.result.nes20WouldAdd, ", "));
     }
+    if (trim && !rom.fix.notTrimmed.empty()) {
+        notes.push_back("not trimmed: " + rom.fix.notTrimmed);
+    }
     if (trim && rom.fix.trimTo && rom.fix.removeHeaderAfterTrim) {
         // The bytes that kept the header on are cut first.
         notes.push_back("to fix: " + ByteCount(rom.result.trailing) + " cut off, no header");
+    } else if (trim && rom.fix.trimTo && rom.fix.leftOut.empty()) {
+        notes.push_back("to fix: " + ByteCount(rom.result.trailing) + " cut off" +
+                        (rom.fix.removeHeader ? ", no header" : ""));
     } else if (!rom.fix.leftOut.empty()) {
         notes.push_back("no fix: " + rom.fix.leftOut);
     } else if (rom.fix.removeHeader) {

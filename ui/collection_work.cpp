@@ -540,7 +540,7 @@ void CollectionWork::Fixed(const FixRun& run, std::vector<CheckedRom> again, con
             rom.result.remarks.push_back("not fixed: " + run.notFixed[i]);
             why = why.empty() ? run.notFixed[i] : why;
         } else if (rom.result.header != fixRoms_[i].result.header ||
-                   !fixRoms_[i].renameTo.empty()) {
+                   !fixRoms_[i].renameTo.empty() || (trim_ && fixRoms_[i].fix.trimTo)) {
             ++fixed;
         }
         rows_->Replace(fixRows_[i], std::move(rom));

@@ -7,6 +7,7 @@
 
 #include "check/fix_script.h"
 #include "check/rom_paths.h"
+#include "core/byte_count.h"
 #include "core/dry_run.h"
 #include "core/failure.h"
 #include "core/hex_bytes.h"
@@ -111,7 +112,8 @@ FixBlocks FixBlocksFor(std::vector<CheckedRom> roms, bool addHeaders, bool trim)
 
 std::string RomDetailText(const CheckedRom& checked, bool trim) {
     // A header kept on only by the bytes after the game comes off once they are cut.
-    const bool cutBare = trim && checked.fix.trimTo && checked.fix.removeHeaderAfterTrim;
+    const bool trims = trim && checked.fix.trimTo.has_value();
+    const bool cutBare = trims && checked.fix.removeHeaderAfterTrim;
     CheckedRom rom = checked;
     if (cutBare) {
         rom.fix.leftOut.clear();
@@ -154,7 +156,7 @@ std::string RomDetailText(const CheckedRom& checked, bool trim) {
     text += "On disk: " + HexBytes(result.header, " ") +
             (headerless ? " (data: the file has no header)\n" : "\n");
     const ReadHeader onDisk{result.header, result.version};
-    if (!rom.fix.leftOut.empty() || !rom.toFix) {
+    if (!rom.fix.leftOut.empty() || (!rom.toFix && !trims)) {
         text += !rom.fix.leftOut.empty() ? "No fix: " + rom.fix.leftOut + "\n"
                                          : "The fix script changes nothing in this file.\n";
         return text + (headerless ? "" : "\n" + FieldTable(onDisk, std::nullopt, "On disk", "")) +
@@ -162,7 +164,7 @@ std::string RomDetailText(const CheckedRom& checked, bool trim) {
     }
     DryFix fix;
     try {
-        fix = DryRunFix(rom, cutBare);
+        fix = DryRunFix(rom, trims);
     } catch (const Failure& failure) {
         return text + found +
                "\nThe fix script, run dry (nothing is written):\n  no dry run: " + failure.what() +
@@ -180,6 +182,9 @@ std::string RomDetailText(const CheckedRom& checked, bool trim) {
                 FieldTable(onDisk, fix.header, "On disk", "Fixed");
     } else if (!headerless) {
         text += "\n" + FieldTable(onDisk, std::nullopt, "On disk", "");
+    }
+    if (trims) {
+        text += "\nTrimmed: " + ByteCount(result.trailing) + " cut off after the game's data\n";
     }
     text += found;
     text += headerless ? "\nThe fix with a header given, run dry (nothing is written):\n"

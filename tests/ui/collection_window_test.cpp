@@ -272,6 +272,7 @@ class CollectionWindowTest : public QObject {
     void theRenameBoxesNameTheRowsAndFixSelectedRenames_data();
     void theRenameBoxesNameTheRowsAndFixSelectedRenames();
     void sortingIntoAFolderNotThereIsSaid();
+    void aTrimUnderKeepIsSaidInTheRowAndThePane();
     void backInTheWindowTheRowsOfFilesChangedMeanwhileAreCheckedAgain();
 };
 
@@ -1945,6 +1946,35 @@ void CollectionWindowTest::theRenameBoxesNameTheRowsAndFixSelectedRenames() {
     QCOMPARE(Shown(window, CheckTableModel::file).at(0), name.section('/', -1));
     QVERIFY2(!Shown(window, CheckTableModel::notes).at(0).contains("rename"),
              qPrintable(Shown(window, CheckTableModel::notes).at(0)));
+}
+
+// Under the header's own format a trim is all the fix of a matching ROM:
+// the row, the pane and Fix Selected agree on it.
+void CollectionWindowTest::aTrimUnderKeepIsSaidInTheRowAndThePane() {
+    testing::TempDir dir;
+    const std::string rom = dir.File("a junk.nes");
+    const std::string good = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+    testing::WriteFileBytes(rom, good + std::string(400, 'j'));
+    CollectionWindow window;
+    QVERIFY(CheckToTheEnd(window, dir.path()));
+    window.SetReview([](const FixReview&) { return true; });
+    QTableView* table = Table(window);
+    table->setCurrentIndex(table->model()->index(0, CheckTableModel::verdict));
+    auto* detail = window.findChild<QPlainTextEdit*>(QStringLiteral("detail"));
+    QVERIFY(!detail->toPlainText().contains(QStringLiteral("Trimmed:")));
+    QVERIFY(!Shown(window, CheckTableModel::notes).at(0).contains(QStringLiteral("cut off")));
+
+    window.findChild<QCheckBox*>(QStringLiteral("trim"))->setChecked(true);
+    QVERIFY2(Shown(window, CheckTableModel::notes)
+                 .at(0)
+                 .endsWith(QStringLiteral("to fix: 400 bytes cut off")),
+             qPrintable(Shown(window, CheckTableModel::notes).at(0)));
+    const QString shown = detail->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("Trimmed: 400 bytes cut off")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("changes nothing")), qPrintable(shown));
+    SelectRows(table, {0});
+    QCOMPARE(FixToTheEnd(window), QStringLiteral("Fixed 1 of 1 ROM"));
+    QCOMPARE(testing::ReadFileBytes(rom), good);
 }
 
 // Sorting into a folder that is not there aims no row at a name, and says why.
