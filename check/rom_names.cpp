@@ -10,6 +10,7 @@
 #include "core/folder_of.h"
 #include "core/move_refusals.h"
 #include "core/printable_line.h"
+#include "core/replace_whole.h"
 #include "core/text_ops.h"
 #include "gamedb/game_file_name.h"
 #include "script/rename_entry.h"
@@ -147,6 +148,11 @@ void AimNames(std::vector<CheckedRom>& roms, const NameAim& aim, FileSystem& fil
         }
         if (target == AbsolutePath(rom.path)) {
             rom.foldersFirst.clear();
+            continue;
+        }
+        if (std::string why = NewNameTooLong(files, target); !why.empty()) {
+            rom.foldersFirst.clear();
+            rom.renameLeftOut = "the system would refuse its new name " + target + ": " + why;
             continue;
         }
         if (!RenameLine(AbsolutePath(rom.path), target)) {

@@ -32,7 +32,8 @@ struct NameAim {
 // its fix at its own name ending in ".unh"
 // (renameTo, with the folders to make first), or says why not
 // (renameLeftOut): a name FileNameOf refuses; one another file has, or that
-// two ROMs of the check want; a folder below DEST that is a file, or a link
+// two ROMs of the check want; one the system would refuse for its length
+// (NewNameTooLong); a folder below DEST that is a file, or a link
 // or lies through one; DEST on another file system than the ROM. A ROM
 // already so named is left as it is; a name in other letter case alone is no
 // other file's. Looks at the files through `files`, and changes none.

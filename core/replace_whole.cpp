@@ -47,6 +47,28 @@ std::string PathTooLong(FileSystem& files, const std::string& path) {
            Bytes(longest) + ")";
 }
 
+std::string NewNameTooLong(FileSystem& files, const std::string& path) {
+    // A folder the rename makes first is not there yet to be asked.
+    std::string folder = FolderOf(path);
+    while (!files.Exists(folder)) {
+        std::string above = FolderOf(folder);
+        if (above == folder) {
+            break;
+        }
+        folder = above;
+    }
+    NameLimits limits = files.LimitsIn(folder);
+    if (path.size() > limits.path) {
+        return "its path is " + Bytes(path.size()) + " long, longer than the system takes (" +
+               Bytes(limits.path) + ")";
+    }
+    if (std::size_t name = FileNameOf(path).size(); name > limits.name) {
+        return "its last part is " + Bytes(name) + " long, longer than its folder takes (" +
+               Bytes(limits.name) + ")";
+    }
+    return "";
+}
+
 std::string NameTooLongToReplace(FileSystem& files, const std::string& path) {
     if (std::string tooLong = PathTooLong(files, path); !tooLong.empty()) {
         return tooLong;

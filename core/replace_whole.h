@@ -39,6 +39,12 @@ bool NamedBeside(std::string_view name, std::string_view base);
 // it. The limit is the one `files` gives for the path's folder.
 std::string PathTooLong(FileSystem& files, const std::string& path);
 
+// Why the system would refuse `path` as the name of a file or folder made or
+// moved there, for its length alone: the path is longer than it takes, or
+// its last part longer than its folder takes. The limits are asked where the
+// folder is, or of the nearest folder above it that is there. "" when it fits.
+std::string NewNameTooLong(FileSystem& files, const std::string& path);
+
 // Why ReplaceWhole would fail at `path` for the length of a name it uses: the
 // path itself, or the name beside it that the new file has first, is longer
 // than the system takes there (the longest path, the folder's longest name).

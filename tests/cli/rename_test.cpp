@@ -5,6 +5,7 @@
 // every name and byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -274,6 +275,49 @@ TEST(RenameRoms, ANameThatCouldLeadElsewhereIsLeftOut) {
         EXPECT_EQ(others(), before) << "a file or folder was made, moved or changed";
         EXPECT_TRUE(testing::FileExists(dir.File("roms/a.nes")));
         EXPECT_EQ(testing::ReadFileBytes(dir.File("roms/a.nes")).substr(16), rom.substr(16));
+    }
+}
+
+// A new name the system would refuse for its length is left out at the
+// check, where its block would fail in the run: the ROM's own path fits, the
+// path of its name from the database does not.
+TEST(RenameRoms, ANewNameTooLongForTheSystemIsLeftOut) {
+    for (bool organise : {false, true}) {
+        SCOPED_TRACE(organise ? "--organise" : "--rename");
+        TempDir dir;
+        // Room below it for "/a.nes", none for "/Fixture A - NROM vertical.nes".
+        constexpr std::size_t length = 4080;
+        std::string deep = dir.File("d");
+        while (deep.size() + 1 < length) {
+            deep += "/" + std::string(std::min<std::size_t>(200, length - deep.size() - 1), 'd');
+        }
+        fs::create_directories(deep);
+        const std::string roms = organise ? dir.File("roms") : deep;
+        fs::create_directories(roms);
+        const std::string rom = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
+        testing::WriteFileBytes(roms + "/a.nes", rom);
+        std::vector<std::string> check{"--check", "--db", testing::GameDatabaseFixturePath(),
+                                       "--fix-script", dir.File("fix.crs")};
+        if (organise) {
+            check.insert(check.end(), {"--organise", deep});
+        } else {
+            check.push_back("--rename");
+        }
+        check.push_back(roms);
+        RunOutput first = OmbrixRun(dir, check);
+        EXPECT_EQ(first.status & 2, 0) << first.out << first.err;
+        EXPECT_NE(first.out.find("not renamed: the system would refuse its new name " + deep +
+                                 (organise ? "/Homebrew/Fixtures/" : "/")),
+                  std::string::npos)
+            << first.out;
+        EXPECT_NE(first.out.find("longer than the system takes"), std::string::npos) << first.out;
+        EXPECT_NE(first.out.find(": 0 ROMs to fix, 1 left out"), std::string::npos) << first.out;
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        EXPECT_EQ(Count(script, "RENAME "), 0u) << script;
+        EXPECT_EQ(Count(script, "FOLDER "), 0u) << script;
+        RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(testing::ReadFileBytes(roms + "/a.nes"), rom);
     }
 }
 
