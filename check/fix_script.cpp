@@ -156,6 +156,14 @@ std::vector<std::string> HeaderLines(const CheckedRom& rom, FixScript& script, b
     return lines;
 }
 
+// Whether the rename keeps the ROM's own name and only ends it in ".unh".
+bool OwnNameAsUnh(const CheckedRom& rom) {
+    constexpr std::size_t extension = 4;  // ".nes", ".unh"
+    const std::string& to = rom.renameTo;
+    return to.size() == rom.path.size() && to.ends_with(".unh") &&
+           to.compare(0, to.size() - extension, rom.path, 0, rom.path.size() - extension) == 0;
+}
+
 bool StartsABlock(const std::string& line) {
     return line.starts_with("EXPECT ") || line.starts_with("\"EXPECT ");
 }
@@ -192,7 +200,9 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
             ++script.leftOut;
             return lines;
         }
-        lines.push_back(RemarkLine(name + ": its name from the database"));
+        lines.push_back(
+            RemarkLine(name + (OwnNameAsUnh(rom) ? ": a .unh name for a ROM without a header"
+                                                 : ": its name from the database")));
         lines.push_back(*expect);
         ++script.fixes;
     }

@@ -347,6 +347,9 @@ TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
         const char* name;
         std::vector<std::string> options;
         std::map<std::string, std::string> after;  // by name: the bytes
+        // What the block that only renames b.nes says it does; "" where b.nes
+        // has a header block that the rename ends.
+        std::string renameOnly = "";
     };
     const std::string a = RomFile(InesHeader(2, 1, 0, 1), FixtureRomData('A'));
     const std::string b = FixtureRomData('B');
@@ -361,7 +364,8 @@ TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
          {{"a.unh", a.substr(16)}, {"b.unh", b}, {"c.nes", junked}}},
         {"--unh keeps a header it does not take off",
          {"--unh"},
-         {{"a.nes", a}, {"b.unh", b}, {"c.nes", junked}}},
+         {{"a.nes", a}, {"b.unh", b}, {"c.nes", junked}},
+         "REM Fixture B - MMC3 battery: a .unh name for a ROM without a header\n"},
         {"--target headerless --rename --unh",
          {"--target", "headerless", "--rename", "--unh"},
          {{"Fixture A - NROM vertical.unh", a.substr(16)},
@@ -391,9 +395,15 @@ TEST(RenameRoms, ARomWithoutAHeaderEndsInUnh) {
         check.push_back(roms);
         RunOutput first = OmbrixRun(dir, check);
         EXPECT_EQ(first.status & 2, 0) << first.out << first.err;
+        // A rename to .unh alone says so, not that the database gave the name.
+        std::string script = testing::ReadFileBytes(dir.File("fix.crs"));
+        if (!c.renameOnly.empty()) {
+            EXPECT_NE(script.find(c.renameOnly + "EXPECT " + roms + "/b.nes"), std::string::npos)
+                << script;
+        }
         RunOutput run = OmbrixRun(dir, {dir.File("fix.crs")});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(Tree(roms), c.after) << testing::ReadFileBytes(dir.File("fix.crs"));
+        EXPECT_EQ(Tree(roms), c.after) << script;
         check[4] = dir.File("again.crs");
         RunOutput again = OmbrixRun(dir, check);
         EXPECT_NE(again.out.find("Fix script: " + dir.File("again.crs") + ": 0 ROMs to fix"),
