@@ -23,23 +23,17 @@
 #include "tests/cli/ombrix_run_program.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_pieces.h"
 
 namespace ombrix {
 namespace {
 
+using testing::Count;
 using testing::FixtureRomData;
 using testing::TempDir;
 
 using testing::OmbrixRun;
 using testing::RunOutput;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 TEST(AddHeaders, CheckDryRunRunCheckAgain) {
     struct Case {

@@ -14,32 +14,19 @@
 #include "tests/cli/ombrix_run_program.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_pieces.h"
 
 namespace ombrix {
 namespace {
 
+using testing::Bytes;
+using testing::Count;
 using testing::FixtureRomData;
 using testing::InesHeader;
 using testing::OmbrixRun;
 using testing::RomFile;
 using testing::RunOutput;
 using testing::TempDir;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
 
 // The header of game M as a full NES 2.0 header has it: one misc ROM, standard controllers.
 const std::string fullNes20M = Bytes({'N', 'E', 'S', 0x1A, 2, 1, 0, 8, 0, 0, 0, 0, 0, 0, 1, 1});

@@ -15,9 +15,12 @@
 #include "tests/cli/ombrix_run_program.h"
 #include "tests/support/gamedb_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_pieces.h"
 
 namespace ombrix {
 namespace {
+
+using testing::Count;
 
 namespace fs = std::filesystem;
 using testing::FixtureRomData;
@@ -26,14 +29,6 @@ using testing::OmbrixRun;
 using testing::RomFile;
 using testing::RunOutput;
 using testing::TempDir;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // The files below `folder` by their names there, with their bytes.
 std::map<std::string, std::string> Tree(const std::string& folder) {

@@ -22,18 +22,13 @@
 #include "core/failure.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_pieces.h"
 #include "tests/support/write_calls.h"
 
 namespace ombrix {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
+using testing::Bytes;
 
 TEST(FileHandle, WritesInPlaceWithoutTouchingOtherBytes) {
     testing::TempDir dir;

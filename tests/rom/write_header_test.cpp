@@ -13,22 +13,16 @@
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/support/text_pieces.h"
 
 namespace ombrix {
 namespace {
 
+using testing::Bytes;
 using testing::MessageCall;
 using testing::PromptCall;
 using testing::ScriptedPrompts;
 using testing::TempDir;
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
 
 // A damaged header (wrong signature, junk in 7 and 8 to 15) and ROM data
 // that must survive every write.
