@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@ class DryRun;
 class FieldPanel;
 struct RunPlanning;
 class FileSystem;
+class PlannedFiles;
 class Prompts;
 
 // What the commands of one script run work on: the panel, the prompts the
@@ -35,6 +37,10 @@ struct ScriptContext {
     // A dry run that plans the run before it: every write to a ROM is noted
     // here, and an EXPECT takes the CRC-32 it is given without reading the data.
     RunPlanning* planning = nullptr;
+    // A run whose writes were planned: told each entry as it starts, so a
+    // write the plan did not note is refused.
+    PlannedFiles* planned = nullptr;
+    std::size_t script = 0;  // which of the run's scripts runs, from 0
 };
 
 }  // namespace ombrix

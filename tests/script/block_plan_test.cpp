@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +216,85 @@ TEST(BlockPlan, LeavesToTheDryRunWhatItDoesNotFollow) {
             parts.push_back("SAVE DIR/a.nes");
         }
         EXPECT_FALSE(BlockPlan(WriteParts(dir, parts)).has_value());
+    }
+}
+
+// A write the plan did not note (the ROM changed between plan and run, or the
+// run reached another file) is refused: the undo written before the run could
+// not take it back. The other blocks of a fix script still run.
+TEST(PlannedRun, RefusesAWriteItsPlanDidNotNote) {
+    enum class Script { fixFromBlocks, fixByDryRun, userOwn };
+    struct Case {
+        const char* what;
+        Script script;
+        std::string body;
+        std::function<void(const TempDir&)> betweenPlanAndRun;
+        ScriptOutcome outcome;
+    };
+    const std::string crc = " A4BBB503\n";  // of the ROMs' data
+    const std::string blocks = "EXPECT DIR/a.nes " + plain + crc +
+                               "OPEN DIR/a.nes\nSET MAP 4\nSAVE DIR/a.nes\nEXPECT DIR/b.nes " +
+                               plain + crc + "OPEN DIR/b.nes\nSET MAP 4\nSAVE DIR/b.nes";
+    // b.nes matches its block's EXPECT only once the plan is made.
+    auto fixB = [](const TempDir& dir) {
+        testing::WriteFileBytes(dir.File("b.nes"), plainHeader + data);
+    };
+    auto makeN = [](const TempDir& dir) {
+        testing::WriteFileBytes(dir.File("n.nes"), plainHeader + data);
+    };
+    const std::string saveLink = "OPEN DIR/l.nes\nSET MAP 4\nSAVE DIR/l.nes";
+    for (const Case& test : std::vector<Case>{
+             {"a fix script planned from its blocks", Script::fixFromBlocks, blocks, fixB,
+              ScriptOutcome::partlyFixed},
+             {"a fix script planned by the dry run", Script::fixByDryRun, blocks, fixB,
+              ScriptOutcome::partlyFixed},
+             {"a plain script whose ROM is there only after the plan", Script::userOwn,
+              "OPEN DIR/n.nes\nSET MAP 4\nSAVE DIR/n.nes", makeN, ScriptOutcome::halted},
+             {"a plain script whose link leads to another ROM after the plan", Script::userOwn,
+              saveLink,
+              [&](const TempDir& dir) {
+                  makeN(dir);
+                  std::filesystem::remove(dir.File("l.nes"));
+                  std::filesystem::create_symlink(dir.File("n.nes"), dir.File("l.nes"));
+              },
+              ScriptOutcome::halted},
+         }) {
+        SCOPED_TRACE(test.what);
+        TempDir dir;
+        MakeRoms(dir);
+        std::filesystem::create_symlink(dir.File("a.nes"), dir.File("l.nes"));
+        std::vector<std::string> paths;
+        if (test.script == Script::userOwn) {
+            std::string text = test.body;
+            for (std::size_t at = text.find("DIR/"); at != std::string::npos;
+                 at = text.find("DIR/", at)) {
+                text.replace(at, 4, dir.path() + "/");
+            }
+            paths = {dir.File("mine.crs")};
+            testing::WriteFileBytes(paths.front(), text);
+        } else {
+            Parts parts = WriteParts(dir, {test.body});
+            paths = test.script == Script::fixByDryRun ? parts.dryRunPaths : parts.paths;
+        }
+        FieldPanel panel;
+        testing::ScriptedPrompts prompts;
+        std::vector<std::string> explained;
+        RunOptions options{
+            .explain = [&](const std::string& line) { explained.push_back(line); },
+            .beforeFirstEntry = [&](const RunPlan&) { test.betweenPlanAndRun(dir); },
+            .planEveryRun = test.script == Script::userOwn,
+        };
+        EXPECT_EQ(RunScriptFiles(panel, prompts, paths, options), test.outcome);
+        std::string refused = dir.File(test.script == Script::userOwn ? "n.nes" : "b.nes");
+        EXPECT_EQ(testing::ReadFileBytes(refused), plainHeader + data) << "written unplanned";
+        bool told = false;
+        for (const std::string& line : explained) {
+            told = told || line.find("its undo could not be planned") != std::string::npos;
+        }
+        EXPECT_TRUE(told);
+        // The planned ROM: fixed when its block ran, untouched when the run went elsewhere.
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("a.nes")),
+                  (test.script == Script::userOwn ? plainHeader : mapperFour) + data);
     }
 }
 
