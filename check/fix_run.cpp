@@ -1,6 +1,9 @@
 #include "check/fix_run.h"
 
+#include <optional>
+
 #include "core/cancelling_prompts.h"
+#include "script/planned_files.h"
 #include "script/workspace.h"
 
 namespace ombrix {
@@ -8,7 +11,11 @@ namespace ombrix {
 namespace {
 
 FixRun RunBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
-                 FileSystem* files, RunPlanning* planning) {
+                 FileSystem* files, RunPlanning* planning, const RunPlan* plan) {
+    std::optional<PlannedFiles> planned;
+    if (plan != nullptr && dryRun == nullptr) {
+        planned.emplace(files != nullptr ? *files : SystemFiles(), *plan);
+    }
     // Nobody answers inside the run: the entries ask nothing a fix needs.
     CancellingPrompts prompts;
     Workspace workspace(prompts);
@@ -28,6 +35,7 @@ FixRun RunBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& lis
         // The head's remarks run nowhere, yet count: each entry keeps its number in the script.
         .firstEntry = 1 + blocks.head.size(),
         .planning = planning,
+        .planned = planned ? &*planned : nullptr,
     };
     const std::size_t total = blocks.roms.size();
     for (const std::vector<std::string>& block : blocks.roms) {
@@ -55,14 +63,14 @@ FixRun RunBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& lis
 }  // namespace
 
 FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener,
-                    FileSystem* files) {
-    return RunBlocks(blocks, dryRun, listener, files, nullptr);
+                    FileSystem* files, const RunPlan* plan) {
+    return RunBlocks(blocks, dryRun, listener, files, nullptr, plan);
 }
 
 RunPlan PlanFixBlocks(const FixBlocks& blocks) {
     DryRun dryRun;
     RunPlanning planning;
-    RunBlocks(blocks, &dryRun, {}, nullptr, &planning);
+    RunBlocks(blocks, &dryRun, {}, nullptr, &planning, nullptr);
     return std::move(planning.plan);
 }
 

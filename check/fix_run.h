@@ -40,9 +40,10 @@ struct FixListener {
 // blocks do in ombrix-run. A cancel takes effect only
 // between two ROMs, so no ROM is left half fixed. Given `dryRun`, the run
 // writes nothing and keeps what it would write there; else it writes on
-// `files`, the system's unless given.
+// `files`, the system's unless given. Given the `plan` its undo was written
+// from, a write the plan does not hold is refused and its block not fixed.
 FixRun RunFixBlocks(const FixBlocks& blocks, DryRun* dryRun, const FixListener& listener = {},
-                    FileSystem* files = nullptr);
+                    FileSystem* files = nullptr, const RunPlan* plan = nullptr);
 
 // What running the blocks will write, for the undo written before they run:
 // a dry run that reads only the headers. A ROM whose EXPECT already fails

@@ -1,10 +1,7 @@
 #include "script/run_script.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "core/cancelling_prompts.h"
@@ -12,7 +9,6 @@
 #include "core/failure.h"
 #include "core/field_reader.h"
 #include "core/folder_of.h"
-#include "core/forwarding_file.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/text_ops.h"
@@ -21,108 +17,11 @@
 #include "script/entry_text.h"
 #include "script/execute_command.h"
 #include "script/part_head.h"
+#include "script/planned_files.h"
 #include "script/script_context.h"
 #include "script/split_at_first_blank.h"
 
 namespace ombrix {
-
-// The files of a run whose undo was written before it: a write the plan did
-// not note for the entry that makes it is refused before it reaches the
-// file, since that undo could not take it back. The file may have changed
-// between plan and run, or the run may go where its plan did not.
-class PlannedFiles final : public FileSystem {
-  public:
-    PlannedFiles(FileSystem& files, const RunPlan& plan) : files_(files) {
-        for (const PlannedWrite& write : plan.writes) {
-            planned_[{write.script, write.entry}].insert(write.path);
-        }
-    }
-    PlannedFiles(const PlannedFiles&) = delete;
-    PlannedFiles& operator=(const PlannedFiles&) = delete;
-
-    void Enter(std::size_t script, std::string entry) {
-        script_ = script;
-        entry_ = std::move(entry);
-    }
-
-    std::unique_ptr<OpenFile> Open(const std::string& path, FileAccess access) override {
-        return Watch(files_.Open(path, access), access);
-    }
-    std::unique_ptr<OpenFile> OpenIfExists(const std::string& path, FileAccess access) override {
-        return Watch(files_.OpenIfExists(path, access), access);
-    }
-    bool Exists(const std::string& path) override { return files_.Exists(path); }
-    std::string FinalPath(const std::string& path) override { return files_.FinalPath(path); }
-    int List(const std::string& folder,
-             const std::function<void(std::string_view name, bool folder)>& each) override {
-        return files_.List(folder, each);
-    }
-    std::unique_ptr<OpenFile> CreateBeside(const std::string& path) override {
-        return files_.CreateBeside(path);
-    }
-    void Rename(const std::string& from, const std::string& to) override {
-        files_.Rename(from, to);
-    }
-    void Move(const std::string& from, const std::string& to) override {
-        Planned(from);
-        files_.Move(from, to);
-    }
-    bool MakeFolder(const std::string& path) override {
-        Planned(path);
-        return files_.MakeFolder(path);
-    }
-    bool RemoveEmptyFolder(const std::string& path) override {
-        return files_.RemoveEmptyFolder(path);
-    }
-    void Remove(const std::string& path) override { files_.Remove(path); }
-    void SyncFolderOf(const std::string& path) override { files_.SyncFolderOf(path); }
-    NameLimits LimitsIn(const std::string& folder) override { return files_.LimitsIn(folder); }
-
-  private:
-    class Watched final : public ForwardingFile {
-      public:
-        Watched(PlannedFiles& owner, std::unique_ptr<OpenFile> file)
-            : ForwardingFile(std::move(file)), owner_(owner) {}
-        void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-            owner_.Written(path());
-            ForwardingFile::WriteAt(offset, bytes);
-        }
-        void Truncate(std::uint64_t length) override {
-            owner_.Written(path());
-            ForwardingFile::Truncate(length);
-        }
-
-      private:
-        PlannedFiles& owner_;
-    };
-
-    std::unique_ptr<OpenFile> Watch(std::unique_ptr<OpenFile> file, FileAccess access) {
-        if (file == nullptr || access != FileAccess::update) {
-            return file;
-        }
-        return std::make_unique<Watched>(*this, std::move(file));
-    }
-
-    // A file changed in place must be one the plan names for this entry.
-    void Written(const std::string& path) {
-        auto planned = planned_.find({script_, entry_});
-        if (planned == planned_.end() || !planned->second.contains(files_.FinalPath(path))) {
-            throw Failure(path + ": its undo could not be planned, so it was not changed");
-        }
-    }
-
-    // A file moved or a folder made: this entry must have planned a write.
-    void Planned(const std::string& path) {
-        if (!planned_.contains({script_, entry_})) {
-            throw Failure(path + ": its undo could not be planned, so it was not changed");
-        }
-    }
-
-    FileSystem& files_;
-    std::map<std::pair<std::size_t, std::string>, std::set<std::string>> planned_;
-    std::size_t script_ = 0;
-    std::string entry_;
-};
 
 namespace {
 
@@ -405,6 +304,10 @@ ScriptOutcome RunScriptLines(FieldPanel& panel, Prompts& prompts,
     context.dryRun = options.dryRun;
     context.files = options.files;
     context.planning = options.dryRun != nullptr ? options.planning : nullptr;
+    if (options.dryRun == nullptr && options.planned != nullptr) {
+        context.planned = options.planned;
+        context.files = options.planned;
+    }
     return RunEntries(context, entries, options, "");
 }
 

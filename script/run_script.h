@@ -11,6 +11,7 @@ namespace ombrix {
 class DryRun;
 class FieldPanel;
 class FileSystem;
+class PlannedFiles;
 class Prompts;
 
 // How a script run ended.
@@ -61,6 +62,9 @@ struct RunOptions {
     // With dryRun, RunScriptLines plans the run it is a dry run of: each
     // write to a ROM is noted here, and an EXPECT trusts the CRC-32 it names.
     RunPlanning* planning = nullptr;
+    // Without dryRun, RunScriptLines writes through these, which refuse a
+    // write the run's plan (and so its undo) does not hold.
+    PlannedFiles* planned = nullptr;
 };
 
 // Runs entries 1 to entries.size() in order and stops at the first that

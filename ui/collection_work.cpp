@@ -481,8 +481,9 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
     fixer_ = std::thread([this, blocks, database = database_, roms = fixRoms_] {
         // The undo first, whole, or nothing is written.
         LeftUndo undo;
+        RunPlan plan;
         try {
-            RunPlan plan = PlanFixBlocks(*blocks);
+            plan = PlanFixBlocks(*blocks);
             plan.scripts = {"Fix Selected of " + Grouped(roms.size()).toStdString() + " " +
                             RomsWord(roms.size()).toStdString()};
             undo = WriteUndoInFolder(plan, plan.scripts.front(), ProgramStateFolder());
@@ -502,7 +503,7 @@ void CollectionWork::RunFix(std::shared_ptr<const FixBlocks> blocks) {
             *blocks, nullptr,
             {.progress = [this](std::size_t done, std::size_t) { PostFixProgress(done); },
              .cancel = [this] { return fixCancelled_.load(); }},
-            fixFiles_);
+            fixFiles_, &plan);
         // The files the run wrote, for the form, which hears of them even
         // should the window close first. Read once the thread is joined.
         std::vector<RomPath> paths = PathsOf(roms, run.reached);

@@ -71,5 +71,26 @@ TEST(RunFixBlocks, ABlockThatFailsLeavesTheOthersToRun) {
     }
 }
 
+// The undo is written from the plan before the run: a ROM that only matches
+// its block once the plan is made is left as it is, its undo not holding it.
+TEST(RunFixBlocks, RefusesABlockItsPlanDidNotHold) {
+    TempDir dir;
+    const std::vector<std::string> paths{dir.File("a.nes"), dir.File("b.nes")};
+    testing::WriteFileBytes(paths[0], rom);
+    testing::WriteFileBytes(paths[1], fixedRom);
+    FixBlocks blocks{{"REM head"}, {Block(paths[0]), Block(paths[1])}};
+    RunPlan plan = PlanFixBlocks(blocks);
+    ASSERT_EQ(plan.writes.size(), 1u);
+    testing::WriteFileBytes(paths[1], rom);
+    FixRun run = RunFixBlocks(blocks, nullptr, {}, nullptr, &plan);
+    EXPECT_EQ(run.outcome, ScriptOutcome::partlyFixed);
+    EXPECT_TRUE(run.RanWhole(0));
+    EXPECT_FALSE(run.RanWhole(1));
+    EXPECT_NE(run.notFixed.at(1).find("its undo could not be planned"), std::string::npos)
+        << run.notFixed.at(1);
+    EXPECT_EQ(testing::ReadFileBytes(paths[0]), fixedRom);
+    EXPECT_EQ(testing::ReadFileBytes(paths[1]), rom);
+}
+
 }  // namespace
 }  // namespace ombrix

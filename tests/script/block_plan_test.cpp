@@ -219,8 +219,8 @@ TEST(BlockPlan, LeavesToTheDryRunWhatItDoesNotFollow) {
     }
 }
 
-// A write the plan did not note (the ROM changed between plan and run, or the
-// run reached another file) is refused: the undo written before the run could
+// A write by an entry the plan noted no write for (the ROM changed between
+// plan and run) is refused: the undo written before the run could
 // not take it back. The other blocks of a fix script still run.
 TEST(PlannedRun, RefusesAWriteItsPlanDidNotNote) {
     enum class Script { fixFromBlocks, fixByDryRun, userOwn };
@@ -242,7 +242,6 @@ TEST(PlannedRun, RefusesAWriteItsPlanDidNotNote) {
     auto makeN = [](const TempDir& dir) {
         testing::WriteFileBytes(dir.File("n.nes"), plainHeader + data);
     };
-    const std::string saveLink = "OPEN DIR/l.nes\nSET MAP 4\nSAVE DIR/l.nes";
     for (const Case& test : std::vector<Case>{
              {"a fix script planned from its blocks", Script::fixFromBlocks, blocks, fixB,
               ScriptOutcome::partlyFixed},
@@ -250,19 +249,10 @@ TEST(PlannedRun, RefusesAWriteItsPlanDidNotNote) {
               ScriptOutcome::partlyFixed},
              {"a plain script whose ROM is there only after the plan", Script::userOwn,
               "OPEN DIR/n.nes\nSET MAP 4\nSAVE DIR/n.nes", makeN, ScriptOutcome::halted},
-             {"a plain script whose link leads to another ROM after the plan", Script::userOwn,
-              saveLink,
-              [&](const TempDir& dir) {
-                  makeN(dir);
-                  std::filesystem::remove(dir.File("l.nes"));
-                  std::filesystem::create_symlink(dir.File("n.nes"), dir.File("l.nes"));
-              },
-              ScriptOutcome::halted},
          }) {
         SCOPED_TRACE(test.what);
         TempDir dir;
         MakeRoms(dir);
-        std::filesystem::create_symlink(dir.File("a.nes"), dir.File("l.nes"));
         std::vector<std::string> paths;
         if (test.script == Script::userOwn) {
             std::string text = test.body;
@@ -292,7 +282,7 @@ TEST(PlannedRun, RefusesAWriteItsPlanDidNotNote) {
             told = told || line.find("its undo could not be planned") != std::string::npos;
         }
         EXPECT_TRUE(told);
-        // The planned ROM: fixed when its block ran, untouched when the run went elsewhere.
+        // A fix script's other block still runs.
         EXPECT_EQ(testing::ReadFileBytes(dir.File("a.nes")),
                   (test.script == Script::userOwn ? plainHeader : mapperFour) + data);
     }
