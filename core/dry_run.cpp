@@ -212,7 +212,16 @@ DryRun::File DryRun::Made(const std::string& path) {
     File file;
     file.onDisk = false;
     file.made = ++made_;
-    file.status = real_.StatusBeside(path);
+    // A new file in the place of one the run has there keeps that one's
+    // status, as on disk; a real file the run moved there is still at its source.
+    const File* known = Known(path);
+    if (known != nullptr && !known->gone) {
+        file.status = known->onDisk
+                          ? real_.StatusBeside(known->source.empty() ? path : known->source)
+                          : known->status;
+    } else {
+        file.status = real_.StatusBeside(path);
+    }
     return file;
 }
 
