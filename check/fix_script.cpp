@@ -34,6 +34,13 @@ std::string LeftOutLine(const std::string& path, const std::string& name,
     return "\"REM left out: " + path + " (" + words + "\"\n";
 }
 
+// EXPECT with the header and data CRC-32 the check saw: a block runs only
+// on the file that was checked.
+std::optional<std::string> ExpectLine(const CheckedRom& rom) {
+    return EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
+                     Crc32Text(rom.result.dataCrc32));
+}
+
 // Counts an iNES header cannot hold go in bytes, which a panel of either format takes.
 std::string SetEntry(const FieldDifference& difference) {
     constexpr std::uint64_t largestInesCount = FieldLimit(HeaderField::prgRom, HeaderVersion::ines);
@@ -50,9 +57,7 @@ std::vector<std::string> AddHeaderLines(const CheckedRom& rom, FixScript& script
     std::string leftOut = !fix.leftOut.empty() ? fix.leftOut
                           : !addHeaders        ? "it has no header; --add-headers gives it one"
                                                : "";
-    std::optional<std::string> expect =
-        EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
-                  Crc32Text(rom.result.dataCrc32));
+    std::optional<std::string> expect = ExpectLine(rom);
     std::optional<std::string> add = EntryLine("ADDHEADER " + rom.path);
     if (leftOut.empty() && (!expect || !add)) {
         leftOut = "a script cannot spell this path";
@@ -102,9 +107,7 @@ std::vector<std::string> HeaderLines(const CheckedRom& rom, FixScript& script, b
         }
     }
     std::optional<std::uint64_t> trimTo = trim ? fix.trimTo : std::nullopt;
-    std::optional<std::string> expect =
-        EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
-                  Crc32Text(rom.result.dataCrc32));
+    std::optional<std::string> expect = ExpectLine(rom);
     std::optional<std::string> clean = EntryLine("CLEAN " + rom.path);
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
@@ -191,9 +194,7 @@ std::vector<std::string> RomLines(const CheckedRom& rom, FixScript& script, bool
         return lines;
     }
     if (std::none_of(lines.begin(), lines.end(), StartsABlock)) {
-        std::optional<std::string> expect =
-            EntryLine("EXPECT " + rom.path + " " + HexBytes(rom.result.header) + " " +
-                      Crc32Text(rom.result.dataCrc32));
+        std::optional<std::string> expect = ExpectLine(rom);
         if (!expect) {
             lines.push_back(
                 LeftOutLine(rom.path, name, "not renamed: a script cannot spell this path"));
