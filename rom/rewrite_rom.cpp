@@ -10,6 +10,7 @@
 #include "core/failure.h"
 #include "core/header_bytes.h"
 #include "core/replace_whole.h"
+#include "rom/expect_rom.h"
 
 namespace ombrix {
 namespace {
@@ -28,12 +29,6 @@ void MustStillReach(FileSystem& files, const std::string& finalPath, const OpenF
     if (files.Open(finalPath, FileAccess::read)->identity() != read.identity()) {
         throw FileError(finalPath, "was replaced or renamed while it was read");
     }
-}
-
-std::string CrcText(std::uint32_t crc) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", crc);
-    return text;
 }
 
 struct Copied {
@@ -103,9 +98,9 @@ Copied CopyBehind(std::span<const std::uint8_t> front, std::uint64_t skip, const
     }
     if (tailCount != end.tailSize || static_cast<std::uint32_t>(tailCrc) != end.tailCrc32) {
         throw FileError(end.tail->path(), "holds " + std::to_string(tailCount) + " bytes, CRC-32 " +
-                                              CrcText(static_cast<std::uint32_t>(tailCrc)) +
+                                              Crc32Text(static_cast<std::uint32_t>(tailCrc)) +
                                               ", where " + std::to_string(end.tailSize) +
-                                              " bytes, CRC-32 " + CrcText(end.tailCrc32) +
+                                              " bytes, CRC-32 " + Crc32Text(end.tailCrc32) +
                                               " were expected: it is not the bytes that were cut");
     }
     return copied;
@@ -140,10 +135,10 @@ RewrittenRom RewriteRom(const std::string& path, OpenFile& old, std::span<const 
                         copy.crcAfterHeader != checked->crcAfterHeader)) {
             throw FileError(rewritten.finalPath,
                             "changed while it was copied: " + std::to_string(skip + copy.count) +
-                                " bytes, CRC-32 " + CrcText(copy.crcAfterHeader) +
+                                " bytes, CRC-32 " + Crc32Text(copy.crcAfterHeader) +
                                 " after the first 16, where EXPECT checked " +
                                 std::to_string(checked->size) + " bytes, CRC-32 " +
-                                CrcText(checked->crcAfterHeader));
+                                Crc32Text(checked->crcAfterHeader));
         }
         if (end.keep && skip + copy.count <= *end.keep) {
             throw FileError(rewritten.finalPath, "is " + std::to_string(skip + copy.count) +
