@@ -9,6 +9,7 @@
 #include "core/file_handle.h"
 #include "core/folder_of.h"
 #include "core/replace_whole.h"
+#include "gamedb/database_location.h"
 #include "gamedb/read_game_database.h"
 
 namespace ombrix {
@@ -37,16 +38,6 @@ std::optional<FileStamp> StampOn(FileSystem& files, const std::string& path) {
     } catch (const FileError&) {
         return std::nullopt;
     }
-}
-
-// The place the programs take the database from now: the first that has one.
-std::optional<std::string> FoundPlace(FileSystem& files, const std::vector<std::string>& places) {
-    for (const std::string& place : places) {
-        if (files.Exists(place)) {
-            return place;
-        }
-    }
-    return std::nullopt;
 }
 
 std::string Question(const std::string& chosen, std::size_t games, const std::string& place,
@@ -112,7 +103,7 @@ DatabaseChoice ChooseDatabaseCommand(Prompts& prompts, const std::vector<std::st
         choice.outcome = DatabaseChoice::Outcome::refused;
         return choice;
     }
-    std::optional<std::string> found = FoundPlace(files, places);
+    std::optional<std::string> found = FirstDatabasePlace(places, files);
     if (found) {
         std::optional<FileStamp> inUse = StampOn(files, *found);
         if (inUse && inUse->identity == read->identity) {

@@ -46,15 +46,23 @@ std::vector<std::string> DatabasePlacesHere() {
     return DatabasePlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ProgramDirectory());
 }
 
+std::optional<std::string> FirstDatabasePlace(const std::vector<std::string>& places,
+                                              FileSystem& files) {
+    for (const std::string& place : places) {
+        if (files.Exists(place)) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string LocateGameDatabase(const std::optional<std::string>& named) {
     if (named) {
         return *named;
     }
     std::vector<std::string> places = DatabasePlacesHere();
-    for (const std::string& place : places) {
-        if (SystemFiles().Exists(place)) {
-            return place;
-        }
+    if (std::optional<std::string> place = FirstDatabasePlace(places, SystemFiles())) {
+        return *place;
     }
     throw DatabaseNotFound(std::move(places));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/file_system.h"
 
 namespace ombrix {
 
@@ -31,6 +32,10 @@ std::vector<std::string> DatabasePlaces(const char* xdgDataHome, const char* hom
 
 // DatabasePlaces for this process's environment and program.
 std::vector<std::string> DatabasePlacesHere();
+
+// The first of `places` that exists on `files`: where the database is taken from.
+std::optional<std::string> FirstDatabasePlace(const std::vector<std::string>& places,
+                                              FileSystem& files);
 
 // `named` when given (whether or not it exists: reading it reports that),
 // else the first of DatabasePlaces for this process's environment that
