@@ -314,18 +314,10 @@ void TakeHeaderOff(ScriptContext& context, const Argument& argument) {
     });
 }
 
-// A path as the script spells it, taken in the script's folder when relative.
-std::string InDirectory(const std::string& directory, const std::string& spelled) {
-    if (spelled.front() == '/' || directory.empty()) {
-        return spelled;
-    }
-    return directory.back() == '/' ? directory + spelled : directory + "/" + spelled;
-}
-
 void RenameFile(ScriptContext& context, const Argument& argument) {
     RenameEntry entry = ParseRenameEntry(argument.spelled);
     // The new name as written, letter case and all: it is a name to give, not to find.
-    std::string to = InDirectory(context.directory, entry.to);
+    std::string to = InScriptDirectory(context.directory, entry.to);
     OnScriptFile(context, entry.from, [&](ScriptPath& path, const std::string& shown) {
         FileGlimpse before = Planned(context, shown);
         RenameRom(path.path(), to, path);
@@ -397,7 +389,7 @@ void Append(ScriptContext& context, const Argument& argument) {
 }
 
 void MakeFolderWord(ScriptContext& context, const Argument& argument) {
-    std::string folder = InDirectory(context.directory, argument.spelled);
+    std::string folder = InScriptDirectory(context.directory, argument.spelled);
     bool made = Files(context).MakeFolder(folder);
     if (made && context.planning != nullptr) {
         PlannedWrite& write = context.planning->plan.writes.emplace_back();
@@ -413,7 +405,7 @@ void MakeFolderWord(ScriptContext& context, const Argument& argument) {
 }
 
 void RemoveFolderWord(ScriptContext& context, const Argument& argument) {
-    std::string folder = InDirectory(context.directory, argument.spelled);
+    std::string folder = InScriptDirectory(context.directory, argument.spelled);
     bool removed = Files(context).RemoveEmptyFolder(folder);
     if (context.dryRun != nullptr) {
         context.done = (removed ? "takes away the empty folder "

@@ -12,9 +12,8 @@ bool IsPlainAbsolutePath(const std::string& path) {
            !path.ends_with("/..") && path.find("//") == std::string::npos &&
            path.find("/./") == std::string::npos && path.find("/../") == std::string::npos;
 }
-namespace {
 
-std::string AsItStands(const std::string& scriptDirectory, const std::string& spelled) {
+std::string InScriptDirectory(const std::string& scriptDirectory, const std::string& spelled) {
     bool absolute = !spelled.empty() && spelled.front() == '/';
     std::string path = absolute ? "" : scriptDirectory;
     if (!path.empty() && path.back() != '/') {
@@ -23,15 +22,13 @@ std::string AsItStands(const std::string& scriptDirectory, const std::string& sp
     return path + spelled;
 }
 
-}  // namespace
-
 ScriptPath::ScriptPath(FileSystem& files, FolderIndex& folders, std::string scriptDirectory,
                        std::string spelled)
     : files_(files),
       folders_(folders),
       directory_(std::move(scriptDirectory)),
       spelled_(std::move(spelled)),
-      asWritten_(AsItStands(directory_, spelled_)) {}
+      asWritten_(InScriptDirectory(directory_, spelled_)) {}
 
 template <typename Names>
 void ScriptPath::Resolve(Names names) {

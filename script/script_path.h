@@ -14,6 +14,10 @@ namespace ombrix {
 // trailing slash, so that it names a file as an undo would name it.
 bool IsPlainAbsolutePath(const std::string& path);
 
+// `spelled` as a script wrote it, taken in `scriptDirectory` when relative;
+// not matched against the names on disk.
+std::string InScriptDirectory(const std::string& scriptDirectory, const std::string& spelled);
+
 // A script path names a real file. Script commands see their paths upper
 // cased, and Linux names are case-sensitive, so the path is matched:
 // - a relative path is taken in `scriptDirectory`;
