@@ -115,17 +115,18 @@ std::optional<EntryFailure> RunEntry(ScriptContext& context, const std::string& 
     } catch (const InvalidArgument&) {
         return EntryFailure{true, label + MalformedEntryReason(number, entry)};
     }
+    const std::string named = label + EntryLabel(number, entry);
     if (context.planning != nullptr) {
-        context.planning->entry = label + EntryLabel(number, entry);
+        context.planning->entry = named;
     }
     if (context.planned != nullptr) {
-        context.planned->Enter(context.script, label + EntryLabel(number, entry));
+        context.planned->Enter(context.script, named);
     }
     if (!ExecuteCommand(context, split.head, split.tail)) {
-        return EntryFailure{false, label + EntryLabel(number, entry) + ": " + context.failure};
+        return EntryFailure{false, named + ": " + context.failure};
     }
     if (options.dryRun != nullptr && options.describe) {
-        options.describe(label + EntryLabel(number, entry) + ": " + context.done);
+        options.describe(named + ": " + context.done);
     }
     return std::nullopt;
 }
