@@ -283,12 +283,12 @@ void MainForm::BuildRecentMenu() {
 
 // Only where the database is is known at start-up; it is read on the first
 // load, on a thread of its own.
-void MainForm::FindDatabase() {
+std::string MainForm::FindDatabase() {
     std::string path;
     try {
         path = LocateGameDatabase(std::nullopt);
     } catch (const Failure&) {
-        return;
+        return "";
     }
     database_ = new DatabaseCheck(path, this);
     statusLine_->SetShownLines(StatusLine::shownLines + StatusLine::databaseLines);
@@ -299,6 +299,7 @@ void MainForm::FindDatabase() {
         }
         ShowDatabaseLine();
     });
+    return path;
 }
 
 // The line for the file as loaded until the fields would write another
@@ -637,12 +638,9 @@ void MainForm::UseDatabase() {
     database_ = nullptr;
     databaseLine_.clear();
     statusLine_->Show(StatusLine::Part::database, QString());
-    FindDatabase();
+    std::string path = FindDatabase();
     ShowFileReport();
-    std::string path;
-    try {
-        path = LocateGameDatabase(std::nullopt);
-    } catch (const DatabaseNotFound&) {
+    if (path.empty()) {
         return;
     }
     for (CollectionWindow* window : findChildren<CollectionWindow*>(Qt::FindDirectChildrenOnly)) {

@@ -117,7 +117,8 @@ class MainForm : public QMainWindow {
     void ShowNoFieldsForHeaderless();
     void ShowFileReport(const std::optional<HeaderReport>& loaded = std::nullopt);
     void ShowDatabaseLine();
-    void FindDatabase();
+    // The database found now, "" when there is none.
+    std::string FindDatabase();
     void ShowTitle();
     // Why the database says the loaded file has no header; "" when it does not (yet).
     std::string KnownHeaderless() const;
