@@ -106,27 +106,29 @@ std::vector<std::string> HeaderLines(const CheckedRom& rom, FixScript& script, b
             return lines;
         }
     }
-    std::optional<std::uint64_t> trimTo = trim ? fix.trimTo : std::nullopt;
+    // A plain length and flag, not a copied optional: GCC's optimiser takes the
+    // copy's value for unset and fails a -Werror Release build.
+    bool trims = trim && fix.trimTo.has_value();
+    std::uint64_t keptLength = trims ? *fix.trimTo : rom.result.fileSize;
     std::optional<std::string> expect = ExpectLine(rom);
     std::optional<std::string> clean = EntryLine("CLEAN " + rom.path);
     std::optional<std::string> open = EntryLine("OPEN " + rom.path);
     std::optional<std::string> save = EntryLine("SAVE " + rom.path);
     std::optional<std::string> remove = EntryLine("REMOVEHEADER " + rom.path);
     std::optional<std::string> cut =
-        EntryLine("TRIM " + rom.path + " " + std::to_string(trimTo.value_or(rom.result.fileSize)));
+        EntryLine("TRIM " + rom.path + " " + std::to_string(keptLength));
     if (!expect || !clean || !open || !save || !remove || !cut) {
         ++script.leftOut;
         return {LeftOutLine(rom.path, name, "a script cannot spell this path")};
     }
     ++script.fixes;
     std::string cuts =
-        trimTo ? ": this cuts the " + ByteCount(rom.result.trailing) + " after its data" : "";
+        trims ? ": this cuts the " + ByteCount(rom.result.trailing) + " after its data" : "";
     if (fix.removeHeader) {
         // The whole file checked first: what stays is the game's data.
-        lines.push_back(
-            RemarkLine(name + (trimTo ? cuts + " and" : ":") + " takes its header off"));
+        lines.push_back(RemarkLine(name + (trims ? cuts + " and" : ":") + " takes its header off"));
         lines.push_back(*expect);
-        if (trimTo) {
+        if (trims) {
             lines.push_back(*cut);
         }
         lines.push_back(*remove);
@@ -136,7 +138,7 @@ std::vector<std::string> HeaderLines(const CheckedRom& rom, FixScript& script, b
     // checked. CLEAN before the load, so the fields are saved over a clean header.
     lines.push_back(RemarkLine(name + cuts));
     lines.push_back(*expect);
-    if (trimTo) {
+    if (trims) {
         lines.push_back(*cut);
     }
     if (fix.clean) {
